@@ -1,0 +1,186 @@
+#include "app/Game_Runner.h"
+
+#include "app/Script.h"
+#include "dressup/Girl_DressUp_View.h"
+#include "dressup/Girl_Makeup_View.h"
+#include "dressup/Skatting_DressUP_View.h"
+#include "juice/Juice_Making_View.h"
+#include "menus/HelloWorld.h"
+#include "menus/Level_Screen.h"
+#include "menus/lodingscreen.h"
+#include "shell/AdBridge.h"
+#include "shell/AppDelegate.h"
+#include "skating/Skatting_PlayArea_View.h"
+
+#include <engine_headless/headless.h>
+#ifdef PLAYDAY_HAVE_SDL
+#include <engine_sdl/desktop.h>
+#endif
+
+#include <cmath>
+#include <iostream>
+#include <map>
+
+#ifndef PLAYDAY_ASSETS_DIR
+#define PLAYDAY_ASSETS_DIR "assets"
+#endif
+
+namespace play {
+
+namespace {
+
+using Factory = eng::Scene* (*)();
+const std::map<std::string, Factory>& startScreens() {
+    static const std::map<std::string, Factory> kScreens = {
+        {"loading", &lodingscreen::createScene},       {"menu", &HelloWorld::createScene},
+        {"select", &Level_Screen::createScene},        {"1", &Girl_Makeup_View::createScene},
+        {"2", &Girl_DressUp_View::createScene},        {"3", &Juice_Making_View::createScene},
+        {"4", &Skatting_DressUP_View::createScene},    {"5", &Skatting_PlayArea_View::createScene},
+    };
+    return kScreens;
+}
+
+// Feeds a script to a Game through the same calls a test makes.
+class GameDriver : public Driver {
+public:
+    explicit GameDriver(Game& g) : g_(g) {}
+    void queueDown(float x, float y) override { g_.down(x, y); }
+    void queueMove(float x, float y) override { g_.move(x, y); }
+    void queueUp(float x, float y) override { g_.up(x, y); }
+    void queueBack() override { g_.back(); }
+    void goBackground() override { g_.background(); }
+    void goForeground() override { g_.foreground(); }
+    void dumpNodes(const std::string& name) override {
+        for (const std::string& line : g_.dump(name)) eng::trace("node", line.substr(5));
+    }
+    bool takeScreenshot(const std::string& file, std::string& error) override { return g_.screenshot(file, error); }
+
+private:
+    Game& g_;
+};
+
+}  // namespace
+
+std::string defaultAssetsDir() { return PLAYDAY_ASSETS_DIR; }
+
+bool isStartName(const std::string& s) { return startScreens().count(s) > 0; }
+
+Game::Game(Options o) : echo_(o.echoTrace) {
+    eng::headless::Options h;
+    h.assetsRoot = o.assets.empty() ? defaultAssetsDir() : o.assets;
+    h.adSdk = o.adSdk;
+    h.hostActivityClass = bridge::hostActivityClass();
+    eng::PlatformParts parts = eng::headless::parts(h);
+#ifdef PLAYDAY_HAVE_SDL
+    if (o.withRenderer) parts.renderer = eng::sdl::softwareRenderer(h.assetsRoot);
+#endif
+    parts.traceSink = [this](const std::string& line) {
+        trace_.push_back(line);
+        if (echo_) std::cout << line << '\n';
+    };
+    engine_ = std::make_unique<eng::Engine>(std::move(parts));
+    eng::seedRandom(o.seed);
+    auto it = startScreens().find(o.start);
+    Factory first = it != startScreens().end() ? it->second : &lodingscreen::createScene;
+    AppDelegate::setFirstScene(first == &lodingscreen::createScene ? std::function<eng::Scene*()>() : first);
+    android_app_init(nullptr);
+    eng::Application::launch();
+}
+
+Game::~Game() {
+    release_app_delegate();
+    AppDelegate::setFirstScene(nullptr);
+    engine_.reset();
+}
+
+bool Game::run(const std::string& script, const std::string& name) {
+    std::vector<Command> cmds;
+    if (!parseScript(script, name, cmds, error_)) return false;
+    ScriptPlayer player(std::move(cmds));
+    GameDriver driver(*this);
+    while (player.beforeFrame(driver)) eng::director().stepFrame();
+    if (!player.error().empty()) {
+        error_ = name + ":" + player.error();
+        return false;
+    }
+    return true;
+}
+
+void Game::wait(double seconds) { frames(static_cast<int>(std::lround(seconds * 60))); }
+void Game::frames(int n) {
+    for (int i = 0; i < n && !ended(); ++i) eng::director().stepFrame();
+}
+void Game::down(float x, float y) { eng::director().queueTouchBegan({x, y}); }
+void Game::move(float x, float y) { eng::director().queueTouchMoved({x, y}); }
+void Game::up(float x, float y) { eng::director().queueTouchEnded({x, y}); }
+void Game::tap(float x, float y) {
+    down(x, y);
+    up(x, y);
+}
+void Game::drag(float x1, float y1, float x2, float y2, int moves) {
+    moves = std::max(1, moves);
+    down(x1, y1);
+    frames(1);
+    for (int i = 1; i <= moves; ++i) {
+        const float k = float(i) / float(moves);
+        move(x1 + (x2 - x1) * k, y1 + (y2 - y1) * k);
+        frames(1);
+    }
+    up(x2, y2);
+    frames(1);
+}
+void Game::back() { eng::director().queueKeyReleased(eng::KeyCode::Back); }
+void Game::background() {
+    if (auto* app = eng::Application::instance()) app->applicationDidEnterBackground();
+}
+void Game::foreground() {
+    if (auto* app = eng::Application::instance()) app->applicationWillEnterForeground();
+}
+
+bool Game::screenshot(const std::string& file, std::string& error) {
+    eng::Renderer* r = engine_->parts().renderer.get();
+    if (!r) {
+        error = "this build has no renderer (configure with the SDL2 desktop platform to take screenshots)";
+        return false;
+    }
+    return r->screenshot(eng::director(), file, error);
+}
+
+eng::Scene* Game::scene() const { return eng::director().getRunningScene(); }
+
+std::string Game::screen() const {
+    eng::Scene* s = scene();
+    return s ? s->screenClass() : std::string();
+}
+
+eng::Node* Game::node(const std::string& name) const {
+    eng::Scene* s = scene();
+    return s ? s->findByName(name) : nullptr;
+}
+
+std::vector<std::string> Game::dump(const std::string& name) const {
+    std::vector<std::string> out;
+    const eng::Node* root = name.empty() ? scene() : node(name);
+    if (root) eng::dumpTree(*root, out);
+    else eng::warning("no-node " + eng::quoted(name));
+    return out;
+}
+
+bool Game::ended() const { return eng::director().hasEnded(); }
+double Game::time() const { return eng::director().gameTime(); }
+uint64_t Game::frame() const { return eng::director().frameCount(); }
+
+std::vector<std::string> Game::events(const std::string& event) const {
+    std::vector<std::string> out;
+    for (const std::string& line : trace_) {
+        // FRAME TIME EVENT ARGS
+        const size_t a = line.find(' '), b = a == std::string::npos ? a : line.find(' ', a + 1);
+        if (b == std::string::npos) continue;
+        const size_t c = line.find(' ', b + 1);
+        const std::string ev = line.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
+        if (ev == event) out.push_back(c == std::string::npos ? std::string() : line.substr(c + 1));
+    }
+    return out;
+}
+
+}  // namespace play

@@ -1,0 +1,122 @@
+// actions.h - timed changes of a node: move, jump, scale, rotate, fade, frames, ...
+//
+// Build actions with the functions in eng::act and hand them to Node::runAction,
+// which takes ownership. Composites (sequence, together, repeat) own their parts.
+// Time is carried exactly: when a part of a sequence ends inside a frame, the rest
+// of that frame's time goes to the next part. Moves and jumps stack: several of
+// them on one node add up. Easings are Penner's: back overshoot 1.70158, rate
+// easings t^rate and t^(1/rate), jump height 4h*t*(1-t).
+#pragma once
+
+#include "engine/base.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Node;
+
+class Action {
+public:
+    virtual ~Action() = default;
+    // Begins on a target: captures the start values. Called again by repeats.
+    virtual void start(Node* target) { target_ = target; }
+    // Advances by dt seconds. Returns the time left over once the action has
+    // ended (>= 0), or a negative number while it is still running.
+    virtual float step(float dt) = 0;
+    virtual bool isDone() const = 0;
+    virtual float duration() const = 0;
+    virtual std::unique_ptr<Action> clone() const = 0;
+    Node* target() const { return target_; }
+
+protected:
+    Node* target_ = nullptr;
+};
+using ActionPtr = std::unique_ptr<Action>;
+
+// A finite action whose state is a function of its progress t in [0, 1].
+class Tween : public Action {
+public:
+    explicit Tween(float d) : duration_(d) {}
+    void start(Node* target) override;
+    float step(float dt) override;
+    bool isDone() const override { return done_; }
+    float duration() const override { return duration_; }
+    virtual void update(float t) = 0;
+
+protected:
+    float duration_;
+    double elapsed_ = 0;
+    bool done_ = false;
+};
+
+namespace act {
+
+ActionPtr moveTo(float d, Vec2 to);
+ActionPtr moveBy(float d, Vec2 by);
+ActionPtr jumpBy(float d, Vec2 by, float height, int jumps);
+ActionPtr scaleTo(float d, float s);
+ActionPtr scaleTo(float d, float sx, float sy);
+ActionPtr rotateTo(float d, float degrees);  // the shorter way round
+ActionPtr rotateBy(float d, float degrees);
+ActionPtr fadeIn(float d);
+ActionPtr fadeOut(float d);
+ActionPtr fadeTo(float d, uint8_t opacity);
+ActionPtr progressFromTo(float d, float fromPercent, float toPercent);  // on a ProgressBar
+ActionPtr delay(float d);
+ActionPtr show();
+ActionPtr hide();
+ActionPtr callFunc(std::function<void()> fn);
+// Frame animation of a sprite: each picture for delayPerFrame seconds; stays on the last.
+ActionPtr animate(std::vector<std::string> pictures, float delayPerFrame);
+
+ActionPtr sequence(std::vector<ActionPtr> parts);
+ActionPtr together(std::vector<ActionPtr> parts);  // all at once; ends with the longest
+ActionPtr repeat(ActionPtr a, unsigned times);
+ActionPtr repeatForever(ActionPtr a);
+
+template <class... A>
+ActionPtr seq(A&&... parts) {
+    std::vector<ActionPtr> v;
+    (v.push_back(std::forward<A>(parts)), ...);
+    return sequence(std::move(v));
+}
+template <class... A>
+ActionPtr spawn(A&&... parts) {
+    std::vector<ActionPtr> v;
+    (v.push_back(std::forward<A>(parts)), ...);
+    return together(std::move(v));
+}
+
+// Easings wrap a Tween (move, scale, rotate, fade, progress); anything else runs unchanged.
+ActionPtr easeIn(ActionPtr a, float rate);
+ActionPtr easeOut(ActionPtr a, float rate);
+ActionPtr easeInOut(ActionPtr a, float rate);
+ActionPtr backIn(ActionPtr a);
+ActionPtr backOut(ActionPtr a);
+ActionPtr backInOut(ActionPtr a);
+ActionPtr bounceOut(ActionPtr a);
+ActionPtr sineIn(ActionPtr a);
+ActionPtr sineOut(ActionPtr a);
+ActionPtr exponentialOut(ActionPtr a);
+
+}  // namespace act
+
+// The easing curves themselves, for tests and for the scroll view.
+namespace ease {
+float in(float t, float rate);
+float out(float t, float rate);
+float inOut(float t, float rate);
+float backIn(float t);
+float backOut(float t);
+float backInOut(float t);
+float bounceOut(float t);
+float sineIn(float t);
+float sineOut(float t);
+float exponentialOut(float t);
+}  // namespace ease
+
+}  // namespace eng

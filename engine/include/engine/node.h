@@ -1,0 +1,283 @@
+// node.h - the scene graph: nodes, scenes, layers, sprites, labels, progress bars.
+//
+// Design decisions:
+// - Coordinates are design units, origin bottom left; rotation is clockwise in degrees.
+// - Children draw by z-order, then by order of adding. Lookup by tag returns the
+//   first child *added* with that tag, whatever its z-order.
+// - A node's box (getBoundingBox) lies in its parent's space: position, anchor,
+//   content size, scale and rotation of the node itself, never the parent's scale.
+// - A node is "active" while it belongs to a scene that the director updates and
+//   that is not suspended. Only active nodes run actions, timers and input.
+// - Timers and actions started on a node that is not active yet wait until it is.
+#pragma once
+
+#include "engine/base.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Action;
+class Scene;
+using ActionPtr = std::unique_ptr<Action>;
+using TimerFn = std::function<void(float)>;
+constexpr unsigned kRepeatForever = 0xffffffffu;
+
+// Names a timer after the member function it calls: schedule(ENG_TIMER(Move_Bg), 0).
+#define ENG_TIMER(fn) #fn, [this](float dt) { this->fn(dt); }
+
+// ---------------------------------------------------------------- Node
+class Node : public Ref {
+public:
+    static Node* create() { return make<Node>(); }
+    Node();
+    ~Node() override;
+
+    // Transform ------------------------------------------------------------
+    void setPosition(float x, float y);
+    void setPosition(Vec2 p) { setPosition(p.x, p.y); }
+    void setPositionX(float x) { setPosition(x, pos_.y); }
+    void setPositionY(float y) { setPosition(pos_.x, y); }
+    Vec2 getPosition() const { return pos_; }
+    float getPositionX() const { return pos_.x; }
+    float getPositionY() const { return pos_.y; }
+    void setAnchorPoint(Vec2 a);
+    Vec2 getAnchorPoint() const { return anchor_; }
+    void setScale(float s) { setScale(s, s); }
+    void setScale(float sx, float sy);
+    void setScaleX(float sx) { setScale(sx, scaleY_); }
+    void setScaleY(float sy) { setScale(scaleX_, sy); }
+    float getScale() const { return scaleX_; }  // the x scale; uniform scales set both
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    void setRotation(float degrees);
+    float getRotation() const { return rotation_; }
+    virtual Size getContentSize() const { return size_; }
+    void setContentSize(Size s) { size_ = s; }
+
+    // Appearance -----------------------------------------------------------
+    void setVisible(bool v) { visible_ = v; }
+    bool isVisible() const { return visible_; }
+    void setOpacity(uint8_t o) { opacity_ = o; }
+    uint8_t getOpacity() const { return opacity_; }
+
+    // Identity ---------------------------------------------------------------
+    void setTag(int t) { tag_ = t; }
+    int getTag() const { return tag_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& getName() const { return name_; }
+    virtual const char* typeName() const { return "Node"; }
+
+    // Tree -------------------------------------------------------------------
+    void addChild(Node* child) { addChild(child, 0); }
+    void addChild(Node* child, int z);
+    void addChild(Node* child, int z, int tag);
+    void removeChild(Node* child);  // also stops its actions and timers
+    void removeFromParent();
+    void removeAllChildren();
+    Node* getParent() const { return parent_; }
+    Node* getChildByTag(int tag) const;                   // first added with the tag
+    Node* findByName(const std::string& name) const;      // depth first, this node included
+    int getLocalZOrder() const { return z_; }
+    size_t childCount() const { return children_.size(); }
+    Node* childAt(size_t i) const { return children_[i].get(); }  // draw order
+    Scene* getScene() const;
+
+    // Boxes and spaces -----------------------------------------------------
+    Affine nodeToParentTransform() const;
+    Affine nodeToWorldTransform() const;
+    Rect getBoundingBox() const;
+    Vec2 convertToNodeSpace(Vec2 world) const;
+    Vec2 convertToWorldSpace(Vec2 local) const;
+
+    // Actions --------------------------------------------------------------
+    Action* runAction(ActionPtr action);
+    void stopAllActions();  // the node keeps its current position, scale, ...
+    void stopAction(Action* action);
+    size_t numberOfRunningActions() const;
+
+    // Timers (fire in the order started; see scheduler rules in director.h) --
+    void schedule(std::string key, TimerFn fn, float interval, unsigned repeat = kRepeatForever,
+                  float delay = 0);
+    void scheduleOnce(std::string key, TimerFn fn, float delay);
+    void unschedule(const std::string& key);
+    void unscheduleAllCallbacks();  // pending one-shots included
+    bool isScheduled(const std::string& key) const;
+
+    // Per-frame update of the node itself (particles, scrolling), in the action phase.
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    virtual void update(float dt) { (void)dt; }
+
+    // Input ----------------------------------------------------------------
+    void pauseInput();   // holds every listener this node owns (touch and key)
+    void resumeInput();
+    bool isInputPaused() const { return inputPaused_; }
+
+    // Lifecycle (the director calls these) ------------------------------------
+    bool isActive() const { return active_; }
+    void setActiveRecursive(bool active);
+
+protected:
+    // Called once, the first time the node becomes active (a resume after a pop does not call it).
+    virtual void onActivated() {}
+    bool ignoreAnchorForPosition_ = false;  // layers: position names the lower-left corner
+
+private:
+    friend class Director;
+    friend class ActionRunner;
+
+    Vec2 pos_;
+    Vec2 anchor_;
+    Size size_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    bool visible_ = true;
+    bool active_ = false;
+    bool inputPaused_ = false;
+    bool everActive_ = false;
+    uint8_t opacity_ = 255;
+    int tag_ = -1;
+    int z_ = 0;
+    uint64_t arrival_ = 0;
+    std::string name_;
+    Node* parent_ = nullptr;
+    std::vector<Ptr<Node>> children_;
+
+    // Running actions: owned here, stepped by the director while the node is active.
+    std::vector<ActionPtr> actions_;
+    size_t actionSlot_ = SIZE_MAX;  // index in the director's list of animated nodes
+    size_t updateSlot_ = SIZE_MAX;  // index in the director's list of updated nodes
+    int timerCount_ = 0;
+    int listenerCount_ = 0;
+};
+
+// ---------------------------------------------------------------- Scene and Layer
+// A scene is the root of one screen; its "class" (traces, dumps) is that of its first layer.
+class Scene : public Node {
+public:
+    static Scene* create() { return make<Scene>(); }
+    Scene();
+    const char* typeName() const override { return "Scene"; }
+    std::string screenClass() const;
+};
+
+// A layer covers the window; it pivots about its centre, and its position names
+// its lower-left corner. Screens derive from it and override init() and the handlers.
+struct Touch {
+    Vec2 location;  // scene coordinates
+    Vec2 start;     // where the touch began
+    int id = 0;
+};
+enum class KeyCode { Back, Escape, Other };
+
+class Layer : public Node {
+public:
+    static Layer* create() { return createWithInit<Layer>(); }
+    Layer();
+    ~Layer() override;
+    virtual bool init();  // the base set-up: fails only when the engine is not running
+    const char* typeName() const override { return "Layer"; }
+
+    // Single-touch listener bound to the handlers below; began claims when it returns true.
+    void registerTouchHandlers();
+    virtual bool onTouchBegan(const Touch& t) { (void)t; return false; }
+    virtual void onTouchMoved(const Touch& t) { (void)t; }
+    virtual void onTouchEnded(const Touch& t) { (void)t; }
+    virtual void onTouchCancelled(const Touch& t) { onTouchEnded(t); }
+
+    // Back key: once enabled every key release reaches onKeyReleased.
+    void enableBackKey();
+    virtual void onKeyReleased(KeyCode key) { (void)key; }
+};
+
+// ---------------------------------------------------------------- Sprite
+class Sprite : public Node {
+public:
+    static Sprite* create(const std::string& picture);
+    explicit Sprite(std::string picture);
+    const char* typeName() const override { return "Sprite"; }
+    void setTexture(const std::string& picture);  // keeps position, scale, anchor
+    const std::string& getTexture() const { return picture_; }
+
+private:
+    std::string picture_;
+};
+
+// ---------------------------------------------------------------- Label
+enum class TextHAlign { Left, Center, Right };
+enum class TextVAlign { Top, Center, Bottom };
+
+class Label : public Node {
+public:
+    // font: a system font name ("Arial") or a TTF file from the assets ("arial.ttf").
+    static Label* createWithSystemFont(const std::string& text, const std::string& font, float size);
+    static Label* createWithTTF(const std::string& text, const std::string& fontFile, float size,
+                                Size dimensions = {}, TextHAlign h = TextHAlign::Left,
+                                TextVAlign v = TextVAlign::Top);
+    Label(std::string text, std::string font, float size, bool ttf);
+    const char* typeName() const override { return "Label"; }
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void setTextColor(Color3B c) { color_ = c; }
+    Color3B getTextColor() const { return color_; }
+    void setAlignment(TextHAlign h, TextVAlign v = TextVAlign::Top) { hAlign_ = h; vAlign_ = v; }
+    TextHAlign hAlign() const { return hAlign_; }
+    TextVAlign vAlign() const { return vAlign_; }
+    const std::string& font() const { return font_; }
+    bool isTTF() const { return ttf_; }
+    float fontSize() const { return fontSize_; }
+    Size dimensions() const { return dims_; }
+
+private:
+    void measure();
+    std::string text_, font_;
+    float fontSize_;
+    bool ttf_;
+    Size dims_;
+    Color3B color_;
+    TextHAlign hAlign_ = TextHAlign::Center;
+    TextVAlign vAlign_ = TextVAlign::Center;
+};
+
+// ---------------------------------------------------------------- ProgressBar
+// Shows part of a sprite. Bar type: the shown rectangle grows from the midpoint,
+// along the axes whose change rate is 1 (an axis with rate 0 is always whole).
+enum class ProgressType { Bar, Radial };
+
+class ProgressBar : public Node {
+public:
+    static ProgressBar* create(Sprite* sprite);
+    explicit ProgressBar(Sprite* sprite);
+    const char* typeName() const override { return "ProgressBar"; }
+    Size getContentSize() const override;
+
+    void setType(ProgressType t) { type_ = t; }
+    ProgressType getType() const { return type_; }
+    void setMidpoint(Vec2 m) { midpoint_ = m; }
+    Vec2 getMidpoint() const { return midpoint_; }
+    void setBarChangeRate(Vec2 r) { rate_ = r; }
+    Vec2 getBarChangeRate() const { return rate_; }
+    void setPercentage(float p);  // clamped to 0..100
+    float getPercentage() const { return percent_; }
+    Sprite* getSprite() const { return sprite_.get(); }
+    // The shown part in the picture's own units (origin lower left).
+    Rect visibleRect() const;
+
+private:
+    Ptr<Sprite> sprite_;
+    ProgressType type_ = ProgressType::Radial;
+    Vec2 midpoint_{0.5f, 0.5f};
+    Vec2 rate_{1, 1};
+    float percent_ = 0;
+};
+
+// Depth-first dump of a tree, one "node DEPTH NAME TYPE ..." line per node.
+std::string dumpLine(const Node& n, int depth);
+void dumpTree(const Node& root, std::vector<std::string>& out, int depth = 0);
+
+}  // namespace eng

@@ -1,0 +1,141 @@
+#include "engine_headless/headless.h"
+
+#include <engine/director.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <png.h>
+
+namespace eng::headless {
+
+namespace {
+
+class SilentAudio : public AudioBackend {
+public:
+    void playMusic(const std::string&, bool) override {}
+    void setMusicVolume(float) override {}
+    unsigned playEffect(const std::string&, bool, float, float, float) override { return ++id_; }
+    void stopAllEffects() override {}
+
+private:
+    unsigned id_ = 0;
+};
+
+// Stands for the app's Java side: the ad SDK class and the host activity, each
+// answering its static "()V" methods. Calls are seen in the trace.
+class RecordingJni : public JniBackend, public JniEnv {
+public:
+    RecordingJni(bool adSdk, std::string host) : adSdk_(adSdk), host_(std::move(host)) {}
+
+    bool findStaticMethod(const std::string& cls, const std::string& method, const std::string& sig,
+                          JniMethodInfo& out) override {
+        if (!adSdk_ || sig != "()V") return false;
+        const auto& sdk = adSdkMethods();
+        const bool known = (cls == "com/promora/promorasdk" && std::find(sdk.begin(), sdk.end(), method) != sdk.end()) ||
+                           (cls == host_ && method == "Show_Video");
+        if (!known) return false;
+        out.classID = this;
+        out.methodID = this;
+        out.backendEnv = this;
+        ++localRefs_;
+        return true;
+    }
+    void callStaticVoidMethod(const JniMethodInfo&) override {}
+    void deleteLocalRef(JniClassRef) override { --localRefs_; }
+
+private:
+    bool adSdk_;
+    std::string host_;
+    long localRefs_ = 0;
+};
+
+class PngDecoder : public PictureDecoder {
+public:
+    bool decode(const std::string&, const std::string& bytes, Size& size, std::string& error) override {
+        if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
+            error = "not a PNG file";
+            return false;
+        }
+        Reader r{bytes, 8, {}};
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, onError, onWarning);
+        png_infop info = png ? png_create_info_struct(png) : nullptr;
+        if (!png || !info) {
+            png_destroy_read_struct(&png, &info, nullptr);
+            error = "out of memory";
+            return false;
+        }
+        std::vector<png_byte> row;
+        if (setjmp(png_jmpbuf(png))) {
+            png_destroy_read_struct(&png, &info, nullptr);
+            error = r.message.empty() ? "corrupt PNG data" : r.message;
+            return false;
+        }
+        png_set_read_fn(png, &r, readBytes);
+        png_set_sig_bytes(png, 8);
+        png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+        png_read_info(png, info);
+        const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+        // Reading every row checks the compressed data and its checksums.
+        const int passes = png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        row.resize(png_get_rowbytes(png, info));
+        for (int p = 0; p < passes; ++p)
+            for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, row.data(), nullptr);
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        size = {static_cast<float>(w), static_cast<float>(h)};
+        return true;
+    }
+
+private:
+    struct Reader {
+        const std::string& bytes;
+        size_t at;
+        std::string message;
+    };
+    static void readBytes(png_structp png, png_bytep out, png_size_t n) {
+        auto* r = static_cast<Reader*>(png_get_io_ptr(png));
+        if (r->at + n > r->bytes.size()) {
+            r->message = "truncated PNG file";
+            png_error(png, "truncated");
+        }
+        std::memcpy(out, r->bytes.data() + r->at, n);
+        r->at += n;
+    }
+    static void onError(png_structp png, png_const_charp msg) {
+        auto* r = static_cast<Reader*>(png_get_error_ptr(png));
+        if (r && r->message.empty()) r->message = msg;
+        png_longjmp(png, 1);
+    }
+    static void onWarning(png_structp, png_const_charp) {}
+};
+
+}  // namespace
+
+const std::vector<std::string>& adSdkMethods() {
+    static const std::vector<std::string> kMethods = {
+        "Show_Banner_Top",       "Show_Banner_Bottom",       "hide_Banner",        "Show_Banner",
+        "Show_More_Games",       "Show_Interstitial_AD",     "Show_Box_Landscape_Right",
+        "Show_Box_Landscape_Left", "Hide_Box",               "Show_Box_portrait_Top",
+        "Show_Box_portrait_Center", "Show_Box_portrait_Bottom", "Show_Cross_Full_AD", "Coppa_Active"};
+    return kMethods;
+}
+
+std::unique_ptr<AudioBackend> silentAudio() { return std::make_unique<SilentAudio>(); }
+std::unique_ptr<JniBackend> recordingJni(bool adSdk, const std::string& host) {
+    return std::make_unique<RecordingJni>(adSdk, host);
+}
+std::unique_ptr<PictureDecoder> pngDecoder() { return std::make_unique<PngDecoder>(); }
+
+PlatformParts parts(const Options& o) {
+    PlatformParts p;
+    p.audio = silentAudio();
+    p.jni = recordingJni(o.adSdk, o.hostActivityClass);
+    p.pictures = pngDecoder();
+    p.assetsRoot = o.assetsRoot;
+    p.createView = [](const std::string& title) { return make<View>(title, Size{1024, 768}); };
+    return p;
+}
+
+}  // namespace eng::headless

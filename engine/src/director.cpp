@@ -1,0 +1,480 @@
+#include "engine/director.h"
+
+#include "engine/platform.h"
+#include "engine/services.h"
+
+#include <algorithm>
+
+namespace eng {
+
+namespace {
+constexpr double kEps = 1e-6;  // float frame steps add up to a hair under whole intervals
+
+const char* kindName(TransitionKind k) { return k == TransitionKind::Fade ? "fade" : "progress-in-out"; }
+
+std::string classOf(Scene* s) {
+    if (auto* t = dynamic_cast<Transition*>(s)) {
+        return (t->inScene() ? t->inScene()->screenClass() : std::string("Scene")) + " " + kindName(t->kind()) + " " +
+               shortNumber(t->duration());
+    }
+    return s ? s->screenClass() : std::string("-");
+}
+}  // namespace
+
+// ============================================================== View
+void View::setDesignResolutionSize(float w, float h, ResolutionPolicy) { design_ = {w, h}; }
+
+Rect View::viewport() const {
+    if (!hasDesignResolution() || frame_.width <= 0 || frame_.height <= 0) return {0, 0, frame_.width, frame_.height};
+    const float scale = std::min(frame_.width / design_.width, frame_.height / design_.height);
+    const float w = design_.width * scale, h = design_.height * scale;
+    return {(frame_.width - w) / 2, (frame_.height - h) / 2, w, h};
+}
+
+bool View::windowToDesign(Vec2 window, Vec2& design, bool windowYDown) const {
+    const Rect vp = viewport();
+    if (vp.size.width <= 0 || vp.size.height <= 0) return false;
+    const float y = windowYDown ? window.y : frame_.height - window.y;  // now from the top
+    if (window.x < vp.minX() || window.x > vp.maxX() || y < vp.minY() || y > vp.maxY()) return false;
+    const Size d = hasDesignResolution() ? design_ : frame_;
+    design.x = (window.x - vp.minX()) / vp.size.width * d.width;
+    design.y = d.height - (y - vp.minY()) / vp.size.height * d.height;
+    return true;
+}
+
+// ============================================================== transitions
+Transition* fadeTransition(float duration, Scene* in) { return make<Transition>(TransitionKind::Fade, duration, in); }
+Transition* progressInOutTransition(float duration, Scene* in) {
+    return make<Transition>(TransitionKind::ProgressInOut, duration, in);
+}
+
+// ============================================================== Director
+Director& Director::instance() { return Engine::current().director(); }
+
+Director::Director() = default;
+Director::~Director() { shutdown(); }
+
+void Director::shutdown() {
+    pending_.clear();
+    while (!stack_.empty()) {
+        activate(stack_.back().get(), false);
+        stack_.pop_back();
+    }
+    drainAutoreleasePool();
+    timers_.clear();
+    listeners_.clear();
+    graveyard_.clear();
+}
+
+Size Director::getWinSize() const {
+    if (view_ && view_->hasDesignResolution()) return view_->getDesignResolutionSize();
+    if (view_) return view_->getFrameSize();
+    return {1024, 768};
+}
+
+// Scenes -------------------------------------------------------------------
+void Director::runWithScene(Scene* s) {
+    if (!s) return;
+    trace("scene", "run " + classOf(s));
+    pending_.push_back({Change::Run, s});
+    if (stack_.empty() && !inTimerPhase_ && !inActionPhase_) applyChanges();
+}
+void Director::replaceScene(Scene* s) {
+    if (!s) return;
+    trace("scene", "replace " + classOf(s));
+    pending_.push_back({Change::Replace, s});
+}
+void Director::pushScene(Scene* s) {
+    if (!s) return;
+    trace("scene", "push " + classOf(s));
+    pending_.push_back({Change::Push, s});
+}
+void Director::popScene() {
+    trace("scene", "pop " + classOf(getRunningScene()));
+    pending_.push_back({Change::Pop, nullptr});
+}
+void Director::replaceWholeStack(Scene* s) {
+    if (!s) return;
+    trace("scene", "replace " + classOf(s));
+    pending_.push_back({Change::ReplaceStack, s});
+}
+void Director::end() { pending_.push_back({Change::End, nullptr}); }
+
+bool Director::isTransitioning() const {
+    return !stack_.empty() && dynamic_cast<Transition*>(stack_.back().get()) != nullptr;
+}
+
+Scene* Director::getRunningScene() const {
+    if (stack_.empty()) return nullptr;
+    if (auto* t = dynamic_cast<Transition*>(stack_.back().get())) return t->inScene();
+    return stack_.back().get();
+}
+
+Scene* Director::visibleScene() const { return stack_.empty() ? nullptr : stack_.back().get(); }
+
+void Director::activate(Scene* s, bool on) {
+    if (!s) return;
+    if (auto* t = dynamic_cast<Transition*>(s)) {
+        activate(t->in_.get(), on);
+        activate(t->out_.get(), on);
+    }
+    s->setActiveRecursive(on);
+}
+
+void Director::finishTransition() {
+    auto* t = dynamic_cast<Transition*>(stack_.back().get());
+    if (!t) return;
+    Ptr<Transition> keep(t);
+    if (t->out_) t->out_->setActiveRecursive(false);
+    stack_.back() = t->in_;
+    t->out_.reset();
+    trace("running", stack_.back()->screenClass());
+}
+
+void Director::stepTransition(float dt) {
+    auto* t = isTransitioning() ? static_cast<Transition*>(stack_.back().get()) : nullptr;
+    if (!t) return;
+    t->elapsed_ += dt;
+    if (t->elapsed_ >= t->duration_ - kEps) finishTransition();
+}
+
+void Director::applyChanges() {
+    // A change asked for while applying (a set-up that pushes) waits for the next frame.
+    std::vector<Pending> todo;
+    todo.swap(pending_);
+    for (Pending& p : todo) {
+        if (isTransitioning() && p.change != Change::End) finishTransition();
+        switch (p.change) {
+        case Change::Run:
+            if (!stack_.empty()) {  // a second run acts as a replace
+                activate(stack_.back().get(), false);
+                stack_.pop_back();
+            }
+            stack_.push_back(p.scene);
+            activate(p.scene.get(), true);
+            trace("running", p.scene->screenClass());
+            break;
+        case Change::Replace: {
+            Ptr<Scene> old = stack_.empty() ? Ptr<Scene>() : stack_.back();
+            if (auto* t = dynamic_cast<Transition*>(p.scene.get())) {
+                t->out_ = old;
+                if (stack_.empty()) stack_.push_back(p.scene);
+                else stack_.back() = p.scene;
+                if (t->in_) t->in_->setActiveRecursive(true);
+                t->setActiveRecursive(true);
+                if (t->duration_ <= 0) finishTransition();
+            } else {
+                if (old) activate(old.get(), false);
+                if (stack_.empty()) stack_.push_back(p.scene);
+                else stack_.back() = p.scene;
+                activate(p.scene.get(), true);
+                trace("running", p.scene->screenClass());
+            }
+            break;
+        }
+        case Change::Push:
+            if (!stack_.empty()) activate(stack_.back().get(), false);
+            stack_.push_back(p.scene);
+            activate(p.scene.get(), true);
+            trace("running", p.scene->screenClass());
+            break;
+        case Change::Pop:
+            if (stack_.size() <= 1) {
+                ended_ = true;
+                trace("end");
+                break;
+            }
+            activate(stack_.back().get(), false);
+            stack_.pop_back();
+            activate(stack_.back().get(), true);
+            trace("running", stack_.back()->screenClass());
+            break;
+        case Change::ReplaceStack:
+            while (!stack_.empty()) {
+                activate(stack_.back().get(), false);
+                stack_.pop_back();
+            }
+            stack_.push_back(p.scene);
+            activate(p.scene.get(), true);
+            trace("running", p.scene->screenClass());
+            break;
+        case Change::End:
+            if (!ended_) {
+                ended_ = true;
+                trace("end");
+            }
+            break;
+        }
+    }
+}
+
+// Input --------------------------------------------------------------------
+void Director::queueTouchBegan(Vec2 p) { input_.push_back({InputEvent::Began, p, KeyCode::Other}); }
+void Director::queueTouchMoved(Vec2 p) { input_.push_back({InputEvent::Moved, p, KeyCode::Other}); }
+void Director::queueTouchEnded(Vec2 p) { input_.push_back({InputEvent::Ended, p, KeyCode::Other}); }
+void Director::queueKeyReleased(KeyCode k) { input_.push_back({InputEvent::Key, {}, k}); }
+
+int Director::addTouchListener(Node* owner, TouchListener l) {
+    const int id = nextListenerId_++;
+    listeners_.push_back({id, owner, std::move(l), {}, false, false});
+    ++owner->listenerCount_;
+    return id;
+}
+
+int Director::addKeyListener(Node* owner, KeyListener l) {
+    const int id = nextListenerId_++;
+    listeners_.push_back({id, owner, {}, std::move(l), true, false});
+    ++owner->listenerCount_;
+    return id;
+}
+
+void Director::removeListenersOf(Node* owner) {
+    for (Listener& l : listeners_)
+        if (l.owner == owner && !l.dead) {
+            l.dead = true;
+            --owner->listenerCount_;
+        }
+}
+
+void Director::dispatchInput() {
+    static Vec2 start;
+    while (!input_.empty()) {
+        const InputEvent ev = input_.front();
+        input_.pop_front();
+        if (isTransitioning()) {  // input is held while scenes change
+            touchDown_ = false;
+            claimed_.clear();
+            continue;
+        }
+        auto usable = [](const Listener& l) { return !l.dead && l.owner->active_ && !l.owner->inputPaused_; };
+        Touch t{ev.p, start, 0};
+        switch (ev.kind) {
+        case InputEvent::Began: {
+            if (touchDown_) break;  // single touch: a second finger is not seen
+            touchDown_ = true;
+            start = t.start = ev.p;
+            claimed_.clear();
+            const size_t n = listeners_.size();
+            for (size_t i = 0; i < n; ++i) {
+                if (listeners_[i].isKey || !usable(listeners_[i]) || !listeners_[i].touch.began) continue;
+                const int id = listeners_[i].id;
+                auto fn = listeners_[i].touch.began;  // the handler may add listeners
+                if (fn(t)) claimed_.push_back(id);
+            }
+            break;
+        }
+        case InputEvent::Moved:
+        case InputEvent::Ended: {
+            if (!touchDown_) break;
+            const bool ended = ev.kind == InputEvent::Ended;
+            if (ended) touchDown_ = false;
+            const std::vector<int> ids = claimed_;
+            if (ended) claimed_.clear();
+            for (int id : ids) {
+                auto it = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.id == id; });
+                if (it == listeners_.end() || !usable(*it)) continue;
+                auto fn = ended ? it->touch.ended : it->touch.moved;
+                if (fn) fn(t);
+            }
+            break;
+        }
+        case InputEvent::Key: {
+            const size_t n = listeners_.size();
+            for (size_t i = 0; i < n; ++i) {
+                if (!listeners_[i].isKey || !usable(listeners_[i]) || !listeners_[i].key.released) continue;
+                auto fn = listeners_[i].key.released;
+                fn(ev.key);
+            }
+            break;
+        }
+        }
+    }
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [](const Listener& l) { return l.dead; }),
+                     listeners_.end());
+}
+
+// Actions and updates ------------------------------------------------------
+void Director::trackActions(Node* n) {
+    if (n->actionSlot_ != SIZE_MAX) return;
+    n->actionSlot_ = animated_.size();
+    animated_.push_back(n);
+}
+void Director::untrackActions(Node* n) {
+    if (n->actionSlot_ == SIZE_MAX) return;
+    animated_[n->actionSlot_] = nullptr;
+    n->actionSlot_ = SIZE_MAX;
+}
+void Director::trackUpdate(Node* n) {
+    if (n->updateSlot_ != SIZE_MAX) return;
+    n->updateSlot_ = updated_.size();
+    updated_.push_back(n);
+}
+void Director::untrackUpdate(Node* n) {
+    if (n->updateSlot_ == SIZE_MAX) return;
+    updated_[n->updateSlot_] = nullptr;
+    n->updateSlot_ = SIZE_MAX;
+}
+void Director::retireAction(ActionPtr a) {
+    if (inActionPhase_) graveyard_.push_back(std::move(a));
+}
+
+void Director::forgetNode(Node* n) {
+    untrackActions(n);
+    untrackUpdate(n);
+    if (n->timerCount_ > 0) unscheduleAll(n);
+    if (n->listenerCount_ > 0) removeListenersOf(n);
+    for (auto& a : n->actions_) retireAction(std::move(a));
+}
+
+void Director::stepActions(float dt) {
+    inActionPhase_ = true;
+    const size_t n = animated_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Node* node = animated_[i];
+        if (!node || !node->active_) continue;
+        Ptr<Node> guard(node);
+        auto& acts = node->actions_;
+        const size_t m = acts.size();
+        for (size_t j = 0; j < m && j < acts.size(); ++j) {
+            Action* a = acts[j].get();
+            if (a && !a->isDone()) a->step(dt);
+        }
+        acts.erase(std::remove_if(acts.begin(), acts.end(), [](const ActionPtr& a) { return !a || a->isDone(); }),
+                   acts.end());
+        if (acts.empty()) untrackActions(node);
+    }
+    const size_t u = updated_.size();
+    for (size_t i = 0; i < u; ++i) {
+        Node* node = updated_[i];
+        if (!node || !node->active_) continue;
+        Ptr<Node> guard(node);
+        node->update(dt);
+    }
+    inActionPhase_ = false;
+    graveyard_.clear();
+    compact();
+}
+
+void Director::compact() {
+    auto squeeze = [](std::vector<Node*>& v, size_t Node::*slot) {
+        size_t w = 0;
+        for (size_t r = 0; r < v.size(); ++r)
+            if (v[r]) {
+                v[r]->*slot = w;
+                v[w++] = v[r];
+            }
+        v.resize(w);
+    };
+    squeeze(animated_, &Node::actionSlot_);
+    squeeze(updated_, &Node::updateSlot_);
+}
+
+size_t Director::liveActions() const {
+    size_t total = 0;
+    for (Node* n : animated_)
+        if (n) total += n->numberOfRunningActions();
+    return total;
+}
+
+size_t Director::liveListeners() const {
+    return static_cast<size_t>(
+        std::count_if(listeners_.begin(), listeners_.end(), [](const Listener& l) { return !l.dead; }));
+}
+
+// Timers -------------------------------------------------------------------
+Director::Timer* Director::findTimer(const Node* target, const std::string& key) {
+    for (Timer& t : timers_)
+        if (!t.dead && t.target == target && t.key == key) return &t;
+    return nullptr;
+}
+
+void Director::schedule(Node* target, std::string key, TimerFn fn, float interval, unsigned repeat, float delay) {
+    if (!target || !fn) return;
+    if (Timer* t = findTimer(target, key)) {  // asking again re-arms it in its place
+        t->fn = std::move(fn);
+        t->interval = std::max(0.f, interval);
+        t->delay = std::max(0.f, delay);
+        t->useDelay = delay > 0;
+        t->repeat = repeat;
+        t->elapsed = 0;
+        t->fired = 0;
+        t->armedInPhase = inTimerPhase_;
+        return;
+    }
+    timers_.push_back({target, std::move(key), std::move(fn), std::max(0.0, double(interval)),
+                       std::max(0.0, double(delay)), 0.0, repeat, 0, delay > 0, false, inTimerPhase_});
+    ++target->timerCount_;
+}
+
+void Director::unschedule(Node* target, const std::string& key) {
+    if (Timer* t = findTimer(target, key)) {
+        t->dead = true;
+        --target->timerCount_;
+    }
+}
+
+void Director::unscheduleAll(Node* target) {
+    for (Timer& t : timers_)
+        if (!t.dead && t.target == target) {
+            t.dead = true;
+            --target->timerCount_;
+        }
+}
+
+bool Director::isScheduled(const Node* target, const std::string& key) const {
+    return const_cast<Director*>(this)->findTimer(target, key) != nullptr;
+}
+
+size_t Director::liveTimers() const {
+    return static_cast<size_t>(std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.dead; }));
+}
+
+void Director::stepTimers(float dt) {
+    inTimerPhase_ = true;
+    const size_t n = timers_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (timers_[i].dead || !timers_[i].target->active_) continue;
+        if (timers_[i].armedInPhase) {  // started while timers fire: from the next frame on
+            timers_[i].armedInPhase = false;
+            continue;
+        }
+        timers_[i].elapsed += dt;
+        for (int guard = 0; guard < 64; ++guard) {
+            Timer& t = timers_[i];
+            const bool first = t.fired == 0 && t.useDelay;
+            const double due = first ? t.delay : t.interval;
+            if (t.elapsed + kEps < due) break;
+            t.elapsed = std::max(0.0, t.elapsed - due);
+            ++t.fired;
+            const bool last = t.repeat != kRepeatForever && t.fired > t.repeat;
+            if (last) {
+                t.dead = true;
+                --t.target->timerCount_;
+            }
+            const bool everyFrame = !first && t.interval <= 0;
+            TimerFn fn = t.fn;  // the call-back may re-arm or stop this very timer
+            Ptr<Node> keep(t.target);
+            fn(static_cast<float>(due > 0 ? due : dt));
+            if (timers_[i].dead || timers_[i].armedInPhase || everyFrame) break;
+        }
+    }
+    inTimerPhase_ = false;
+    for (Timer& t : timers_) t.armedInPhase = false;
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }), timers_.end());
+}
+
+// The frame ----------------------------------------------------------------
+bool Director::stepFrame(float dt) {
+    if (!animating_ || ended_) return false;
+    ++frames_;
+    time_ = static_cast<double>(frames_) * static_cast<double>(dt);
+    dispatchInput();
+    stepActions(dt);
+    stepTimers(dt);
+    stepTransition(dt);
+    applyChanges();
+    drainAutoreleasePool();
+    return true;
+}
+
+}  // namespace eng

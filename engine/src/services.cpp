@@ -1,0 +1,239 @@
+// The service fronts: each records its trace event and forwards to the backend.
+#include "engine/application.h"
+#include "engine/director.h"
+#include "engine/platform.h"
+#include "engine/services.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace eng {
+
+namespace {
+Engine* g_engine = nullptr;
+Application* g_app = nullptr;
+constexpr size_t kMaxAssetBytes = 64u << 20;  // no asset of ours comes near; a bigger file is broken
+}  // namespace
+
+// ============================================================== Engine
+struct Engine::AssetState {
+    std::unordered_map<std::string, PictureInfo> pictures;
+    std::unordered_set<std::string> warned;
+};
+
+Engine::Engine(PlatformParts parts) : parts_(std::move(parts)), assets_(std::make_unique<AssetState>()) {
+    g_engine = this;
+    director_ = std::make_unique<Director>();
+}
+
+Engine::~Engine() {
+    director_->shutdown();
+    director_.reset();
+    drainAutoreleasePool();
+    if (g_engine == this) g_engine = nullptr;
+}
+
+Engine& Engine::current() { return *g_engine; }
+bool Engine::exists() { return g_engine != nullptr; }
+Director& Engine::director() { return *director_; }
+
+View* Engine::createView(const std::string& title) {
+    if (parts_.createView) return parts_.createView(title);
+    return make<View>(title, Size{1024, 768});
+}
+
+void Engine::emitTrace(const std::string& event, const std::string& args) {
+    if (!parts_.traceSink) return;
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%llu %.3f ", static_cast<unsigned long long>(director_->frameCount()),
+                  director_->gameTime());
+    parts_.traceSink(std::string(stamp) + event + (args.empty() ? "" : " " + args));
+}
+
+void Engine::emitError(const std::string& text) {
+    if (parts_.errorSink) parts_.errorSink(text);
+    else std::cerr << text << '\n';
+}
+
+// ============================================================== trace, log
+void trace(const std::string& event, const std::string& args) {
+    if (g_engine) g_engine->emitTrace(event, args);
+}
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+void log(LogPriority p, const std::string& tag, const std::string& text) {
+    static const char kLetters[] = "??VDIWE";
+    trace("log", std::string(1, kLetters[static_cast<int>(p)]) + " " + tag + " " + text);
+}
+
+void warning(const std::string& text) {
+    trace("warning", text);
+    if (g_engine) g_engine->emitError("warning: " + text);
+}
+
+// ============================================================== Audio
+Audio& Audio::instance() {
+    static Audio a;
+    return a;
+}
+
+void Audio::playBackgroundMusic(const std::string& file, bool loop) {
+    trace("music", quoted(file) + (loop ? " loop" : ""));
+    if (g_engine && g_engine->parts().audio) g_engine->parts().audio->playMusic(assets().pathOf(file), loop);
+}
+
+void Audio::setBackgroundMusicVolume(float v) {
+    trace("music-volume", shortNumber(v));
+    if (g_engine && g_engine->parts().audio) g_engine->parts().audio->setMusicVolume(v);
+}
+
+unsigned Audio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    trace("sound", quoted(file) + (loop ? " loop" : ""));
+    if (g_engine && g_engine->parts().audio)
+        return g_engine->parts().audio->playEffect(assets().pathOf(file), loop, pitch, pan, gain);
+    return 0;
+}
+
+void Audio::stopAllEffects() {
+    trace("stop-all-sounds");
+    if (g_engine && g_engine->parts().audio) g_engine->parts().audio->stopAllEffects();
+}
+
+// ============================================================== JNI
+namespace {
+// The front every lookup hands out: traces the call, then forwards to the backend's
+// environment. One per thread, since a bridge may be called from any thread.
+class TracingEnv : public JniEnv {
+public:
+    void callStaticVoidMethod(const JniMethodInfo& m) override {
+        trace("jni", m.classPath + " " + m.methodName);
+        if (m.backendEnv) m.backendEnv->callStaticVoidMethod(m);
+    }
+    void deleteLocalRef(JniClassRef cls) override {
+        if (backend) backend->deleteLocalRef(cls);
+    }
+    JniEnv* backend = nullptr;
+};
+thread_local TracingEnv t_env;
+}  // namespace
+
+bool Jni::getStaticMethodInfo(JniMethodInfo& out, const char* classPath, const char* method, const char* signature) {
+    out = {};
+    out.classPath = classPath ? classPath : "";
+    out.methodName = method ? method : "";
+    JniBackend* backend = g_engine ? g_engine->parts().jni.get() : nullptr;
+    if (!backend || !backend->findStaticMethod(out.classPath, out.methodName, signature ? signature : "", out)) {
+        trace("jni-missing", out.classPath + " " + out.methodName);
+        log(LogPriority::Error, "jni", "static method " + out.classPath + "." + out.methodName + " " +
+                                           (signature ? signature : "") + " not found");
+        out.env = nullptr;
+        return false;
+    }
+    t_env.backend = out.backendEnv;
+    out.env = &t_env;
+    return true;
+}
+
+// ============================================================== Assets
+Assets& Assets::instance() {
+    static Assets a;
+    return a;
+}
+
+const std::string& Assets::root() const { return g_engine->parts().assetsRoot; }
+
+std::string Assets::pathOf(const std::string& file) const {
+    // Names come from code and from data files (a particle file's texture): keep them inside the folder.
+    if (file.empty() || file.front() == '/' || file.find("..") != std::string::npos) return {};
+    return root() + "/" + file;
+}
+
+bool Assets::readFile(const std::string& file, std::string& bytes) {
+    bytes.clear();
+    const std::string path = pathOf(file);
+    std::ifstream in(path, std::ios::binary);
+    bool ok = !path.empty() && in.good();
+    if (ok) {
+        in.seekg(0, std::ios::end);
+        const auto size = in.tellg();
+        ok = size >= 0 && static_cast<size_t>(size) <= kMaxAssetBytes;
+        if (ok) {
+            in.seekg(0);
+            bytes.resize(static_cast<size_t>(size));
+            in.read(bytes.data(), size);
+            ok = static_cast<bool>(in) || size == 0;
+        }
+    }
+    if (!ok && g_engine && g_engine->assets_->warned.insert(file).second) warning("missing-asset " + quoted(file));
+    return ok;
+}
+
+PictureInfo Assets::picture(const std::string& file) {
+    if (!g_engine) return {kPlaceholderSize, true};
+    auto& st = *g_engine->assets_;
+    if (auto it = st.pictures.find(file); it != st.pictures.end()) return it->second;
+    PictureInfo info{kPlaceholderSize, true};
+    std::string bytes;
+    if (readFile(file, bytes)) {
+        std::string error;
+        Size size;
+        PictureDecoder* dec = g_engine->parts().pictures.get();
+        if (dec && dec->decode(file, bytes, size, error)) {
+            info = {size, false};
+        } else if (st.warned.insert(file).second) {
+            warning("bad-asset " + quoted(file) + " " + (dec ? error : std::string("no picture decoder")));
+        }
+    }
+    st.pictures.emplace(file, info);
+    return info;
+}
+
+size_t Assets::cachedPictures() const { return g_engine ? g_engine->assets_->pictures.size() : 0; }
+
+// ============================================================== Random
+namespace {
+uint64_t g_rng = 0x9E3779B97F4A7C15ull;
+}
+// splitmix64: small, fast and good enough for a game's choices.
+uint32_t random32() {
+    uint64_t z = (g_rng += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
+}
+void seedRandom(uint64_t seed) { g_rng = seed * 0x2545F4914F6CDD1Dull + 1; }
+
+// ============================================================== Application
+Application::Application() { g_app = this; }
+Application::~Application() {
+    if (g_app == this) g_app = nullptr;
+}
+Application* Application::instance() { return g_app; }
+
+bool Application::launch() {
+    if (!g_app || !g_engine) return false;
+    g_app->initSurfaceAttributes();
+    return g_app->applicationDidFinishLaunching();
+}
+
+void setDefaultSurfaceAttributes(const SurfaceAttributes& a) {
+    if (g_engine) g_engine->setSurfaceAttributes(a);
+}
+
+}  // namespace eng

@@ -1,0 +1,66 @@
+#include "shell/AppDelegate.h"
+
+#include "menus/lodingscreen.h"
+#include "shell/AdBridge.h"
+
+#include <engine/engine.h>
+
+#include <memory>
+
+namespace {
+
+// Bits per component of every view's drawing surface.
+constexpr eng::SurfaceAttributes kSurface{.red = 8, .green = 8, .blue = 8, .alpha = 8, .depth = 24, .stencil = 8};
+
+constexpr const char* kViewTitle = "My Game";
+constexpr double kFrameInterval = 1.0 / 60.0;
+constexpr float kDesignWidth = 1024, kDesignHeight = 768;
+constexpr const char* kMusic = "bg_music.mp3";
+constexpr float kMusicVolume = 0.3f;
+
+std::unique_ptr<AppDelegate> g_delegate;
+std::function<eng::Scene*()> g_firstScene;
+
+}  // namespace
+
+AppDelegate::AppDelegate() = default;
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::setFirstScene(std::function<eng::Scene*()> factory) { g_firstScene = std::move(factory); }
+
+void AppDelegate::initSurfaceAttributes() { eng::setDefaultSurfaceAttributes(kSurface); }
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    eng::Director& director = eng::director();
+    eng::View* view = director.getView();
+    if (!view) {
+        view = eng::Engine::current().createView(kViewTitle);
+        director.setView(view);
+    }
+    director.setDisplayStats(false);
+    director.setAnimationInterval(kFrameInterval);
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ShowAll);
+
+    eng::audio().playBackgroundMusic(kMusic, true);
+    eng::audio().setBackgroundMusicVolume(kMusicVolume);
+
+    // A children's game tells its ad SDK so before it asks for any ad.
+    AdBridge::Coppa_Active();
+    AdBridge::Show_Banner_Top();
+    AdBridge::Show_interstitial_Cross_Promotion();
+
+    director.runWithScene(g_firstScene ? g_firstScene() : lodingscreen::createScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() { eng::director().stopAnimation(); }
+
+void AppDelegate::applicationWillEnterForeground() { eng::director().startAnimation(); }
+
+void android_app_init(void* jniEnv) {
+    (void)jniEnv;
+    eng::log(eng::LogPriority::Debug, "main", "android_app_init");
+    g_delegate = std::make_unique<AppDelegate>();
+}
+
+void release_app_delegate() { g_delegate.reset(); }
