@@ -218,7 +218,7 @@ public:
         float left = dt;
         while (idx_ < parts_.size()) {
             const float r = parts_[idx_]->step(left);
-            if (r < 0) return -1;
+            if (r < 0 || cancelled_) return -1;
             if (++idx_ < parts_.size()) parts_[idx_]->start(target_);
             left = r;
         }
@@ -281,7 +281,7 @@ public:
         float left = dt;
         for (;;) {
             const float r = inner_->step(left);
-            if (r < 0) return -1;
+            if (r < 0 || cancelled_) return -1;
             if (++count_ >= times_) return r;
             inner_->start(target_);
             left = r;
@@ -308,7 +308,7 @@ public:
         // A cycle that takes no time runs once a frame rather than for ever.
         for (int guard = 0; guard < 1000; ++guard) {
             const float r = inner_->step(left);
-            if (r < 0) return -1;
+            if (r < 0 || cancelled_) return -1;
             inner_->start(target_);
             if (inner_->duration() <= 0) return -1;
             left = r;

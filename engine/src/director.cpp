@@ -315,6 +315,7 @@ void Director::untrackUpdate(Node* n) {
     n->updateSlot_ = SIZE_MAX;
 }
 void Director::retireAction(ActionPtr a) {
+    if (a) a->cancel();
     if (inActionPhase_) graveyard_.push_back(std::move(a));
 }
 

@@ -31,9 +31,13 @@ public:
     virtual float duration() const = 0;
     virtual std::unique_ptr<Action> clone() const = 0;
     Node* target() const { return target_; }
+    // Stopped from inside its own step (a call-back stopping its node's actions):
+    // composites end at once instead of running their next part.
+    void cancel() { cancelled_ = true; }
 
 protected:
     Node* target_ = nullptr;
+    bool cancelled_ = false;
 };
 using ActionPtr = std::unique_ptr<Action>;
 

@@ -1,0 +1,34 @@
+package org.playday.game;
+
+/**
+ * The game's native side, as the host app sees it. The host loads the library
+ * ("playday_jni": its load hook keeps the VM, captures the app's class loader
+ * through the host activity class and installs the game's delegate), then calls
+ * these from the one thread that runs the game: the surface once, then a step per
+ * frame, with input and the app's lifecycle in between.
+ */
+public final class GameLib {
+    private GameLib() {}
+
+    /** The drawing surface exists: builds the engine and launches the game. Later calls do nothing.
+     *  assetsRoot is the folder of the game's pictures and sounds; empty for the default. */
+    public static native boolean nativeSurfaceReady(String assetsRoot);
+
+    /** One frame of 1/60 s; false when no frame ran (not launched, or in the background). */
+    public static native boolean nativeStep();
+
+    /** A touch in design units (1024 x 768, origin bottom left), delivered with the next frame. */
+    public static native void nativeTouchBegan(float x, float y);
+    public static native void nativeTouchMoved(float x, float y);
+    public static native void nativeTouchEnded(float x, float y);
+
+    /** A key released, as an Android key code (4 is back). */
+    public static native void nativeKeyReleased(int keyCode);
+
+    /** The app goes to the background / comes back. */
+    public static native void nativePause();
+    public static native void nativeResume();
+
+    /** Tears the engine and the game's delegate down (tests and hosts that end the game). */
+    public static native void nativeShutdown();
+}

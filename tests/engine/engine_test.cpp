@@ -1,0 +1,557 @@
+// The engine on its own: timers, actions, boxes, the scene stack, input and widgets.
+#include <engine/engine.h>
+#include <engine_headless/headless.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace eng;
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+// A running engine with one empty scene, stepped a frame at a time.
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest() {
+        headless::Options o;
+        o.assetsRoot = "no-such-assets-folder";
+        PlatformParts parts = headless::parts(o);
+        parts.traceSink = [this](const std::string& line) { trace.push_back(line); };
+        parts.errorSink = [](const std::string&) {};
+        engine = std::make_unique<Engine>(std::move(parts));
+        scene = Scene::create();
+        layer = Layer::create();
+        scene->addChild(layer);
+        director().runWithScene(scene);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) director().stepFrame(kFrame);
+    }
+    std::unique_ptr<Engine> engine;
+    Scene* scene = nullptr;
+    Layer* layer = nullptr;
+    std::vector<std::string> trace;
+};
+
+// ---------------------------------------------------------------- timers
+TEST_F(EngineTest, TimersOfALayerFireInTheOrderStarted) {
+    std::string order;
+    layer->schedule("c", [&](float) { order += 'c'; }, 0.1f);
+    layer->schedule("a", [&](float) { order += 'a'; }, 0.1f);
+    layer->schedule("b", [&](float) { order += 'b'; }, 0.1f);
+    frames(12);
+    EXPECT_EQ(order, "cabcab");
+}
+
+TEST_F(EngineTest, AskingAgainForAPendingOneShotReArmsIt) {
+    std::vector<uint64_t> fired;
+    auto arm = [&] { layer->scheduleOnce("Open_Level", [&](float) { fired.push_back(director().frameCount()); }, 1.f); };
+    arm();
+    frames(30);
+    arm();  // half a second later: the call moves, no second one is added
+    frames(200);
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0], 90u);
+}
+
+TEST_F(EngineTest, StopAllStopsPendingOneShotsAndRepeatingTimers) {
+    int calls = 0;
+    layer->scheduleOnce("once", [&](float) { ++calls; }, 0.5f);
+    layer->schedule("tick", [&](float) { ++calls; }, 0.1f);
+    frames(3);
+    layer->unscheduleAllCallbacks();
+    frames(120);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(director().liveTimers(), 0u);
+}
+
+TEST_F(EngineTest, StoppingALaterTimerInsideAnEarlierOneKeepsItFromFiringThatFrame) {
+    int later = 0;
+    layer->schedule("first", [&](float) { layer->unscheduleAllCallbacks(); }, 0.1f);
+    layer->schedule("second", [&](float) { ++later; }, 0.1f);
+    frames(60);
+    EXPECT_EQ(later, 0);
+}
+
+TEST_F(EngineTest, RepeatsWithADelayFireRepeatPlusOneTimesOnTime) {
+    std::vector<double> at;
+    layer->schedule("Sound_Tool_Come", [&](float) { at.push_back(director().gameTime()); }, 0.21f, 4, 1.2f);
+    frames(300);
+    const std::vector<double> expected = {1.2, 1.41, 1.62, 1.83, 2.04};
+    ASSERT_EQ(at.size(), expected.size());
+    for (size_t i = 0; i < at.size(); ++i) EXPECT_NEAR(at[i], expected[i], kFrame) << "call " << i;
+}
+
+TEST_F(EngineTest, TimersDoNotDriftOverALongRun) {
+    int tenths = 0, everyFrame = 0, eights = 0;
+    layer->schedule("tenth", [&](float) { ++tenths; }, 0.1f);
+    layer->schedule("frame", [&](float) { ++everyFrame; }, 0);
+    layer->schedule("eight", [&](float) { ++eights; }, 8.f);
+    frames(60 * 60 * 10);  // ten minutes
+    EXPECT_EQ(tenths, 6000);
+    EXPECT_EQ(everyFrame, 36000);
+    EXPECT_EQ(eights, 75);
+}
+
+TEST_F(EngineTest, ATimerStartedByAnotherTimerWaitsForTheNextFrame) {
+    std::vector<uint64_t> fired;
+    layer->scheduleOnce("outer", [&](float) {
+        layer->schedule("inner", [&](float) { fired.push_back(director().frameCount()); }, 0);
+    }, 0.1f);
+    frames(8);
+    ASSERT_FALSE(fired.empty());
+    EXPECT_EQ(fired.front(), 7u);
+}
+
+// ---------------------------------------------------------------- actions
+TEST_F(EngineTest, ActionValuesAtSampledTimes) {
+    Node* n = Node::create();
+    layer->addChild(n);
+    n->runAction(act::seq(act::delay(1), act::moveTo(1, {100, 50})));
+    Node* s = Node::create();
+    layer->addChild(s);
+    s->runAction(act::seq(act::scaleTo(0.5f, 0, 2), act::scaleTo(0.5f, 1, 1)));
+    frames(30);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 0);
+    EXPECT_NEAR(s->getScaleX(), 0, 1e-4);
+    EXPECT_NEAR(s->getScaleY(), 2, 1e-4);
+    frames(60);  // 1.5 s
+    EXPECT_NEAR(n->getPositionX(), 50, 0.01);
+    EXPECT_NEAR(n->getPositionY(), 25, 0.01);
+    EXPECT_NEAR(s->getScaleX(), 1, 1e-4);
+    frames(30);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 100);
+    EXPECT_EQ(n->numberOfRunningActions(), 0u);
+}
+
+TEST_F(EngineTest, JumpRisesToItsHeightHalfWayAndLandsWhereItStarted) {
+    Node* n = Node::create();
+    n->setPosition(148, 307);
+    layer->addChild(n);
+    n->runAction(act::jumpBy(1, {0, 0}, 200, 1));
+    frames(30);
+    EXPECT_NEAR(n->getPositionY(), 507, 0.01);
+    frames(30);
+    EXPECT_NEAR(n->getPositionY(), 307, 0.01);
+}
+
+TEST_F(EngineTest, MovesOnOneNodeAddUp) {
+    Node* n = Node::create();
+    layer->addChild(n);
+    n->runAction(act::moveBy(1, {100, 0}));
+    n->runAction(act::jumpBy(1, {0, 0}, 50, 1));
+    frames(30);
+    EXPECT_NEAR(n->getPositionX(), 50, 0.01);
+    EXPECT_NEAR(n->getPositionY(), 50, 0.01);
+}
+
+TEST(Easing, CurvesStartAtZeroAndEndExactlyAtOne) {
+    struct Case {
+        const char* name;
+        float (*f)(float);
+    };
+    const Case cases[] = {{"backIn", ease::backIn},       {"backOut", ease::backOut},   {"backInOut", ease::backInOut},
+                          {"bounceOut", ease::bounceOut}, {"sineIn", ease::sineIn},     {"sineOut", ease::sineOut},
+                          {"exponentialOut", ease::exponentialOut}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(c.f(0), 0, 1e-3) << c.name;
+        EXPECT_NEAR(c.f(1), 1, 1e-5) << c.name;
+    }
+    EXPECT_FLOAT_EQ(ease::in(0.5f, 2), 0.25f);
+    EXPECT_FLOAT_EQ(ease::out(0.25f, 2), 0.5f);
+    EXPECT_GT(ease::backOut(0.6f), 1.0f);  // the overshoot
+    EXPECT_LT(ease::backIn(0.2f), 0.0f);
+}
+
+TEST_F(EngineTest, EasedActionsLandExactlyOnTheirTarget) {
+    Node* n = Node::create();
+    layer->addChild(n);
+    n->runAction(act::bounceOut(act::moveTo(0.5f, {506, 233})));
+    frames(31);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 506);
+    EXPECT_FLOAT_EQ(n->getPositionY(), 233);
+}
+
+TEST_F(EngineTest, StopAllActionsKeepsTheNodeWhereItStands) {
+    Node* n = Node::create();
+    layer->addChild(n);
+    n->runAction(act::scaleTo(1, 3));
+    frames(30);
+    n->stopAllActions();
+    frames(60);
+    EXPECT_NEAR(n->getScale(), 2, 0.01);
+}
+
+TEST_F(EngineTest, RepeatCountsCyclesAndEndsAtTheCycleEnd) {
+    Node* n = Node::create();
+    layer->addChild(n);
+    int calls = 0;
+    n->runAction(act::repeat(act::seq(act::delay(0.1f), act::callFunc([&] { ++calls; })), 5));
+    frames(600);
+    EXPECT_EQ(calls, 5);
+    Node* f = Node::create();
+    layer->addChild(f);
+    f->runAction(act::repeatForever(act::rotateBy(10, 360)));
+    frames(300);
+    EXPECT_NEAR(std::fmod(f->getRotation(), 360.f), 180, 0.1);
+}
+
+TEST_F(EngineTest, ACallBackMayStopTheActionsOfItsOwnNode) {
+    Node* n = Node::create();
+    layer->addChild(n);
+    n->runAction(act::seq(act::delay(0.1f), act::callFunc([n] { n->stopAllActions(); }), act::moveTo(1, {9, 9})));
+    frames(120);
+    EXPECT_EQ(n->getPosition(), Vec2(0, 0));
+}
+
+// ---------------------------------------------------------------- boxes
+TEST(Boxes, BoxInParentSpaceFromPositionAnchorSizeScaleAndRotation) {
+    struct Case {
+        Vec2 pos, anchor;
+        Size size;
+        float sx, sy, rot;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {{100, 100}, {0.5f, 0.5f}, {40, 20}, 1, 1, 0, {80, 90, 40, 20}},
+        {{100, 100}, {0, 0}, {40, 20}, 1, 1, 0, {100, 100, 40, 20}},
+        {{100, 100}, {0.5f, 1}, {40, 20}, 1, 1, 0, {80, 80, 40, 20}},
+        {{0, 0}, {0.5f, 0.5f}, {40, 20}, 2, 0.5f, 0, {-40, -5, 80, 10}},
+        {{0, 0}, {0.5f, 0.5f}, {40, 20}, 1, 1, 90, {-10, -20, 20, 40}},
+        {{0, 0}, {0, 0}, {10, 10}, 1, 1, 45, {0, -7.0711f, 14.1421f, 14.1421f}},
+        {{5, 5}, {0.5f, 0.5f}, {10, 10}, 0, 0, 0, {5, 5, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Ptr<Node> n(make<Node>());
+        n->setPosition(c.pos);
+        n->setAnchorPoint(c.anchor);
+        n->setContentSize(c.size);
+        n->setScale(c.sx, c.sy);
+        n->setRotation(c.rot);
+        const Rect r = n->getBoundingBox();
+        EXPECT_NEAR(r.minX(), c.expected.minX(), 1e-3);
+        EXPECT_NEAR(r.minY(), c.expected.minY(), 1e-3);
+        EXPECT_NEAR(r.size.width, c.expected.size.width, 1e-3);
+        EXPECT_NEAR(r.size.height, c.expected.size.height, 1e-3);
+    }
+    drainAutoreleasePool();
+}
+
+TEST(Boxes, ABoxIgnoresTheScaleOfItsParent) {
+    Ptr<Node> parent(make<Node>());
+    Ptr<Node> child(make<Node>());
+    parent->setScale(0);
+    parent->addChild(child.get());
+    child->setContentSize({10, 10});
+    child->setPosition(366, 194);
+    EXPECT_TRUE(child->getBoundingBox().containsPoint({366, 194}));
+    EXPECT_EQ(child->convertToWorldSpace({5, 5}), Vec2(0, 0));
+    drainAutoreleasePool();
+}
+
+TEST(Boxes, TouchingEdgesOverlapAndAGapDoesNot) {
+    const Rect a(0, 0, 10, 10);
+    EXPECT_TRUE(a.intersects(Rect(10, 0, 5, 5)));
+    EXPECT_TRUE(a.intersects(Rect(10, 10, 5, 5)));   // a corner
+    EXPECT_FALSE(a.intersects(Rect(10.01f, 0, 5, 5)));
+    EXPECT_TRUE(a.containsPoint({10, 10}));
+    EXPECT_FALSE(a.containsPoint({10, 10.001f}));
+}
+
+// ---------------------------------------------------------------- scene stack
+TEST_F(EngineTest, APushedSceneSuspendsTheOneBelowWhichResumesWhereItStood) {
+    Node* n = Node::create();
+    layer->addChild(n);
+    n->runAction(act::moveTo(2, {120, 0}));
+    int ticks = 0;
+    layer->schedule("tick", [&](float) { ++ticks; }, 0.1f);
+    frames(60);
+    Scene* popup = Scene::create();
+    popup->addChild(Layer::create());
+    director().pushScene(popup);
+    frames(1);  // the push takes effect at the end of this frame
+    const float x = n->getPositionX();
+    const int t = ticks;
+    frames(300);
+    EXPECT_FLOAT_EQ(n->getPositionX(), x);
+    EXPECT_EQ(ticks, t);
+    director().popScene();
+    frames(1);
+    EXPECT_EQ(director().getRunningScene(), scene);
+    frames(59);
+    EXPECT_NEAR(n->getPositionX(), 120, 0.01);
+    EXPECT_EQ(ticks, 20);
+}
+
+// A layer that replaces its own scene from its touch handler and keeps using itself after.
+class SelfReplacingLayer : public Layer {
+public:
+    static SelfReplacingLayer* create() { return createWithInit<SelfReplacingLayer>(); }
+    ~SelfReplacingLayer() override { ++destroyed; }
+    static inline int destroyed = 0;
+    bool onTouchBegan(const Touch&) override {
+        Scene* next = Scene::create();
+        next->addChild(Layer::create());
+        director().replaceScene(next);
+        touches_ += 1;  // still alive: released only after the handler returns
+        setPosition(1, 1);
+        return true;
+    }
+    int touches_ = 0;
+};
+
+TEST_F(EngineTest, ASceneReplacedFromItsOwnHandlerIsReleasedAfterTheFrame) {
+    Scene* s = Scene::create();
+    auto* l = SelfReplacingLayer::create();
+    l->registerTouchHandlers();
+    s->addChild(l);
+    director().replaceScene(s);
+    frames(1);
+    director().queueTouchBegan({10, 10});
+    director().queueTouchEnded({10, 10});
+    frames(1);
+    EXPECT_NE(director().getRunningScene(), s);
+    EXPECT_EQ(l->destroyed, 1);  // released at the end of the frame
+    EXPECT_EQ(director().stackDepth(), 1u);
+}
+
+TEST_F(EngineTest, ATransitionBuildsTheNewSceneAtOnceAndHoldsInputWhileItPlays) {
+    Scene* next = Scene::create();
+    Layer* l = Layer::create();
+    next->addChild(l);
+    int ticks = 0, touches = 0;
+    l->schedule("tick", [&](float) { ++ticks; }, 0);
+    TouchListener tl;
+    tl.began = [&](const Touch&) { return ++touches > 0; };
+    director().addTouchListener(l, tl);
+    director().replaceScene(fadeTransition(1, next));
+    frames(1);
+    EXPECT_TRUE(director().isTransitioning());
+    director().queueTouchBegan({1, 1});
+    frames(10);
+    EXPECT_EQ(touches, 0);
+    EXPECT_GT(ticks, 5);  // runs under the transition
+    frames(50);
+    EXPECT_FALSE(director().isTransitioning());
+    director().queueTouchBegan({1, 1});
+    director().queueTouchEnded({1, 1});
+    frames(1);
+    EXPECT_EQ(touches, 1);
+}
+
+TEST_F(EngineTest, ReplacingTheWholeStackLeavesOneScene) {
+    for (int i = 0; i < 3; ++i) {
+        Scene* s = Scene::create();
+        s->addChild(Layer::create());
+        director().pushScene(s);
+        frames(1);
+    }
+    EXPECT_EQ(director().stackDepth(), 4u);
+    Scene* only = Scene::create();
+    only->addChild(Layer::create());
+    director().replaceWholeStack(only);
+    frames(1);
+    EXPECT_EQ(director().stackDepth(), 1u);
+    EXPECT_EQ(director().getRunningScene(), only);
+}
+
+TEST_F(EngineTest, StoppedFrameLoopRunsNothing) {
+    int ticks = 0;
+    layer->schedule("t", [&](float) { ++ticks; }, 0);
+    director().stopAnimation();
+    frames(10);
+    director().startAnimation();
+    frames(10);
+    EXPECT_EQ(ticks, 10);
+}
+
+// ---------------------------------------------------------------- input
+TEST_F(EngineTest, OnlyClaimingListenersGetMovedAndEndedAndPausedOnesGetNothing) {
+    std::string log;
+    Node* a = Node::create();
+    Node* b = Node::create();
+    layer->addChild(a);
+    layer->addChild(b);
+    TouchListener la{[&](const Touch&) { log += "A"; return true; }, [&](const Touch&) { log += "a"; },
+                     [&](const Touch&) { log += "x"; }, nullptr};
+    TouchListener lb{[&](const Touch&) { log += "B"; return false; }, [&](const Touch&) { log += "b"; },
+                     [&](const Touch&) { log += "y"; }, nullptr};
+    director().addTouchListener(a, la);
+    director().addTouchListener(b, lb);
+    KeyListener kl{[&](KeyCode) { log += "K"; }};
+    director().addKeyListener(a, kl);
+    director().queueTouchBegan({1, 1});
+    director().queueTouchMoved({2, 2});
+    director().queueTouchEnded({2, 2});
+    director().queueKeyReleased(KeyCode::Back);
+    frames(1);
+    EXPECT_EQ(log, "ABaxK");
+    log.clear();
+    a->pauseInput();
+    director().queueTouchBegan({1, 1});
+    director().queueTouchEnded({1, 1});
+    director().queueKeyReleased(KeyCode::Back);
+    frames(1);
+    EXPECT_EQ(log, "B");
+}
+
+// ---------------------------------------------------------------- widgets
+class WidgetTest : public EngineTest {
+protected:
+    WidgetTest() {
+        view = ScrollView::create();
+        view->setContentSize({1024, 768});
+        view->setInnerContainerSize({4150, 768});
+        layer->addChild(view);
+        button = Button::create("Level_View_1.png");  // a 64 x 64 placeholder here
+        button->setPosition(512, 384);
+        view->addToContainer(button);
+        button->addTouchEventListener([this](Ref*, TouchEventType t) { events.push_back(t); });
+        frames(1);
+    }
+    ScrollView* view = nullptr;
+    Button* button = nullptr;
+    std::vector<TouchEventType> events;
+};
+
+TEST_F(WidgetTest, ATapOnAButtonEndsOnIt) {
+    director().queueTouchBegan({512, 384});
+    director().queueTouchEnded({512, 384});
+    frames(1);
+    EXPECT_EQ(events, (std::vector{TouchEventType::Began, TouchEventType::Ended}));
+}
+
+TEST_F(WidgetTest, ATouchThatScrollsReachesTheButtonAsCancelled) {
+    director().queueTouchBegan({512, 384});
+    for (int x = 500; x >= 300; x -= 20) director().queueTouchMoved({float(x), 384});
+    director().queueTouchEnded({300, 384});
+    frames(1);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), TouchEventType::Canceled);
+    EXPECT_EQ(std::count(events.begin(), events.end(), TouchEventType::Ended), 0);
+    EXPECT_NEAR(view->getInnerContainer()->getPositionX(), -212, 0.01);
+}
+
+TEST_F(WidgetTest, AReleaseOutsideTheButtonIsCancelled) {
+    director().queueTouchBegan({512, 384});
+    director().queueTouchMoved({512, 420});  // vertical: no scroll on a horizontal strip
+    director().queueTouchEnded({512, 420});
+    frames(1);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), TouchEventType::Canceled);
+}
+
+TEST_F(WidgetTest, AutoScrollGlidesToTheRightEndAndDraggingStaysInBounds) {
+    view->scrollToRight(4, true);
+    frames(120);
+    const float half = view->getInnerContainer()->getPositionX();
+    EXPECT_LT(half, -3126.f / 2);  // slows down: more than half the way in half the time
+    frames(121);
+    EXPECT_FLOAT_EQ(view->getInnerContainer()->getPositionX(), 1024 - 4150);
+    director().queueTouchBegan({100, 300});
+    director().queueTouchMoved({1000, 300});
+    director().queueTouchMoved({1000, 300});
+    director().queueTouchEnded({1000, 300});
+    frames(1);
+    director().queueTouchBegan({1000, 300});
+    for (int i = 0; i < 5; ++i) director().queueTouchMoved({1000.f - float(i) * 500, 300});
+    director().queueTouchEnded({0, 300});
+    frames(1);
+    EXPECT_GE(view->getInnerContainer()->getPositionX(), 1024 - 4150);
+    EXPECT_LE(view->getInnerContainer()->getPositionX(), 0);
+}
+
+TEST_F(EngineTest, ProgressBarShowsItsPercentageGrowingFromTheMidpoint) {
+    Sprite* s = Sprite::create("bar.png");  // 64 x 64 placeholder
+    ProgressBar* bar = ProgressBar::create(s);
+    bar->setType(ProgressType::Bar);
+    layer->addChild(bar);
+    bar->setMidpoint({0, 1});
+    bar->setBarChangeRate({1, 0});
+    bar->setPercentage(50);
+    Rect r = bar->visibleRect();
+    EXPECT_FLOAT_EQ(r.minX(), 0);
+    EXPECT_FLOAT_EQ(r.size.width, 32);
+    EXPECT_FLOAT_EQ(r.size.height, 64);
+    bar->setMidpoint({1, 0});
+    bar->setBarChangeRate({0, 1});
+    r = bar->visibleRect();
+    EXPECT_FLOAT_EQ(r.minY(), 0);
+    EXPECT_FLOAT_EQ(r.size.height, 32);
+    EXPECT_FLOAT_EQ(r.size.width, 64);
+    bar->setPercentage(150);
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 100);
+    bar->setPercentage(0);
+    bar->runAction(act::seq(act::delay(0.5f), act::progressFromTo(2, 0, 100)));
+    frames(90);
+    EXPECT_NEAR(bar->getPercentage(), 50, 0.01);
+    frames(60);
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 100);
+}
+
+// ---------------------------------------------------------------- services
+TEST_F(EngineTest, AMissingPictureIsAPlaceholderWithOneWarning) {
+    Sprite* a = Sprite::create("nothing.png");
+    Sprite* b = Sprite::create("nothing.png");
+    EXPECT_EQ(a->getContentSize(), kPlaceholderSize);
+    EXPECT_EQ(b->getContentSize(), kPlaceholderSize);
+    const auto warnings = std::count_if(trace.begin(), trace.end(), [](const std::string& l) {
+        return l.find("warning missing-asset \"nothing.png\"") != std::string::npos;
+    });
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(EngineTest, AFailedJniLookupLogsOneErrorAndReturnsNothing) {
+    JniMethodInfo info;
+    EXPECT_FALSE(Jni::getStaticMethodInfo(info, "no/such/Class", "Nothing", "()V"));
+    EXPECT_EQ(info.env, nullptr);
+    ASSERT_TRUE(Jni::getStaticMethodInfo(info, "com/promora/promorasdk", "Hide_Box", "()V"));
+    info.env->callStaticVoidMethod(info);
+    info.env->deleteLocalRef(info.classID);
+    std::vector<std::string> jni;
+    for (const auto& l : trace)
+        if (l.find(" jni") != std::string::npos || l.find(" log E") != std::string::npos) jni.push_back(l.substr(l.find(' ', l.find(' ') + 1) + 1));
+    EXPECT_EQ(jni, (std::vector<std::string>{"jni-missing no/such/Class Nothing",
+                                             "log E jni static method no/such/Class.Nothing ()V not found",
+                                             "jni com/promora/promorasdk Hide_Box"}));
+}
+
+TEST(Random, SeededSourceRepeats) {
+    seedRandom(42);
+    const uint32_t a = random32(), b = random32();
+    seedRandom(42);
+    EXPECT_EQ(random32(), a);
+    EXPECT_EQ(random32(), b);
+    EXPECT_NE(a, b);
+}
+
+TEST(Teardown, AnEngineLeavesNothingAlive) {
+    const long before = Ref::liveCount();
+    {
+        PlatformParts parts = headless::parts({});
+        parts.errorSink = [](const std::string&) {};
+        Engine e(std::move(parts));
+        Scene* s = Scene::create();
+        Layer* l = Layer::create();
+        s->addChild(l);
+        Sprite* sp = Sprite::create("x.png");
+        l->addChild(sp);
+        sp->runAction(act::repeatForever(act::rotateBy(1, 90)));
+        l->schedule("t", [](float) {}, 0.1f);
+        director().runWithScene(s);
+        for (int i = 0; i < 10; ++i) director().stepFrame();
+    }
+    EXPECT_EQ(Ref::liveCount(), before);
+}
+
+TEST(Numbers, ShortestFormKeepingThreeDecimals) {
+    const std::pair<double, const char*> cases[] = {{512, "512"}, {0.5, "0.5"}, {1.23456, "1.235"},
+                                                    {-0.0001, "0"}, {-5632, "-5632"}, {0.1 + 0.2, "0.3"}};
+    for (const auto& [v, s] : cases) EXPECT_EQ(shortNumber(v), s);
+}
+
+}  // namespace
