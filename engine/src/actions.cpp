@@ -27,7 +27,7 @@ float Tween::step(float dt) {
         done_ = true;
         return static_cast<float>(std::max(0.0, elapsed_ - duration_));
     }
-    update(static_cast<float>(elapsed_ / duration_));
+    update(static_cast<float>(elapsed_ * inverse_));
     return -1;
 }
 

@@ -303,6 +303,7 @@ void Director::untrackActions(Node* n) {
     if (n->actionSlot_ == SIZE_MAX) return;
     animated_[n->actionSlot_] = nullptr;
     n->actionSlot_ = SIZE_MAX;
+    holes_ = true;
 }
 void Director::trackUpdate(Node* n) {
     if (n->updateSlot_ != SIZE_MAX) return;
@@ -313,6 +314,7 @@ void Director::untrackUpdate(Node* n) {
     if (n->updateSlot_ == SIZE_MAX) return;
     updated_[n->updateSlot_] = nullptr;
     n->updateSlot_ = SIZE_MAX;
+    holes_ = true;
 }
 void Director::retireAction(ActionPtr a) {
     if (a) a->cancel();
@@ -330,19 +332,31 @@ void Director::forgetNode(Node* n) {
 void Director::stepActions(float dt) {
     inActionPhase_ = true;
     const size_t n = animated_.size();
+    Node* const* nodes = animated_.data();
     for (size_t i = 0; i < n; ++i) {
+        // Animated nodes live all over the heap: ask for the next ones early.
+        if (i + 8 < n && nodes[i + 8]) __builtin_prefetch(nodes[i + 8]);
+        if (i + 4 < n && nodes[i + 4] && !nodes[i + 4]->actions_.empty())
+            __builtin_prefetch(nodes[i + 4]->actions_.front().get());
         Node* node = animated_[i];
         if (!node || !node->active_) continue;
         Ptr<Node> guard(node);
         auto& acts = node->actions_;
         const size_t m = acts.size();
+        bool finished = false;
         for (size_t j = 0; j < m && j < acts.size(); ++j) {
             Action* a = acts[j].get();
-            if (a && !a->isDone()) a->step(dt);
+            if (!a) {
+                finished = true;
+                continue;
+            }
+            if (a->step(dt) >= 0) finished = true;
         }
-        acts.erase(std::remove_if(acts.begin(), acts.end(), [](const ActionPtr& a) { return !a || a->isDone(); }),
-                   acts.end());
-        if (acts.empty()) untrackActions(node);
+        if (finished || acts.size() != m) {
+            acts.erase(std::remove_if(acts.begin(), acts.end(), [](const ActionPtr& a) { return !a || a->isDone(); }),
+                       acts.end());
+            if (acts.empty()) untrackActions(node);
+        }
     }
     const size_t u = updated_.size();
     for (size_t i = 0; i < u; ++i) {
@@ -353,7 +367,7 @@ void Director::stepActions(float dt) {
     }
     inActionPhase_ = false;
     graveyard_.clear();
-    compact();
+    if (holes_) compact();
 }
 
 void Director::compact() {
@@ -368,6 +382,7 @@ void Director::compact() {
     };
     squeeze(animated_, &Node::actionSlot_);
     squeeze(updated_, &Node::updateSlot_);
+    holes_ = false;
 }
 
 size_t Director::liveActions() const {

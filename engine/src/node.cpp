@@ -26,13 +26,6 @@ Node::~Node() {
     for (auto& c : children_) c->parent_ = nullptr;
 }
 
-void Node::setPosition(float x, float y) { pos_ = {x, y}; }
-void Node::setAnchorPoint(Vec2 a) { anchor_ = a; }
-void Node::setScale(float sx, float sy) {
-    scaleX_ = sx;
-    scaleY_ = sy;
-}
-void Node::setRotation(float degrees) { rotation_ = degrees; }
 
 void Node::addChild(Node* child, int z) {
     if (!child) return;

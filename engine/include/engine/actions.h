@@ -44,7 +44,7 @@ using ActionPtr = std::unique_ptr<Action>;
 // A finite action whose state is a function of its progress t in [0, 1].
 class Tween : public Action {
 public:
-    explicit Tween(float d) : duration_(d) {}
+    explicit Tween(float d) : duration_(d), inverse_(d > 0 ? 1.0 / d : 0.0) {}
     void start(Node* target) override;
     float step(float dt) override;
     bool isDone() const override { return done_; }
@@ -53,6 +53,7 @@ public:
 
 protected:
     float duration_;
+    double inverse_;  // 1 / duration: a division per frame per action is not free
     double elapsed_ = 0;
     bool done_ = false;
 };

@@ -37,23 +37,23 @@ public:
     ~Node() override;
 
     // Transform ------------------------------------------------------------
-    void setPosition(float x, float y);
+    void setPosition(float x, float y) { pos_ = {x, y}; }
     void setPosition(Vec2 p) { setPosition(p.x, p.y); }
     void setPositionX(float x) { setPosition(x, pos_.y); }
     void setPositionY(float y) { setPosition(pos_.x, y); }
     Vec2 getPosition() const { return pos_; }
     float getPositionX() const { return pos_.x; }
     float getPositionY() const { return pos_.y; }
-    void setAnchorPoint(Vec2 a);
+    void setAnchorPoint(Vec2 a) { anchor_ = a; }
     Vec2 getAnchorPoint() const { return anchor_; }
     void setScale(float s) { setScale(s, s); }
-    void setScale(float sx, float sy);
+    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
     void setScaleX(float sx) { setScale(sx, scaleY_); }
     void setScaleY(float sy) { setScale(scaleX_, sy); }
     float getScale() const { return scaleX_; }  // the x scale; uniform scales set both
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
-    void setRotation(float degrees);
+    void setRotation(float degrees) { rotation_ = degrees; }
     float getRotation() const { return rotation_; }
     virtual Size getContentSize() const { return size_; }
     void setContentSize(Size s) { size_ = s; }

@@ -57,7 +57,6 @@ private:
     const ParticleConfig* config_ = nullptr;  // shared, cached per file
     std::vector<Particle> particles_;
     bool active_ = false;
-    bool started_ = false;  // emission began once; a later activation (a resumed scene) goes on as it stood
     double elapsed_ = 0, emitCounter_ = 0;
     // Visual effects draw from their own generator so that they never shift the
     // game's random source, whose runs tests and scripts seed.
