@@ -65,6 +65,12 @@ std::string defaultAssetsDir() { return PLAYDAY_ASSETS_DIR; }
 
 bool isStartName(const std::string& s) { return startScreens().count(s) > 0; }
 
+std::function<eng::Scene*()> startScene(const std::string& s) {
+    auto it = startScreens().find(s);
+    if (it == startScreens().end() || it->second == &lodingscreen::createScene) return {};
+    return it->second;
+}
+
 Game::Game(Options o) : echo_(o.echoTrace) {
     eng::headless::Options h;
     h.assetsRoot = o.assets.empty() ? defaultAssetsDir() : o.assets;
@@ -80,9 +86,7 @@ Game::Game(Options o) : echo_(o.echoTrace) {
     };
     engine_ = std::make_unique<eng::Engine>(std::move(parts));
     eng::seedRandom(o.seed);
-    auto it = startScreens().find(o.start);
-    Factory first = it != startScreens().end() ? it->second : &lodingscreen::createScene;
-    AppDelegate::setFirstScene(first == &lodingscreen::createScene ? std::function<eng::Scene*()>() : first);
+    AppDelegate::setFirstScene(startScene(o.start));
     android_app_init(nullptr);
     eng::Application::launch();
 }

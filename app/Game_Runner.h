@@ -6,6 +6,7 @@
 #include <engine/engine.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct Options {
 
 // Screens that --start accepts, and their scene factories.
 bool isStartName(const std::string& s);
+// The factory of a --start screen; empty for the loading screen (the normal start).
+std::function<eng::Scene*()> startScene(const std::string& s);
 std::string defaultAssetsDir();  // the pack this build was configured with
 
 class Game {

@@ -77,8 +77,18 @@ std::string quoted(const std::string& s) {
     return out + "\"";
 }
 
+namespace {
+LogSink& logSink() {
+    static LogSink sink;
+    return sink;
+}
+}  // namespace
+
+void setLogSink(LogSink sink) { logSink() = std::move(sink); }
+
 void log(LogPriority p, const std::string& tag, const std::string& text) {
     static const char kLetters[] = "??VDIWE";
+    if (logSink()) logSink()(p, tag, text);
     trace("log", std::string(1, kLetters[static_cast<int>(p)]) + " " + tag + " " + text);
 }
 

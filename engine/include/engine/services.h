@@ -25,6 +25,9 @@ namespace eng {
 // ---------------------------------------------------------------- Log
 enum class LogPriority { Verbose = 2, Debug = 3, Info = 4, Warn = 5, Error = 6 };
 void log(LogPriority p, const std::string& tag, const std::string& text);
+// Where log lines go besides the trace (the platform's log); also before an engine exists.
+using LogSink = std::function<void(LogPriority, const std::string& tag, const std::string& text)>;
+void setLogSink(LogSink sink);
 void warning(const std::string& text);  // trace "warning TEXT" and stderr once
 
 // ---------------------------------------------------------------- Audio

@@ -14,8 +14,11 @@ public final class GameLib {
      *  assetsRoot is the folder of the game's pictures and sounds; empty for the default. */
     public static native boolean nativeSurfaceReady(String assetsRoot);
 
-    /** One frame of 1/60 s; false when no frame ran (not launched, or in the background). */
+    /** One frame of 1/60 s; false when no frame ran (not launched, in the background, or ended). */
     public static native boolean nativeStep();
+
+    /** The game has ended (the player left it): the host finishes its activity. */
+    public static native boolean nativeHasEnded();
 
     /** A touch in design units (1024 x 768, origin bottom left), delivered with the next frame. */
     public static native void nativeTouchBegan(float x, float y);
