@@ -1,0 +1,435 @@
+// Juice_Steps.cpp - the juice level's step machine: one table of steps and the
+// three touch phases that read it, then every step in the order of play.
+//
+//   1. the step table
+//   2. touch began, moved, ended; drop test and return to place
+//   3. steps 0, 1       lid off, the flavour choice opens
+//   4. steps 2, 3       flavour, fruits into the juicer
+//   5. steps 4, 5, 6    lid on, mixing
+//   6. steps 7, 20, 8, 9, 10   lid off again, pouring
+//   7. steps 11..16     lid on, the juicer leaves, bottle cover, straw, fireworks
+//
+// Positions are design units (At); offsets and the juicer mouth's size are
+// window units, as they stand.
+#include "juice/Juice_Making_View.h"
+
+#include "menus/Exit_PopUp_Ad_View.h"
+#include "shell/AdBridge.h"
+
+namespace act = eng::act;
+using V = Juice_Making_View;
+
+// ---------------------------------------------------------------- 1. the step table
+// Rows in the order of play. A touch began runs the first row of the current
+// step whose gate is open and whose sprite it hits; a move runs the step's
+// drag; a release runs the step's drop test (or its own handler).
+// clang-format off
+const V::Step_Row V::kSteps[] = {
+    {.step = 0,  .gate = Gate::Hand, .touched = &V::Cover, .on_touch = &V::Take_Lid},
+    {.step = 1,  .on_move = &V::Drag_Lid_Showing_Hint,
+                 .drop = {&V::Cover, kLid_Outline, &V::Lid_Off, {527, 368}, 0}},
+    {.step = 2,  .gate = Gate::Flavours_Open, .on_touch = &V::Choose_Flavour},
+    {.step = 3,  .on_touch = &V::Pick_Fruit, .on_move = &V::Drag_Fruit, .on_release = &V::Drop_Fruit},
+    {.step = 4,  .gate = Gate::Hand, .touched = &V::Cover, .on_touch = &V::Touch_Lid_On_Outline,
+                 .on_move = &V::Drag_Lid,
+                 .drop = {&V::Cover, kJuicer_Top, &V::Lid_On, {718, 171}, 4}},
+    {.step = 5,  .gate = Gate::Hand, .touched = &V::Power_Btn, .on_touch = &V::Switch_On},
+    {.step = 6,  .gate = Gate::Hand, .touched = &V::Power_Btn, .on_touch = &V::Switch_Off},
+    {.step = 7,  .gate = Gate::Hand, .touched = &V::Cover, .on_touch = &V::Take_Lid_Again},
+    {.step = 20, .on_move = &V::Drag_Lid_Showing_Hint,
+                 .drop = {&V::Cover, kLid_Outline, &V::Lid_Off_Again, {527, 368}, 7}},
+    {.step = 8,  .gate = Gate::Hand, .touched = &V::Jar_Front, .on_touch = &V::Take_Jar},
+    {.step = 9,  .on_move = &V::Carry_Jar},  // a released jar stays where it was let go
+    {.step = 10, .gate = Gate::Hand_At_254, .touched = &V::Cover, .on_touch = &V::Take_Lid_After_Pour},
+    {.step = 11, .on_move = &V::Drag_Lid,
+                 .drop = {&V::Cover, kJuicer_Top, &V::Lid_Back_On, {718, 171}, 10}},
+    {.step = 12, .gate = Gate::Hand, .touched = &V::Bottle_Cover, .on_touch = &V::Take_Bottle_Cover},
+    {.step = 13, .on_move = &V::Drag_Bottle_Cover,
+                 .drop = {&V::Bottle_Cover, kBottle_Top, &V::Bottle_Closed, {329, 150}, 12}},
+    {.step = 14, .gate = Gate::Hand, .touched = &V::Straw_Panel, .on_touch = &V::Take_Straw},
+    {.step = 15, .on_move = &V::Carry_Straw, .on_release = &V::Straw_Back},
+    {.step = 16},  // the recipe is finished
+};
+// clang-format on
+
+const V::Step_Row* V::Row_Of(int step) {
+    for (const Step_Row& row : kSteps)
+        if (row.step == step) return &row;
+    return nullptr;
+}
+
+// The pointer hand is the gate of every step that starts with a touch on an
+// object; after the pour its opacity 254 also says the pour's actions are over.
+bool V::Gate_Open(const Step_Row& row, eng::Vec2 p) const {
+    bool open = true;
+    switch (row.gate) {
+        case Gate::None: break;
+        case Gate::Hand: open = Pointer_Hand->isVisible(); break;
+        case Gate::Hand_At_254: open = Pointer_Hand->isVisible() && Pointer_Hand->getOpacity() == 254; break;
+        case Gate::Flavours_Open: open = Flavour_Bg->getScale() > 0; break;
+    }
+    return open && (!row.touched || kit::touching(this->*row.touched, p));
+}
+
+// ---------------------------------------------------------------- 2. the three touch phases
+bool V::onTouchBegan(const eng::Touch& t) {
+    const eng::Vec2 p = t.location;
+    // The two buttons answer in every step, and the step's test still runs after them.
+    if (kit::touching(More_Btn, p)) {
+        AdBridge::Show_MoreGames();
+        kit::sfx("button_press.mp3");
+    }
+    if (kit::touching(Home_Btn, p)) {
+        kit::sfx("button_press.mp3");
+        eng::director().pushScene(Exit_PopUp_Ad_View::scene());
+    }
+    for (const Step_Row& row : kSteps) {
+        if (row.step == Step_Num && row.on_touch && Gate_Open(row, p)) {
+            (this->*row.on_touch)(p);
+            break;  // one touch never runs two steps (switch on, then off)
+        }
+    }
+    return true;
+}
+
+// A move drags the step's object wherever the touch began.
+void V::onTouchMoved(const eng::Touch& t) {
+    if (const Step_Row* row = Row_Of(Step_Num); row && row->on_move) (this->*row->on_move)(t.location);
+}
+
+void V::onTouchEnded(const eng::Touch&) {
+    const Step_Row* row = Row_Of(Step_Num);
+    if (!row) return;
+    if (const Drop& d = row->drop; d.dragged) {
+        eng::Sprite* s = this->*d.dragged;
+        if (Holds(d.box, s->getPosition()))
+            (this->*d.landed)();
+        else
+            Return_To_Place(s, d.back, d.back_step);
+    } else if (row->on_release) {
+        (this->*row->on_release)();
+    }
+}
+
+// The sprite's centre against the box; a drop exactly on a bound fails.
+bool V::Holds(const Box& b, eng::Vec2 p) const {
+    return b.left * Units.sx < p.x && p.x < b.right * Units.sx && b.bottom * Units.sy < p.y &&
+           p.y < b.top * Units.sy;
+}
+
+// Every failed drop: the object eases back, the hand shows where it stood, and
+// the step goes back to the one that accepts the object again.
+void V::Return_To_Place(eng::Sprite* s, eng::Vec2 place, int step) {
+    kit::sfx("item_back_to_place.mp3");
+    Pointer_Hand->setVisible(true);
+    s->runAction(act::easeOut(act::moveTo(1.f, At(place.x, place.y)), 5));
+    Step_Num = step;
+}
+
+void V::Show_Hand_At(float x, float y) {
+    Pointer_Hand->setPosition(At(x, y));
+    Pointer_Hand->setVisible(true);
+}
+
+// ---------------------------------------------------------------- 3. steps 0, 1: lid off
+namespace {
+constexpr float kFlavour_Btn_Delay[5] = {0, 0.4f, 0.5f, 0.6f, 0.7f};  // they pop up 0.1 s apart
+}  // namespace
+
+void V::Take_Lid(eng::Vec2) {
+    kit::sfx("button_press.mp3");
+    Step_Num = 1;
+    Pointer_Hand->setVisible(false);
+}
+
+void V::Drag_Lid_Showing_Hint(eng::Vec2 p) {
+    Cover_Hint->setVisible(true);  // stays shown until the lid is back on in step 11
+    Cover->setPosition(p);
+}
+
+void V::Lid_Off() {
+    Cover->setPosition(At(720, 169));
+    Step_Num = 2;
+    Flavour_Bg->setScale(Mean());
+    Flavour_Panel->runAction(act::seq(act::delay(0.2f), act::easeOut(act::scaleTo(0.2f, Units.sx, Units.sy), 5)));
+    for (int i = 1; i <= 4; ++i)
+        Flavour_Btn[i]->runAction(act::seq(act::delay(kFlavour_Btn_Delay[i]), act::scaleTo(0.1f, Mean())));
+}
+
+// ---------------------------------------------------------------- 4. steps 2, 3: flavour, fruits
+namespace {
+struct Recipe {
+    int fruits[4];
+    int needed;
+};
+constexpr Recipe kRecipes[5] = {{}, {{1, 11, 12}, 3}, {{4, 8, 10}, 3}, {{3, 5, 7, 9}, 4}, {{2, 5, 6, 9}, 4}};
+
+bool in_recipe(int flavour, int fruit) {
+    const Recipe& r = kRecipes[flavour];
+    for (int i = 0; i < r.needed; ++i)
+        if (r.fruits[i] == fruit) return true;
+    return false;
+}
+
+// The drop target of the fruits: lower-left corner in design units, 100 x 100 window units.
+constexpr eng::Vec2 kMouth_Corner{503, 364};
+constexpr float kMouth_Side = 100;
+}  // namespace
+
+// Every flavour under the finger is chosen in turn; the last one stays.
+void V::Choose_Flavour(eng::Vec2 p) {
+    for (int i = 1; i <= 4; ++i) {
+        if (!kit::touching(Flavour_Btn[i], p)) continue;
+        kit::sfx("item_selection_1.mp3");
+        Flavour_Num = i;
+        Juice->setTexture(eng::format("Fruit_Floevours_%d.png", i));
+        Mix_Anim->setTexture(eng::format("Fruit_Floevours_%d_Animation_1.png", i));
+        Flavour_Bg->runAction(act::seq(act::delay(0.5f), act::hide()));
+        Flavour_Panel->runAction(act::seq(act::delay(0.5f), act::scaleTo(0.5f, 0)));
+        for (int b = 1; b <= 4; ++b) Flavour_Btn[b]->runAction(act::scaleTo(0.1f, 0));
+        Step_Num = 3;
+        Fruit_Hint->setTexture(eng::format("Fruit_Selection_Pop_hint_Hint_1 (%d).png", i));
+        // The pop-up was made flat; it unfolds to its full height.
+        Fruit_Popup->runAction(act::seq(act::delay(0.6f), act::easeOut(act::scaleTo(0.5f, Units.sx, Units.sy), 5)));
+    }
+}
+
+// A fruit already in the juicer is out of play, so it is never picked again.
+void V::Pick_Fruit(eng::Vec2 p) {
+    for (int i = 1; i <= 12; ++i) {
+        if (Fruit_Taken[i] || !kit::touching(Popup_Fruit[i], p)) continue;
+        kit::sfx("item_pick_up.mp3");
+        Picked_Fruit = i;
+    }
+}
+
+void V::Drag_Fruit(eng::Vec2 p) {
+    if (Picked_Fruit != 0) Popup_Fruit[Picked_Fruit]->setPosition(p);
+}
+
+void V::Drop_Fruit() {
+    if (Picked_Fruit == 0) return;
+    eng::Sprite* fruit = Popup_Fruit[Picked_Fruit];
+    const eng::Vec2 corner = At(kMouth_Corner.x, kMouth_Corner.y);
+    const eng::Rect mouth(corner.x, corner.y, kMouth_Side, kMouth_Side);
+    const bool in_mouth = fruit->getBoundingBox().intersects(mouth);
+    if (in_mouth && in_recipe(Flavour_Num, Picked_Fruit)) {
+        Take_In_Fruit(Picked_Fruit);
+        return;
+    }
+    if (in_mouth) kit::sfx("whoosh.mp3");  // the mouth, but not this flavour's fruit
+    fruit->runAction(act::sineOut(act::moveTo(1.f, Fruit_Home_Pos[Picked_Fruit])));
+}
+
+void V::Take_In_Fruit(int f) {
+    eng::ParticleSystem* burst = eng::ParticleSystem::create("clean.plist");
+    burst->setPosition(At(528, 355));
+    burst->setScale(Units.sx, Units.sy);
+    addChild(burst);
+    kit::sfx("sfx_heart.mp3");
+    Popup_Fruit[f]->setScale(0);  // it vanishes where it was dropped
+    Juicer_Fruit[f]->runAction(act::seq(act::show(), act::backInOut(act::moveTo(0.5f, Juicer_Slot_Pos[Slot_Num]))));
+    Slot_Num += 1;
+    Fruit_Taken[f] = true;
+    Picked_Fruit = 0;
+    if (Slot_Num == kRecipes[Flavour_Num].needed + 1) {
+        Sound_Appreciation(0.1f);
+        Step_Num = 4;
+        Show_Hand_At(718, 237);
+        Fruit_Popup->runAction(act::easeIn(act::moveTo(1.f, {0, 1000}), 5));  // out through the top
+    }
+}
+
+// ---------------------------------------------------------------- 5. steps 4, 5, 6: lid on, mixing
+void V::Touch_Lid_On_Outline(eng::Vec2) {
+    kit::sfx("button_press.mp3");
+    Pointer_Hand->setVisible(false);
+}
+
+void V::Drag_Lid(eng::Vec2 p) { Cover->setPosition(p); }
+
+void V::Lid_On() {
+    Cover->setPosition(At(527, 354));
+    Step_Num = 5;
+    Show_Hand_At(529, 240);  // over the power button
+}
+
+void V::Switch_On(eng::Vec2) {
+    kit::sfx("button_press.mp3");
+    Pointer_Hand->setVisible(false);
+    Step_Num = 6;
+    Power_Btn->setTexture("On_Button.png");
+    for (int i = 1; i <= 12; ++i) Juicer_Fruit[i]->runAction(act::fadeOut(0.5f));
+    eng::audio().playEffect("Mixture.mp3", true, 1.0f, 0.0f, 1.0f);  // until switched off
+    Mix_Anim->setVisible(true);
+    Mix_Anim->runAction(act::seq(act::repeat(act::animate({eng::format("Fruit_Floevours_%d_Animation_1.png", Flavour_Num),
+                                                           eng::format("Fruit_Floevours_%d_Animation_2.png", Flavour_Num)},
+                                                          0.2f),
+                                             5),
+                                 act::hide()));
+    Juice->runAction(act::seq(act::delay(1.5f), act::show()));
+    Juicer_Layer->runAction(act::repeatForever(act::seq(act::scaleTo(0.2f, 1.05f * Units.sx, 0.95f * Units.sy),
+                                                        act::scaleTo(0.2f, Units.sx, Units.sy))));
+    Pointer_Hand->runAction(act::seq(act::delay(1.6f), act::show()));
+}
+
+// The mixing animation runs on to its end; only the shaking stops, where it stands.
+void V::Switch_Off(eng::Vec2) {
+    eng::audio().stopAllEffects();
+    kit::sfx("button_press.mp3");
+    Juicer_Layer->stopAllActions();
+    Pointer_Hand->setVisible(false);
+    Step_Num = 7;
+    Power_Btn->setTexture("Off_Button.png");
+    Show_Hand_At(522, 444);  // over the lid again
+    Sound_Appreciation(0.1f);
+}
+
+// ---------------------------------------------------------------- 6. steps 7, 20, 8, 9, 10: pouring
+void V::Take_Lid_Again(eng::Vec2) {
+    kit::sfx("button_press.mp3");
+    Step_Num = 20;
+    Pointer_Hand->setVisible(false);
+}
+
+void V::Lid_Off_Again() {
+    Show_Hand_At(522, 444);
+    Bottle_Back->runAction(act::sineOut(act::moveTo(0.5f, At(197, 253))));
+    Bottle_Front->runAction(act::sineOut(act::moveTo(0.5f, At(197, 253))));
+    Cover->setPosition(At(720, 169));
+    Step_Num = 8;
+}
+
+void V::Take_Jar(eng::Vec2) {
+    kit::sfx("button_press.mp3");
+    Pointer_Hand->setPosition(At(196, 444));  // over the bottle; it stays shown
+    Step_Num = 9;
+}
+
+void V::Carry_Jar(eng::Vec2 p) {
+    Jar_Front->setPosition(p);
+    Jar_Back->setPosition(p);
+    Juice->setPosition(p.x - 10, p.y + 50);
+    if (kit::overlapping(Jar_Front, Bottle_Back)) Pour();
+}
+
+// From the overlap: 0.5 s the jar tilts; 0.5-2.5 s the stream shows, the bottle
+// fills and the jar drains; 2.5 s the jar swings back; 2.6 s the hand shows at 254.
+void V::Pour() {
+    kit::sfx("pour.mp3");
+    Pointer_Hand->setVisible(false);
+    Step_Num = 10;
+    Jar_Back->setPosition(At(340, 465));
+    Jar_Front->setPosition(At(340, 465));
+    Juice->setPosition(At(368, 454));
+    for (eng::Sprite* s : {Jar_Back, Jar_Front, Juice}) s->runAction(act::backOut(act::rotateTo(0.5f, -80)));
+    Juice->setAnchorPoint({0.5f, 0});
+
+    eng::Sprite* filled = eng::Sprite::create(eng::format("Bottle_Flovour_%d.png", Flavour_Num));
+    Bottle_Juice = eng::ProgressBar::create(filled);
+    Bottle_Juice->setName("Bottle_Juice");
+    Bottle_Juice->setPosition(At(200, 235));
+    Bottle_Juice->setPercentage(0);
+    Bottle_Juice->setBarChangeRate({0, 1});  // it grows in height only...
+    Bottle_Juice->setMidpoint({1, 0});       // ...from the bottom
+    Bottle_Juice->setScale(Units.sx, Units.sy);
+    addChild(Bottle_Juice, 1);  // between the bottle's back and front
+    Bottle_Juice->setType(eng::ProgressType::Bar);
+    Bottle_Juice->runAction(act::seq(act::delay(0.5f), act::progressFromTo(2.f, 0, 100)));
+
+    Pour_Anim->runAction(act::seq(act::delay(0.5f), act::show(),
+                                  act::repeat(act::animate({eng::format("Animation_Flovour_%d_ (1).png", Flavour_Num),
+                                                            eng::format("Animation_Flovour_%d_ (2).png", Flavour_Num)},
+                                                           0.2f),
+                                              5),
+                                  act::hide()));
+    Juice->runAction(act::seq(act::delay(0.5f), act::scaleTo(2.f, Juice->getScaleX() - 0.1f, 0)));
+
+    Pointer_Hand->setPosition(At(715, 274));  // over the lid on its outline
+    Pointer_Hand->runAction(act::seq(act::delay(2.5f), act::fadeTo(0.1f, 254), act::show()));
+
+    for (eng::Sprite* s : {Jar_Back, Jar_Front}) {
+        s->runAction(act::seq(act::delay(2.5f), act::rotateTo(1.f, 0)));
+        s->runAction(act::seq(act::delay(2.5f), act::backIn(act::moveTo(1.f, At(536, 245)))));
+    }
+}
+
+void V::Take_Lid_After_Pour(eng::Vec2) {
+    kit::sfx("button_press.mp3");
+    Step_Num = 11;  // the hand stays
+}
+
+// ---------------------------------------------------------------- 7. steps 11..16: serving
+// From the drop: 1 s the juicer leaves and the bottle comes to the centre; 2 s the hand shows.
+void V::Lid_Back_On() {
+    scheduleOnce(ENG_TIMER(Sound_Delay), 1.f);
+    Pointer_Hand->setVisible(false);
+    Cover_Hint->setVisible(false);
+    Pointer_Hand->setPosition(At(311, 249));
+    Cover->setPosition(At(527, 354));
+    Juicer_Layer->runAction(act::seq(act::delay(1.f), act::sineIn(act::moveTo(1.f, At(1000, 0)))));
+    Pointer_Hand->runAction(act::seq(act::delay(2.f), act::show()));
+    for (eng::Sprite* s : {Bottle_Back, Bottle_Front})
+        s->runAction(act::seq(act::delay(1.f), act::sineIn(act::moveTo(1.f, At(554, 235)))));
+    Bottle_Cover->runAction(act::seq(act::delay(1.f), act::sineIn(act::moveTo(1.f, At(329, 150)))));
+    Bottle_Juice->runAction(act::seq(act::delay(1.f), act::sineIn(act::moveTo(1.f, At(557, 222)))));
+    Step_Num = 12;
+}
+
+void V::Take_Bottle_Cover(eng::Vec2) {
+    kit::sfx("button_press.mp3");
+    Step_Num = 13;
+    Pointer_Hand->setVisible(false);
+}
+
+void V::Drag_Bottle_Cover(eng::Vec2 p) { Bottle_Cover->setPosition(p); }
+
+void V::Bottle_Closed() {
+    Show_Hand_At(796, 393);
+    Bottle_Cover->setPosition(At(558, 316));
+    Straw_Panel->runAction(act::backOut(act::moveTo(0.5f, At(777, 245))));  // in from the right edge
+    Step_Num = 14;
+}
+
+void V::Take_Straw(eng::Vec2) {
+    kit::sfx("button_press.mp3");
+    Step_Num = 15;
+    Pointer_Hand->setPosition(At(558, 404));  // over the bottle cover; it stays shown
+}
+
+namespace {
+struct Firework {
+    const char* file;
+    eng::Vec2 pos;
+};
+constexpr Firework kFireworks[] = {{"FW_Blue.plist", {108, 638}},
+                                   {"FW_Green.plist", {898, 638}},
+                                   {"FW_Pink.plist", {935, 141}},
+                                   {"FW_Yellow.plist", {134, 141}}};
+}  // namespace
+
+void V::Carry_Straw(eng::Vec2 p) {
+    Straw_Panel->setVisible(false);
+    Straw->setVisible(true);
+    Straw->setPosition(p);
+    if (!kit::overlapping(Straw, Bottle_Cover)) return;
+    Pointer_Hand->setVisible(false);
+    Step_Num = 16;
+    Straw->setPosition(At(583, 349));
+    for (const Firework& f : kFireworks) {
+        eng::ParticleSystem* fw = eng::ParticleSystem::create(f.file);
+        fw->setPosition(At(f.pos.x, f.pos.y));
+        fw->setScale(Units.sx, Units.sy);
+        addChild(fw);
+    }
+    kit::sfx("Star_win_01.mp3");
+    kit::sfx("kids_arrive.mp3");
+}
+
+// Let go before the cover: the straw goes back to its panel, silently.
+void V::Straw_Back() {
+    Pointer_Hand->setPosition(At(796, 393));
+    Straw->runAction(act::seq(act::easeOut(act::moveTo(1.f, At(777, 245)), 5), act::hide()));
+    Straw_Panel->runAction(act::seq(act::delay(1.f), act::show()));
+    Step_Num = 14;
+}
