@@ -1,0 +1,112 @@
+// Menu_Test_Kit.h - small helpers for the whole-screen tests of the menus and
+// the start-up: tapping at a node's centre and reading the trace as events.
+#pragma once
+
+#include "app/Game_Runner.h"
+
+#include <engine/engine.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace menutest {
+
+// The game booted at a start screen ("loading", "menu", "select", "1".."5").
+inline play::Options startAt(const char* screen, bool adSdk = true) {
+    play::Options o;
+    o.start = screen;
+    o.adSdk = adSdk;
+    return o;
+}
+
+// Scene coordinates of the centre of a node's picture, wherever its parents stand.
+inline eng::Vec2 centre(const eng::Node* n) {
+    const eng::Size s = n->getContentSize();
+    return n->convertToWorldSpace({s.width / 2, s.height / 2});
+}
+
+// The point lies in the node's current box, in its parent's space.
+inline bool boxHas(const eng::Node* n, eng::Vec2 p) { return n->getBoundingBox().containsPoint(p); }
+
+// Taps the node's centre and runs the frame that delivers the touch.
+inline void tapOn(play::Game& g, const eng::Node* n) {
+    const eng::Vec2 c = centre(n);
+    g.tap(c.x, c.y);
+    g.frames(1);
+}
+
+// Advances to an absolute game time, in whole frames.
+inline void waitUntil(play::Game& g, double t) {
+    if (t > g.time()) g.wait(t - g.time());
+}
+
+// One trace line, split.
+struct Event {
+    uint64_t frame = 0;
+    double time = 0;
+    std::string name, args;
+    std::string text() const { return args.empty() ? name : name + " " + args; }
+};
+
+inline Event parse(const std::string& line) {
+    Event e;
+    std::istringstream in(line);
+    in >> e.frame >> e.time >> e.name;
+    std::getline(in >> std::ws, e.args);
+    return e;
+}
+
+// The trace from line `from` on, optionally only the events so named.
+inline std::vector<Event> eventsSince(const play::Game& g, size_t from, const std::string& name = {}) {
+    std::vector<Event> out;
+    const auto& lines = g.trace();
+    for (size_t i = from; i < lines.size(); ++i) {
+        Event e = parse(lines[i]);
+        if (name.empty() || e.name == name) out.push_back(e);
+    }
+    return out;
+}
+
+// The "EVENT ARGS" texts from line `from` on, for order checks.
+inline std::vector<std::string> textsSince(const play::Game& g, size_t from) {
+    std::vector<std::string> out;
+    for (const Event& e : eventsSince(g, from)) out.push_back(e.text());
+    return out;
+}
+
+// The ad SDK methods called (jni events) from line `from` on, by name only.
+inline std::vector<std::string> adCallsSince(const play::Game& g, size_t from) {
+    constexpr const char* kPrefix = "com/promora/promorasdk ";
+    std::vector<std::string> out;
+    for (const Event& e : eventsSince(g, from, "jni"))
+        if (e.args.rfind(kPrefix, 0) == 0) out.push_back(e.args.substr(std::string(kPrefix).size()));
+    return out;
+}
+
+// Index of the first text equal to `what`, or -1.
+inline int indexOf(const std::vector<std::string>& texts, const std::string& what) {
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (texts[i] == what) return static_cast<int>(i);
+    return -1;
+}
+
+// True when `wanted` occurs in `texts` in this order (other lines may lie between).
+inline ::testing::AssertionResult inOrder(const std::vector<std::string>& texts,
+                                          const std::vector<std::string>& wanted) {
+    size_t at = 0;
+    for (const std::string& w : wanted) {
+        while (at < texts.size() && texts[at] != w) ++at;
+        if (at == texts.size()) {
+            std::string all;
+            for (const auto& t : texts) all += "\n  " + t;
+            return ::testing::AssertionFailure() << "\"" << w << "\" missing or out of order in:" << all;
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace menutest
