@@ -57,50 +57,52 @@ public:
             error = "not a PNG file";
             return false;
         }
-        Reader r{bytes, 8, {}};
+        Reader r{&bytes, 8, {}, 0, 0, {}};
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, onError, onWarning);
         png_infop info = png ? png_create_info_struct(png) : nullptr;
-        if (!png || !info) {
-            png_destroy_read_struct(&png, &info, nullptr);
-            error = "out of memory";
-            return false;
-        }
-        std::vector<png_byte> row;
-        if (setjmp(png_jmpbuf(png))) {
-            png_destroy_read_struct(&png, &info, nullptr);
+        const bool ok = png && info && readAll(png, info, r);
+        png_destroy_read_struct(&png, &info, nullptr);
+        if (!ok) {
             error = r.message.empty() ? "corrupt PNG data" : r.message;
             return false;
         }
-        png_set_read_fn(png, &r, readBytes);
-        png_set_sig_bytes(png, 8);
-        png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
-        png_read_info(png, info);
-        const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-        // Reading every row checks the compressed data and its checksums.
-        const int passes = png_set_interlace_handling(png);
-        png_read_update_info(png, info);
-        row.resize(png_get_rowbytes(png, info));
-        for (int p = 0; p < passes; ++p)
-            for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, row.data(), nullptr);
-        png_read_end(png, nullptr);
-        png_destroy_read_struct(&png, &info, nullptr);
-        size = {static_cast<float>(w), static_cast<float>(h)};
+        size = {static_cast<float>(r.width), static_cast<float>(r.height)};
         return true;
     }
 
 private:
     struct Reader {
-        const std::string& bytes;
+        const std::string* bytes;
         size_t at;
         std::string message;
+        png_uint_32 width, height;
+        std::vector<png_byte> row;  // here, not on readAll's stack: longjmp skips destructors
     };
+    // Everything between setjmp and its longjmp lives in the Reader, none of it in locals here.
+    static bool readAll(png_structp png, png_infop info, Reader& r) {
+        if (setjmp(png_jmpbuf(png))) return false;
+        png_set_read_fn(png, &r, readBytes);
+        png_set_sig_bytes(png, 8);
+        png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+        png_read_info(png, info);
+        r.width = png_get_image_width(png, info);
+        r.height = png_get_image_height(png, info);
+        // Reading every row checks the compressed data and its checksums.
+        const int passes = png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        r.row.resize(png_get_rowbytes(png, info));
+        for (int p = 0; p < passes; ++p)
+            for (png_uint_32 y = 0; y < r.height; ++y) png_read_row(png, r.row.data(), nullptr);
+        png_read_end(png, nullptr);
+        return true;
+    }
     static void readBytes(png_structp png, png_bytep out, png_size_t n) {
         auto* r = static_cast<Reader*>(png_get_io_ptr(png));
-        if (r->at + n > r->bytes.size()) {
+        if (r->at + n > r->bytes->size()) {
             r->message = "truncated PNG file";
             png_error(png, "truncated");
         }
-        std::memcpy(out, r->bytes.data() + r->at, n);
+        std::memcpy(out, r->bytes->data() + r->at, n);
         r->at += n;
     }
     static void onError(png_structp png, png_const_charp msg) {
