@@ -37,7 +37,7 @@ public:
 
     void resetSystem();  // restart: emit again from the beginning
     void stopSystem();   // stop emitting; living particles fade out
-    bool isActive() const { return active_; }
+    bool isEmitting() const { return active_; }
     size_t particleCount() const { return particles_.size(); }
     const std::vector<Particle>& particles() const { return particles_; }
     const std::string& file() const { return file_; }

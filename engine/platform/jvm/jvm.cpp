@@ -49,30 +49,35 @@ bool isInstance(JNIEnv* env, jthrowable t, const char* classPath) {
     return yes;
 }
 
-// Throwable.toString() on one line.
+// Throwable.toString() of the exception and of its causes, on one line.
 std::string describe(JNIEnv* env, jthrowable t) {
-    std::string text = "(no description)";
-    jclass object = env->FindClass("java/lang/Object");
-    if (!object) {
+    constexpr int kMaxCauses = 4;
+    std::string text;
+    jclass throwable = env->FindClass("java/lang/Throwable");
+    jmethodID toString = throwable ? env->GetMethodID(throwable, "toString", "()Ljava/lang/String;") : nullptr;
+    jmethodID getCause = throwable ? env->GetMethodID(throwable, "getCause", "()Ljava/lang/Throwable;") : nullptr;
+    if (throwable) env->DeleteLocalRef(throwable);
+    if (!toString || !getCause) {
         env->ExceptionClear();
-        return text;
+        return "(no description)";
     }
-    jmethodID toString = env->GetMethodID(object, "toString", "()Ljava/lang/String;");
-    env->DeleteLocalRef(object);
-    if (!toString) {
-        env->ExceptionClear();
-        return text;
+    jthrowable at = static_cast<jthrowable>(env->NewLocalRef(t));
+    for (int depth = 0; at && depth <= kMaxCauses; ++depth) {
+        auto str = static_cast<jstring>(env->CallObjectMethod(at, toString));
+        if (env->ExceptionCheck()) env->ExceptionClear();
+        const char* chars = str ? env->GetStringUTFChars(str, nullptr) : nullptr;
+        if (depth > 0) text += "; caused by: ";
+        text += chars ? chars : "(no description)";
+        if (chars) env->ReleaseStringUTFChars(str, chars);
+        if (str) env->DeleteLocalRef(str);
+        auto cause = static_cast<jthrowable>(env->CallObjectMethod(at, getCause));
+        if (env->ExceptionCheck()) env->ExceptionClear();
+        const bool same = cause && env->IsSameObject(cause, at);
+        env->DeleteLocalRef(at);
+        at = cause;
+        if (same) break;
     }
-    auto str = static_cast<jstring>(env->CallObjectMethod(t, toString));
-    if (env->ExceptionCheck()) env->ExceptionClear();
-    if (!str) return text;
-    if (const char* chars = env->GetStringUTFChars(str, nullptr)) {
-        text = chars;
-        env->ReleaseStringUTFChars(str, chars);
-    } else {
-        env->ExceptionClear();
-    }
-    env->DeleteLocalRef(str);
+    if (at) env->DeleteLocalRef(at);
     for (char& c : text)
         if (c == '\n' || c == '\r') c = ' ';
     return text;

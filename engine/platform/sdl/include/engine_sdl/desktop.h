@@ -1,0 +1,67 @@
+// desktop.h - the engine on a desktop: an SDL2 window, sound through SDL2_mixer,
+// pictures through SDL2_image, text through SDL2_ttf; and a software renderer
+// that draws the same frames into memory, for screenshots without a display.
+//
+// Design decisions:
+// - One drawing code path: the window's GPU renderer and the software renderer
+//   draw every node as textured triangles through the same code, so a screenshot
+//   taken headless is the frame a player sees in the window.
+// - The 1024 x 768 design area is shown whole (show-all): the window keeps its
+//   shape, the borders are black, touches in the borders are not seen.
+// - Opacity is a node's own: a node's opacity applies to the node itself and
+//   not to its children (a fading parent leaves its children as they are).
+// - A label lays its text out with the real font inside the box the engine
+//   measured for it, placed by the label's alignment; the engine's boxes (and
+//   so touches, dumps and traces) are the same headless and in the window.
+// - Nothing here fails loudly: no display, no sound device or a missing file is
+//   one plain warning, and the game goes on.
+//
+// Threading: everything is called on the game thread.
+#pragma once
+
+#include <engine/platform.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace eng::sdl {
+
+// ---------------------------------------------------------------- the desktop
+// False, with a plain reason in why, when no window can be opened here.
+bool displayAvailable(std::string& why);
+
+struct DesktopOptions {
+    std::string assetsRoot = "assets";
+    bool audio = true;          // false: silent, without a warning
+    bool fullscreen = false;    // start in desktop fullscreen (F11 toggles)
+};
+
+// Audio through the mixer (no device: silent with one warning), pictures through
+// SDL_image, the window's renderer, and createView, which opens the window titled
+// as asked (resizable, HiDPI-aware) the first time the game asks for a view.
+// The JNI part is left empty: the caller plugs one in where it has a Java side.
+PlatformParts desktopParts(const DesktopOptions& o);
+
+// Runs the window's frame loop until the game ends, the window is closed or
+// beforeFrame() returns false; returns the process exit status (0, or 1 when
+// there is no window). Frames are paced by the display (vsync) or by a timer at
+// 60 per second, and the engine always steps a fixed 1/60 s; beforeFrame() runs
+// before each engine frame (scripted or demo input goes in there).
+// Input: the mouse (a touch screen arrives as the mouse) is the single touch,
+// in design coordinates through the letterbox; presses in the borders are not
+// seen. Escape and the Android back key are the back key's release; F11 toggles
+// fullscreen; other keys never reach the game. Minimise and restore are the
+// application's background and foreground; closing the window ends the game.
+int runWindowLoop(std::function<bool()> beforeFrame);
+
+// ---------------------------------------------------------------- without a display
+// Draws into a 1024 x 768 surface in memory; screenshot() writes it as a PNG.
+// Pictures are read from assetsRoot, once per file.
+std::unique_ptr<Renderer> softwareRenderer(const std::string& assetsRoot);
+
+// Checks and decodes pictures with SDL_image (PNG and the other formats it
+// reads); the decoded pixels are kept for the renderers, once per file.
+std::unique_ptr<PictureDecoder> pictureDecoder();
+
+}  // namespace eng::sdl

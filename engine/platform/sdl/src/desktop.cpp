@@ -1,0 +1,257 @@
+// The window: the view the game asks for, the GPU renderer and the frame loop.
+#include "audio.h"
+#include "canvas.h"
+#include "draw.h"
+#include "input.h"
+
+#include "engine_sdl/desktop.h"
+
+#include <engine/application.h>
+#include <engine/director.h>
+#include <engine/services.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+namespace eng::sdl {
+
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+constexpr double kClockJitter = 0.0005;  // a display's frame times wobble around 1/60 s by this much
+constexpr int kMaxCatchUp = 4;           // frames run at once after a stall, at most
+constexpr int kShotWidth = 1024, kShotHeight = 768;
+constexpr float kDesignWidth = 1024, kDesignHeight = 768;
+constexpr float kScreenShare = 0.9f;     // of the usable screen, at most, for a new window
+
+SDL_Rect toSdl(const Rect& r) {
+    return {static_cast<int>(std::lround(r.minX())), static_cast<int>(std::lround(r.minY())),
+            static_cast<int>(std::lround(r.size.width)), static_cast<int>(std::lround(r.size.height))};
+}
+
+struct Desktop;
+Desktop* g_desktop = nullptr;  // the running engine's; one engine at a time
+
+// One window for the running engine: SDL_Window, its renderer and their drawer.
+struct Desktop {
+    explicit Desktop(DesktopOptions o) : options(std::move(o)) {}
+    ~Desktop() {
+        drawer.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (g_desktop == this) g_desktop = nullptr;
+    }
+
+    View* openWindow(const std::string& title);
+    Size outputSize() const {
+        int w = 0, h = 0;
+        if (renderer) SDL_GetRendererOutputSize(renderer, &w, &h);
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+    float pixelRatio() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return w > 0 ? outputSize().width / static_cast<float>(w) : 1.f;
+    }
+
+    DesktopOptions options;
+    bool video = false, vsync = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SceneDrawer> drawer;
+};
+
+View* Desktop::openWindow(const std::string& title) {
+    std::string why;
+    if (!window && displayAvailable(why) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        video = true;
+        // A window as large as the design, or 4:3 within most of a smaller screen.
+        int w = static_cast<int>(kDesignWidth), h = static_cast<int>(kDesignHeight);
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            const float k = std::min({1.f, usable.w * kScreenShare / w, usable.h * kScreenShare / h});
+            w = static_cast<int>(w * k);
+            h = static_cast<int>(h * k);
+        }
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (window) {
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (renderer) {
+            SDL_RendererInfo info;
+            vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+            drawer = std::make_unique<SceneDrawer>(renderer, options.assetsRoot, true);
+        } else {
+            why = std::string("cannot open a window: ") + SDL_GetError();
+        }
+    }
+    if (!renderer) {
+        warning("no-window " + why);
+        return make<View>(title, Size{kDesignWidth, kDesignHeight});
+    }
+    SDL_SetWindowTitle(window, title.c_str());
+    return make<View>(title, outputSize());
+}
+
+// Draws into the window; screenshots at 1024 x 768 through the same drawer.
+class WindowRenderer : public Renderer {
+public:
+    explicit WindowRenderer(std::shared_ptr<Desktop> d) : desk_(std::move(d)) {}
+
+    void drawFrame(Director& d) override {
+        if (!desk_->renderer) return;
+        const Size out = desk_->outputSize();
+        View* v = d.getView();
+        if (v && !(v->getFrameSize() == out)) v->setFrameSize(out);
+        const SDL_Rect vp = v ? toSdl(v->viewport())
+                              : showAll(d.getWinSize(), static_cast<int>(out.width), static_cast<int>(out.height));
+        desk_->drawer->draw(d, vp);
+        SDL_RenderPresent(desk_->renderer);
+    }
+
+    bool screenshot(Director& d, const std::string& path, std::string& error) override {
+        SDL_Renderer* r = desk_->renderer;
+        if (!r || !SDL_RenderTargetSupported(r)) {
+            // No window (yet), or one that cannot draw offscreen: the same drawing in memory.
+            if (!canvas_) canvas_ = std::make_unique<Canvas>(kShotWidth, kShotHeight, desk_->options.assetsRoot);
+            canvas_->draw(d);
+            return savePng(canvas_->surface(), path, error);
+        }
+        SDL_Texture* target =
+            SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kShotWidth, kShotHeight);
+        SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, kShotWidth, kShotHeight, 32, SDL_PIXELFORMAT_ARGB8888));
+        bool ok = target && shot && SDL_SetRenderTarget(r, target) == 0;
+        if (ok) {
+            desk_->drawer->draw(d, showAll(d.getWinSize(), kShotWidth, kShotHeight));
+            ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+            SDL_SetRenderTarget(r, nullptr);
+        }
+        if (target) SDL_DestroyTexture(target);
+        if (!ok) {
+            error = std::string("cannot read the frame back: ") + SDL_GetError();
+            return false;
+        }
+        return savePng(shot.get(), path, error);
+    }
+
+private:
+    std::shared_ptr<Desktop> desk_;
+    std::unique_ptr<Canvas> canvas_;
+};
+
+void toggleFullscreen(SDL_Window* w) {
+    const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- public
+bool displayAvailable(std::string& why) {
+    // Once up, the video subsystem stays for the window that follows.
+    static bool up = false;
+    if (up) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        const bool unset = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+        why = std::string("no display to open a window on") +
+              (unset ? " (neither DISPLAY nor WAYLAND_DISPLAY is set)" : std::string(" (") + SDL_GetError() + ")");
+        return false;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "dummy" || driver == "offscreen" || SDL_GetNumVideoDisplays() < 1) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        why = "no display to open a window on (video driver '" + driver + "' shows nothing)";
+        return false;
+    }
+    up = true;
+    return true;
+}
+
+PlatformParts desktopParts(const DesktopOptions& o) {
+    auto desk = std::make_shared<Desktop>(o);
+    g_desktop = desk.get();
+    PlatformParts p;
+    p.audio = mixerAudio(o.audio);
+    p.pictures = pictureDecoder();
+    p.renderer = std::make_unique<WindowRenderer>(desk);
+    p.assetsRoot = o.assetsRoot;
+    p.createView = [desk](const std::string& title) { return desk->openWindow(title); };
+    return p;
+}
+
+int runWindowLoop(std::function<bool()> beforeFrame) {
+    Desktop* desk = g_desktop;
+    if (!Engine::exists() || !desk || !desk->window) {
+        std::cerr << "no window to play in: create the engine with desktopParts() and launch the game first\n";
+        return 1;
+    }
+    Director& d = director();
+    InputMapper input;
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    double owed = kStep;  // the first frame at once
+    bool dirty = true;
+    for (;;) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            View* v = d.getView();
+            if (!v) continue;
+            const InputAction a = input.translate(e, *v, desk->pixelRatio());
+            Application* app = Application::instance();
+            switch (a.kind) {
+            case InputAction::TouchBegan: d.queueTouchBegan(a.design); break;
+            case InputAction::TouchMoved: d.queueTouchMoved(a.design); break;
+            case InputAction::TouchEnded: d.queueTouchEnded(a.design); break;
+            case InputAction::BackKey: d.queueKeyReleased(KeyCode::Back); break;
+            case InputAction::ToggleFullscreen: toggleFullscreen(desk->window); break;
+            case InputAction::Background:
+                if (app) app->applicationDidEnterBackground();
+                break;
+            case InputAction::Foreground:
+                if (app) app->applicationWillEnterForeground();
+                dirty = true;
+                break;
+            case InputAction::Resized:
+            case InputAction::Exposed: dirty = true; break;
+            case InputAction::Close:
+                d.end();
+                d.stepFrame(static_cast<float>(kStep));  // the end takes effect (and is traced)
+                return 0;
+            case InputAction::None: break;
+            }
+        }
+
+        const Uint64 now = SDL_GetPerformanceCounter();
+        double elapsed = static_cast<double>(now - last) / static_cast<double>(freq);
+        last = now;
+        if (std::fabs(elapsed - kStep) < kClockJitter) elapsed = kStep;
+        owed = std::min(owed + elapsed, kMaxCatchUp * kStep);
+        // Fixed steps: a faster display draws some frames twice, a slower one runs two steps a frame.
+        while (owed >= kStep - 1e-9) {
+            owed -= kStep;
+            if (!beforeFrame()) return 0;
+            if (d.stepFrame(static_cast<float>(kStep))) dirty = true;
+            if (d.hasEnded()) return 0;
+        }
+        const bool draw = dirty && !input.minimised();
+        if (draw) {
+            if (Renderer* r = Engine::current().parts().renderer.get()) r->drawFrame(d);
+            dirty = false;
+        }
+        // Presenting waits for the display when it can; otherwise wait here for the next step.
+        if (!(draw && desk->vsync)) {
+            const double wait = kStep - owed;
+            if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+        }
+    }
+}
+
+}  // namespace eng::sdl

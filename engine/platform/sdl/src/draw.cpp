@@ -1,0 +1,368 @@
+#include "draw.h"
+
+#include <engine/node.h>
+#include <engine/particles.h>
+#include <engine/platform.h>
+#include <engine/services.h>
+#include <engine/ui.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng::sdl {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr int kMaxTextPixels = 512;       // a label blown up further is drawn scaled
+constexpr uint64_t kTextIdleFrames = 120;  // text unseen this long is freed (counters change every frame)
+constexpr uint64_t kSweepEvery = 60;
+
+SDL_Color whiteWithAlpha(uint8_t alpha) { return {255, 255, 255, alpha}; }
+
+uint8_t times(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); }
+
+// The part of a and b both cover; w or h <= 0 when none.
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Pixels covered by the local rectangle (0, 0, s) through m.
+SDL_Rect pixelBox(const Affine& m, Size s) {
+    const Rect r = m.applyToRect(Rect(0, 0, s.width, s.height));
+    const int x0 = static_cast<int>(std::floor(r.minX())), y0 = static_cast<int>(std::floor(r.minY()));
+    const int x1 = static_cast<int>(std::ceil(r.maxX())), y1 = static_cast<int>(std::ceil(r.maxY()));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// A soft white dot: what a particle file without a picture draws.
+SurfacePtr dot() {
+    constexpr int kSide = 32;
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!s) return nullptr;
+    for (int y = 0; y < kSide; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < kSide; ++x) {
+            const float dx = (x + 0.5f) / kSide * 2 - 1, dy = (y + 0.5f) / kSide * 2 - 1;
+            const float k = std::clamp(1 - std::sqrt(dx * dx + dy * dy), 0.f, 1.f);
+            row[x] = SDL_MapRGBA(s->format, 255, 255, 255, static_cast<Uint8>(k * 255));
+        }
+    }
+    return s;
+}
+
+// Where the ray from c along d leaves the box [0, s].
+Vec2 rimPoint(Vec2 c, Vec2 d, Size s) {
+    float t = 1e30f;
+    if (d.x > 1e-6f) t = std::min(t, (s.width - c.x) / d.x);
+    if (d.x < -1e-6f) t = std::min(t, -c.x / d.x);
+    if (d.y > 1e-6f) t = std::min(t, (s.height - c.y) / d.y);
+    if (d.y < -1e-6f) t = std::min(t, -c.y / d.y);
+    return c + d * std::max(0.f, t);
+}
+
+}  // namespace
+
+SDL_Rect showAll(Size design, int w, int h) {
+    if (design.width <= 0 || design.height <= 0) return {0, 0, w, h};
+    const float scale = std::min(w / design.width, h / design.height);
+    const int vw = static_cast<int>(std::lround(design.width * scale));
+    const int vh = static_cast<int>(std::lround(design.height * scale));
+    return {(w - vw) / 2, (h - vh) / 2, vw, vh};
+}
+
+SceneDrawer::SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth)
+    : r_(r), root_(std::move(assetsRoot)), smooth_(smooth), store_(PictureStore::shared()) {}
+
+SceneDrawer::~SceneDrawer() {
+    for (auto& [file, t] : pictures_)
+        if (t.tex != placeholder_.tex) SDL_DestroyTexture(t.tex);
+    for (auto& [key, t] : texts_)
+        if (t.t.tex) SDL_DestroyTexture(t.t.tex);
+    if (placeholder_.tex) SDL_DestroyTexture(placeholder_.tex);
+    if (white_.tex) SDL_DestroyTexture(white_.tex);
+}
+
+// ---------------------------------------------------------------- the frame
+void SceneDrawer::begin(Size design, const SDL_Rect& vp) {
+    ++frame_;
+    stats_.quads = stats_.batches = 0;
+    if (design.width <= 0 || design.height <= 0) design = {static_cast<float>(vp.w), static_cast<float>(vp.h)};
+    const float sx = vp.w / design.width, sy = vp.h / design.height;
+    // Design points have their origin at the bottom left; target pixels at the top left.
+    toPixels_ = Affine{sx, 0, 0, -sy, static_cast<float>(vp.x), static_cast<float>(vp.y + vp.h)};
+    pixelScale_ = sx;
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);  // the borders stay black
+    setClip(&vp);
+}
+
+void SceneDrawer::draw(const Director& d, const SDL_Rect& vp) {
+    begin(d.getWinSize(), vp);
+    const Scene* shown = d.visibleScene();
+    if (const auto* t = dynamic_cast<const Transition*>(shown)) {
+        const float p = std::clamp(t->progress(), 0.f, 1.f);
+        if (t->kind() == TransitionKind::Fade) {
+            // The old scene goes to black in the first half, the new one comes out of it in the second.
+            const Scene* s = p < 0.5f ? t->outScene() : t->inScene();
+            if (s) scene(*s);
+            fill(vp, static_cast<uint8_t>(std::lround(255 * (p < 0.5f ? 2 * p : 2 * (1 - p)))));
+        } else {
+            if (t->outScene()) scene(*t->outScene());
+            const int w = static_cast<int>(std::lround(vp.w * p)), h = static_cast<int>(std::lround(vp.h * p));
+            const SDL_Rect grown{vp.x + (vp.w - w) / 2, vp.y + (vp.h - h) / 2, w, h};
+            if (t->inScene() && w > 0 && h > 0) {
+                setClip(&grown);
+                scene(*t->inScene());
+                setClip(&vp);
+            }
+        }
+    } else if (shown) {
+        scene(*shown);
+    }
+    flush();
+    setClip(nullptr);
+    sweepTexts();
+}
+
+void SceneDrawer::drawTree(const Node& root, Size design, const SDL_Rect& vp) {
+    begin(design, vp);
+    scene(root);
+    flush();
+    setClip(nullptr);
+    sweepTexts();
+}
+
+void SceneDrawer::scene(const Node& root) { node(root, toPixels_); }
+
+void SceneDrawer::node(const Node& n, const Affine& parentWorld) {
+    if (!n.isVisible()) return;  // hides the whole subtree
+    const Affine m = parentWorld * n.nodeToParentTransform();
+    const uint8_t alpha = n.getOpacity();
+    const size_t count = n.childCount();
+    size_t i = 0;
+    // Children below zero draw behind their parent, the others over it.
+    for (; i < count && n.childAt(i)->getLocalZOrder() < 0; ++i) node(*n.childAt(i), m);
+
+    if (const auto* s = dynamic_cast<const Sprite*>(&n)) sprite(*s, m, alpha);
+    else if (const auto* l = dynamic_cast<const Label*>(&n)) label(*l, m, alpha);
+    else if (const auto* b = dynamic_cast<const ProgressBar*>(&n)) bar(*b, m, alpha);
+    else if (const auto* p = dynamic_cast<const ParticleSystem*>(&n)) particles(*p, m, alpha);
+    else if (dynamic_cast<const ScrollView*>(&n)) {
+        const SDL_Rect outer = clip_;
+        const SDL_Rect inner = intersect(outer, pixelBox(m, n.getContentSize()));
+        if (inner.w <= 0 || inner.h <= 0) return;  // nothing of it is in view
+        setClip(&inner);
+        for (; i < count; ++i) node(*n.childAt(i), m);
+        setClip(&outer);
+        return;
+    }
+    for (; i < count; ++i) node(*n.childAt(i), m);
+}
+
+// ---------------------------------------------------------------- node kinds
+void SceneDrawer::sprite(const Sprite& s, const Affine& m, uint8_t alpha) {
+    if (s.getTexture().empty() || alpha == 0) return;  // a sprite without a picture shows nothing
+    const Texture& t = picture(s.getTexture());
+    const Size cs = s.getContentSize();
+    quad(t, m, 0, 0, cs.width, cs.height, 0, 0, 1, 1, whiteWithAlpha(alpha), SDL_BLENDMODE_BLEND);
+}
+
+void SceneDrawer::bar(const ProgressBar& b, const Affine& m, uint8_t alpha) {
+    const Sprite* s = b.getSprite();
+    if (!s || s->getTexture().empty()) return;
+    alpha = times(alpha, s->getOpacity());
+    if (alpha == 0) return;
+    const Texture& t = picture(s->getTexture());
+    const Size cs = b.getContentSize();
+    if (cs.width <= 0 || cs.height <= 0) return;
+    const float pct = b.getPercentage() / 100.f;
+    if (b.getType() == ProgressType::Bar) {
+        // The shown part of the picture, not the picture squeezed.
+        const Rect v = b.visibleRect();
+        if (v.size.width <= 0 || v.size.height <= 0) return;
+        quad(t, m, v.minX(), v.minY(), v.size.width, v.size.height, v.minX() / cs.width, 1 - v.maxY() / cs.height,
+             v.maxX() / cs.width, 1 - v.minY() / cs.height, whiteWithAlpha(alpha), SDL_BLENDMODE_BLEND);
+        return;
+    }
+    // Radial: a fan about the midpoint, from twelve o'clock clockwise.
+    if (pct <= 0) return;
+    const Vec2 c{b.getMidpoint().x * cs.width, b.getMidpoint().y * cs.height};
+    const float sweep = 2 * kPi * pct;
+    std::vector<float> angles{0};
+    for (Vec2 corner : {Vec2{cs.width, cs.height}, Vec2{cs.width, 0}, Vec2{0, 0}, Vec2{0, cs.height}}) {
+        float a = std::atan2(corner.x - c.x, corner.y - c.y);
+        if (a < 0) a += 2 * kPi;
+        if (a > 0 && a < sweep) angles.push_back(a);
+    }
+    angles.push_back(sweep);
+    std::sort(angles.begin(), angles.end());
+    use(t.tex, SDL_BLENDMODE_BLEND);
+    auto vertex = [&](Vec2 local) {
+        const Vec2 p = m.apply(local);
+        vertices_.push_back({{p.x, p.y}, whiteWithAlpha(alpha), {local.x / cs.width, 1 - local.y / cs.height}});
+    };
+    const int centre = static_cast<int>(vertices_.size());
+    vertex(c);
+    for (float a : angles) vertex(rimPoint(c, {std::sin(a), std::cos(a)}, cs));
+    for (size_t k = 1; k < angles.size(); ++k) {
+        indices_.insert(indices_.end(), {centre, centre + static_cast<int>(k), centre + static_cast<int>(k) + 1});
+    }
+    stats_.quads += angles.size() - 1;
+}
+
+void SceneDrawer::label(const Label& l, const Affine& m, uint8_t alpha) {
+    if (l.getString().empty() || alpha == 0 || l.fontSize() <= 0) return;
+    const std::string fontKey = l.font() + (l.isTTF() ? "\n1" : "\n0");
+    auto f = fonts_.find(fontKey);
+    if (f == fonts_.end()) f = fonts_.emplace(fontKey, resolveFont(l.font(), l.isTTF(), root_)).first;
+    if (f->second.empty()) return;  // no font: warned once
+
+    // Rasterise at the size the text is seen at, so it stays sharp in a big window.
+    const float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    const int px = std::clamp(static_cast<int>(std::lround(l.fontSize() * scale)), 1, kMaxTextPixels);
+    const Size dims = l.dimensions();
+    const int wrap = dims.width > 0 ? std::max(1, static_cast<int>(std::lround(dims.width * px / l.fontSize()))) : 0;
+    const std::string key = f->second + '\n' + std::to_string(px) + '\n' + std::to_string(wrap) + '\n' +
+                            std::to_string(static_cast<int>(l.hAlign())) + '\n' + l.getString();
+    Text& text = texts_[key];
+    if (text.lastUsed == 0) text.t = upload(raster_.render(f->second, px, l.getString(), wrap, l.hAlign()), smooth_);
+    text.lastUsed = frame_;
+    if (!text.t.tex) return;
+
+    // The text, at its real size, inside the box the engine measured, by the label's alignment.
+    const float w = text.t.w * l.fontSize() / px, h = text.t.h * l.fontSize() / px;
+    const Size box = l.getContentSize();
+    const float x = l.hAlign() == TextHAlign::Left ? 0 : l.hAlign() == TextHAlign::Right ? box.width - w : (box.width - w) / 2;
+    const float y = l.vAlign() == TextVAlign::Bottom ? 0 : l.vAlign() == TextVAlign::Top ? box.height - h : (box.height - h) / 2;
+    const Color3B c = l.getTextColor();
+    quad(text.t, m, x, y, w, h, 0, 0, 1, 1, SDL_Color{c.r, c.g, c.b, alpha}, SDL_BLENDMODE_BLEND);
+}
+
+void SceneDrawer::particles(const ParticleSystem& p, const Affine& m, uint8_t alpha) {
+    const auto& all = p.particles();
+    if (all.empty() || alpha == 0) return;
+    const Texture& t = p.texture().empty() ? white() : picture(p.texture());
+    // Additive: source alpha, one.
+    use(t.tex, p.additive() ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    const float a = alpha / 255.f;
+    for (const Particle& q : all) {
+        const float half = q.size / 2;
+        if (half <= 0) continue;
+        const float rad = q.rotation * kPi / 180.f;
+        const float cs = std::cos(rad) * half, sn = std::sin(rad) * half;  // clockwise, as nodes turn
+        auto c8 = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+        const SDL_Color col{c8(q.color[0]), c8(q.color[1]), c8(q.color[2]), c8(q.color[3] * a)};
+        const int base = static_cast<int>(vertices_.size());
+        const Vec2 corners[4] = {{-cs - sn, sn - cs}, {cs - sn, -sn - cs}, {cs + sn, -sn + cs}, {-cs + sn, sn + cs}};
+        const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        for (int k = 0; k < 4; ++k) {
+            const Vec2 pt = m.apply(q.pos + corners[k]);
+            vertices_.push_back({{pt.x, pt.y}, col, {uv[k][0], uv[k][1]}});
+        }
+        indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        ++stats_.quads;
+    }
+}
+
+void SceneDrawer::fill(const SDL_Rect& r, uint8_t alpha) {
+    if (alpha == 0) return;
+    flush();
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, alpha);
+    SDL_RenderFillRect(r_, &r);
+}
+
+// ---------------------------------------------------------------- batches
+void SceneDrawer::quad(const Texture& t, const Affine& m, float x, float y, float w, float h, float u0, float v0,
+                       float u1, float v1, SDL_Color c, SDL_BlendMode blend) {
+    if (!t.tex) return;
+    use(t.tex, blend);
+    const int base = static_cast<int>(vertices_.size());
+    const Vec2 bl = m.apply({x, y}), br = m.apply({x + w, y}), tr = m.apply({x + w, y + h}), tl = m.apply({x, y + h});
+    vertices_.push_back({{bl.x, bl.y}, c, {u0, v1}});
+    vertices_.push_back({{br.x, br.y}, c, {u1, v1}});
+    vertices_.push_back({{tr.x, tr.y}, c, {u1, v0}});
+    vertices_.push_back({{tl.x, tl.y}, c, {u0, v0}});
+    indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    ++stats_.quads;
+}
+
+void SceneDrawer::use(SDL_Texture* t, SDL_BlendMode blend) {
+    if (t == batchTex_ && blend == batchBlend_) return;
+    flush();
+    batchTex_ = t;
+    batchBlend_ = blend;
+}
+
+void SceneDrawer::flush() {
+    if (!indices_.empty() && batchTex_) {
+        SDL_SetTextureBlendMode(batchTex_, batchBlend_);
+        SDL_RenderGeometry(r_, batchTex_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()));
+        ++stats_.batches;
+    }
+    vertices_.clear();
+    indices_.clear();
+}
+
+void SceneDrawer::setClip(const SDL_Rect* r) {
+    flush();
+    if (r) clip_ = *r;
+    SDL_RenderSetClipRect(r_, r);
+}
+
+// ---------------------------------------------------------------- textures
+SceneDrawer::Texture SceneDrawer::upload(SurfacePtr s, bool smooth) {
+    Texture t;
+    if (!s) return t;
+    t.tex = SDL_CreateTextureFromSurface(r_, s.get());
+    if (!t.tex) return t;
+    t.w = s->w;
+    t.h = s->h;
+    SDL_SetTextureScaleMode(t.tex, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+const SceneDrawer::Texture& SceneDrawer::placeholder() {
+    if (!placeholder_.tex) placeholder_ = upload(placeholderPicture(), false);
+    return placeholder_;
+}
+
+const SceneDrawer::Texture& SceneDrawer::white() {
+    if (!white_.tex) white_ = upload(dot(), smooth_);
+    return white_;
+}
+
+const SceneDrawer::Texture& SceneDrawer::picture(const std::string& file) {
+    if (auto it = pictures_.find(file); it != pictures_.end()) return it->second;
+    Texture t;
+    // The engine has checked the file and warned once if it is missing or broken.
+    const bool usable = !Engine::exists() || !assets().picture(file).placeholder;
+    if (usable && file.find("..") == std::string::npos && file.front() != '/') {
+        std::string error;
+        t = upload(store_->take(PictureStore::key(root_, file), root_ + "/" + file, error), smooth_);
+        ++stats_.textures;
+    }
+    if (!t.tex) t = placeholder();
+    return pictures_.emplace(file, t).first->second;
+}
+
+void SceneDrawer::sweepTexts() {
+    if (frame_ % kSweepEvery != 0) return;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastUsed > kTextIdleFrames) {
+            if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    stats_.texts = texts_.size();
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,120 @@
+// draw.h - the one drawing code path of the desktop platform. The window's GPU
+// renderer and the software renderer both hand their SDL_Renderer to a
+// SceneDrawer, which draws what the director shows as textured triangles.
+//
+// Every node of the shown scene is drawn in draw order (z, then order of
+// adding) with its full world transform; an invisible node hides its subtree;
+// a node's opacity is its own (children keep theirs). Sprites and buttons show
+// their picture, progress bars the cropped part of theirs, labels their text,
+// particle effects their particles with the file's blend mode; a scroll view
+// clips its children to its box. Transitions show their two scenes: the fade
+// through black, or the progress in-out, where the new scene grows out of the
+// middle over the old one.
+#pragma once
+
+#include "pictures.h"
+#include "text.h"
+
+#include <engine/base.h>
+#include <engine/director.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+class Label;
+class ParticleSystem;
+class ProgressBar;
+class Sprite;
+}  // namespace eng
+
+namespace eng::sdl {
+
+struct DrawStats {
+    size_t quads = 0;       // quads (and fan triangles, as thirds) drawn in the last frame
+    size_t batches = 0;     // SDL_RenderGeometry calls of the last frame
+    size_t textures = 0;    // picture textures made so far
+    size_t texts = 0;       // text textures alive
+};
+
+class SceneDrawer {
+public:
+    SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth);
+    ~SceneDrawer();
+    SceneDrawer(const SceneDrawer&) = delete;
+    SceneDrawer& operator=(const SceneDrawer&) = delete;
+
+    // Clears the renderer's whole target to black and draws the director's
+    // visible scene into viewport (target pixels, from the top left), the
+    // design area shown whole.
+    void draw(const Director& d, const SDL_Rect& viewport);
+    // Draws a single tree (a scene, or any node) as draw() draws a scene.
+    void drawTree(const Node& root, Size design, const SDL_Rect& viewport);
+    const DrawStats& stats() const { return stats_; }
+
+private:
+    struct Texture {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+    };
+    struct Text {
+        Texture t;
+        uint64_t lastUsed = 0;
+    };
+
+    void begin(Size design, const SDL_Rect& viewport);
+    void scene(const Node& root);
+    void node(const Node& n, const Affine& parentWorld);
+    void sprite(const Sprite& s, const Affine& m, uint8_t alpha);
+    void bar(const ProgressBar& b, const Affine& m, uint8_t alpha);
+    void label(const Label& l, const Affine& m, uint8_t alpha);
+    void particles(const ParticleSystem& p, const Affine& m, uint8_t alpha);
+    void fill(const SDL_Rect& r, uint8_t alpha);  // black
+
+    // A quad of the texture's [u0,u1] x [v0,v1] (v downwards) over the local
+    // rectangle (x, y, w, h) (y upwards), through m.
+    void quad(const Texture& t, const Affine& m, float x, float y, float w, float h, float u0, float v0, float u1,
+              float v1, SDL_Color c, SDL_BlendMode blend);
+    void use(SDL_Texture* t, SDL_BlendMode blend);
+    void flush();
+    void setClip(const SDL_Rect* r);
+
+    const Texture& picture(const std::string& file);
+    const Texture& placeholder();
+    const Texture& white();
+    Texture upload(SurfacePtr s, bool smooth);
+    void sweepTexts();
+
+    SDL_Renderer* r_;
+    std::string root_;
+    bool smooth_;
+    std::shared_ptr<PictureStore> store_;
+    std::unordered_map<std::string, Texture> pictures_;
+    std::unordered_map<std::string, std::string> fonts_;  // label font -> file
+    std::unordered_map<std::string, Text> texts_;
+    Texture placeholder_, white_;
+    TextRaster raster_;
+
+    // This frame: design -> target pixels, the design's pixel scale, the clip.
+    Affine toPixels_;
+    float pixelScale_ = 1;
+    SDL_Rect clip_{};
+    uint64_t frame_ = 0;
+
+    // The batch being built: one texture and blend mode.
+    SDL_Texture* batchTex_ = nullptr;
+    SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    DrawStats stats_;
+};
+
+// The viewport of a design area shown whole in an output of w x h pixels.
+SDL_Rect showAll(Size design, int w, int h);
+
+}  // namespace eng::sdl
