@@ -1,0 +1,400 @@
+// Skatting_PlayArea_View.cpp - level 5, the skating run.
+//
+//   layout          the street, the girl and her hidden foot box, the buttons,
+//                   the counter, the backdrop and the end panel (design-unit rule)
+//   init            tags, the street's home places, the layout, the touch
+//                   listener, then the five repeating timers in their order
+//   Move_Bg         every frame: street 4, coins 8, obstacles 16; the street's wrap
+//   Create_Object   every 8 s: an obstacle at the right edge of the street
+//   call_coin       every 5 s: a single coin or a bunch of three, 5 s later
+//   Check_Winner    every 0.1 s: the foot box against every obstacle; the loss
+//   Check_Coins     every 0.1 s: the girl against the newest coins; the win
+//   endings         both freeze the run and grow the end panel
+//   touch           jump, more games, home, the panel's two buttons; every
+//                   touch end holds the layer's input for 1 s
+//   key, Open_Level
+#include "skating/Skatting_PlayArea_View.h"
+
+#include "menus/Exit_PopUp_Ad_View.h"
+#include "menus/Level_Screen.h"
+#include "shell/AdBridge.h"
+#include "shell/Screen_Kit.h"
+
+namespace {
+
+using View = Skatting_PlayArea_View;
+
+// ---------------------------------------------------------------- layout
+// In the order of adding; every node at scale (sx, sy) but the panel, which
+// starts at 0. Positions are design units.
+enum class Row { Street, Picture, Counter, Panel };
+enum class Parent { Layer, Panel };
+enum class Start { Shown, Hidden, Skate_In, Blink_In };
+
+struct Place {
+    Row row;
+    eng::Sprite* View::*member;  // Picture rows only
+    const char* name;
+    const char* picture;
+    Parent parent;
+    int z;
+    eng::Vec2 pos;
+    Start start;
+};
+
+constexpr const char* kStreetPicture = "Sketing_Play Area_Backgrounds_ (%d).png";
+constexpr const char* kJumpUp = "Girl_Play_Area_Jump_ (1).png";
+constexpr const char* kJumpPressed = "Girl_Play_Area_Jump_ (2).png";
+constexpr const char* kLosePicture = "Game_Over.png";
+constexpr const char* kWinPicture = "You_Win.png";
+
+constexpr Place kLayout[] = {
+  // row           member                  name               picture                          parent         z  position     start
+    {Row::Street,  nullptr,                "Bg_Sprite",       kStreetPicture,                  Parent::Layer, 0, {},          Start::Shown},
+    {Row::Picture, &View::Girl,            "Girl",            "Skatiing_Girl.png",             Parent::Layer, 0, {-148, 307}, Start::Skate_In},
+    {Row::Picture, &View::Foot_Box,        "Foot_Box",        "Icon-29.png",                   Parent::Layer, 0, {150, 146},  Start::Hidden},
+    {Row::Picture, &View::Eye_Blink,       "Eye_Blink",       "Skatiing_Eye_Blink.png",        Parent::Layer, 0, {-148, 307}, Start::Blink_In},
+    {Row::Picture, &View::Girl_Space,      "Girl_Space",      "Girl_Play_Area_Space_ (1).png", Parent::Layer, 0, {-148, 307}, Start::Shown},
+    {Row::Picture, &View::Jump_Btn,        "Jump_Btn",        kJumpUp,                         Parent::Layer, 0, {852, 63},   Start::Shown},
+    {Row::Picture, &View::Count_Bg,        "Count_Bg",        "Point_Count.png",               Parent::Layer, 0, {512, 334},  Start::Shown},
+    {Row::Picture, &View::Home_Btn,        "Home_Btn",        "Level_Sc.png",                  Parent::Layer, 0, {70, 63},    Start::Shown},
+    {Row::Counter, nullptr,                "Coin_Label",      nullptr,                         Parent::Layer, 0, {930, 637},  Start::Shown},
+    {Row::Picture, &View::Black_Bg,        "Black_Bg",        "Black_Bg.png",                  Parent::Layer, 2, {512, 384},  Start::Hidden},
+    {Row::Panel,   nullptr,                "Panel_Layer",     nullptr,                         Parent::Layer, 2, {},          Start::Shown},
+    {Row::Picture, &View::Panel_Bg,        "Panel_Bg",        "Panel_Use.png",                 Parent::Panel, 0, {512, 384},  Start::Shown},
+    {Row::Picture, &View::Panel_Level_Btn, "Panel_Level_Btn", "Level_Sc.png",                  Parent::Panel, 0, {366, 194},  Start::Shown},
+    {Row::Picture, &View::Reset_Btn,       "Reset_Btn",       "Reset.png",                     Parent::Panel, 0, {652, 194},  Start::Shown},
+    {Row::Picture, &View::Result_Sprite,   "Result_Sprite",   kLosePicture,                    Parent::Panel, 0, {512, 370},  Start::Shown},
+    {Row::Picture, &View::More_Btn,        "More_Btn",        "More_Button_skate.png",         Parent::Layer, 0, {212, 62},   Start::Shown},
+};
+
+// The girl and her eyes skate in to here; the eyes blink 0.5 s in every 2.5 s.
+constexpr eng::Vec2 kGirlRest{148, 307};
+constexpr float kSkateIn = 1, kBlinkIn = 2;
+constexpr float kEyesOpen = 2, kEyesShut = 0.5f;
+
+// The counter: "0/20" in a TTF font, left and top aligned, black.
+constexpr const char* kCountFormat = "%d/20";
+constexpr const char* kCountFont = "arial.ttf";
+constexpr float kCountSize = 20;
+constexpr eng::Color3B kCountColour{0, 0, 0};
+
+// ---------------------------------------------------------------- the street and what comes along it
+constexpr int kStreetPieces = 7;
+constexpr float kStreetStep = 1024;  // window units between pieces, unscaled
+constexpr float kStreetX = 512, kStreetY = 384;
+constexpr float kStreetSpeed = 4;     // window units a frame, unscaled
+constexpr float kCoinSpeed = 8;       // design units a frame
+constexpr float kObjectSpeed = 16;    // design units a frame
+// Piece 7 reaching one of these, exactly, wraps the street.
+constexpr float kWrapAhead = 512;     // piece 1 goes right behind piece 7
+constexpr float kWrapBehind = -512;   // piece 7 goes right behind piece 6
+constexpr float kPieceOneAhead = 1536, kPieceSevenBehind = 6144;
+
+constexpr int kObjectBase = 5000, kCoinBase = 2000, kBunchBase = 1000;
+constexpr const char* kObjectPicture = "Object_Street_ (%d).png";
+constexpr const char* kCoinPicture = "Coin.png";
+constexpr eng::Vec2 kObjectEntry{1024, 148};
+constexpr eng::Vec2 kCoinEntry{1024, 567};
+constexpr float kBunchSpacing = 100;  // window units between the coins of a bunch, unscaled
+constexpr int kBunchSize = 3;
+
+// ---------------------------------------------------------------- timing
+constexpr float kEveryFrame = 0;
+constexpr float kObjectEvery = 8, kCoinEvery = 5, kCoinLater = 5, kCheckEvery = 0.1f;
+constexpr float kJumpTime = 1, kJumpHeight = 200;
+constexpr int kJumps = 1;
+constexpr float kInputPause = 1;
+constexpr float kOpenDelay = 1, kFade = 1;
+constexpr float kPanelGrow = 0.5f;
+
+// ---------------------------------------------------------------- outcome
+constexpr int kCoinsToWin = 20;
+constexpr eng::Vec2 kTrailAt{876, 688};
+constexpr const char* kTrail = "trailCoins.plist";
+struct Firework {
+    const char* file;
+    eng::Vec2 at;
+};
+constexpr Firework kFireworks[] = {
+    {"FW_Blue.plist", {108, 638}},
+    {"FW_Green.plist", {898, 638}},
+    {"FW_Pink.plist", {935, 141}},
+    {"FW_Yellow.plist", {134, 141}},
+};
+
+constexpr const char* kJumpSound = "jump_test3.mp3";
+constexpr const char* kButtonSound = "button_press.mp3";
+constexpr const char* kCoinSound = "coins_2.mp3";
+constexpr const char* kWinSounds[] = {"Star_win_01.mp3", "kids_arrive.mp3"};
+constexpr const char* kLoseSound = "Wrong_match.mp3";
+
+void addEffect(eng::Node* layer, const kit::Basis& b, const char* file, eng::Vec2 at) {
+    eng::ParticleSystem* effect = eng::ParticleSystem::create(file);
+    effect->setScale(b.sx, b.sy);
+    effect->setPosition(b.design(at.x, at.y));
+    layer->addChild(effect, 0);
+}
+
+}  // namespace
+
+eng::Scene* Skatting_PlayArea_View::createScene() {
+    eng::Scene* scene = eng::Scene::create();
+    if (Skatting_PlayArea_View* layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+// ---------------------------------------------------------------- init
+bool Skatting_PlayArea_View::init() {
+    if (!eng::Layer::init()) return false;
+
+    AdBridge::Hide_BoxAD();
+    enableBackKey();
+
+    Bunch_Tag = kBunchBase;
+    Coin_Tag = kCoinBase;
+    Object_Tag = kObjectBase;
+
+    const kit::Basis b = kit::Basis::read();
+    for (int i = 1; i <= kStreetPieces; ++i)
+        Bg_Pos[i] = {b.sx * kStreetX + static_cast<float>(i - 1) * kStreetStep, b.sy * kStreetY};
+
+    using namespace eng::act;
+    for (const Place& p : kLayout) {
+        eng::Node* parent = p.parent == Parent::Panel ? static_cast<eng::Node*>(Panel_Layer) : this;
+        const eng::Vec2 at = b.design(p.pos.x, p.pos.y);
+        switch (p.row) {
+        case Row::Street:
+            for (int i = 1; i <= kStreetPieces; ++i)
+                Bg_Sprite[i] = kit::sprite(parent, kit::indexed(p.name, i), eng::format(p.picture, i), Bg_Pos[i],
+                                           {b.sx, b.sy}, p.z);
+            break;
+        case Row::Counter:
+            Coin_Label = eng::Label::createWithTTF(eng::format(kCountFormat, Coin_Count), kCountFont, kCountSize, {},
+                                                   eng::TextHAlign::Left, eng::TextVAlign::Top);
+            Coin_Label->setName(p.name);
+            Coin_Label->setPosition(at);
+            Coin_Label->setScale(b.sx, b.sy);
+            Coin_Label->setTextColor(kCountColour);
+            parent->addChild(Coin_Label, p.z);
+            break;
+        case Row::Panel:
+            Panel_Layer = eng::Layer::create();
+            Panel_Layer->setName(p.name);
+            Panel_Layer->setScale(0);
+            parent->addChild(Panel_Layer, p.z);
+            break;
+        case Row::Picture: {
+            eng::Sprite* s = kit::sprite(parent, p.name, p.picture, at, {b.sx, b.sy}, p.z);
+            this->*p.member = s;
+            const eng::Vec2 rest = b.design(kGirlRest.x, kGirlRest.y);
+            switch (p.start) {
+            case Start::Shown: break;
+            case Start::Hidden: s->setVisible(false); break;
+            case Start::Skate_In: s->runAction(moveTo(kSkateIn, rest)); break;
+            case Start::Blink_In:
+                s->setVisible(false);
+                s->runAction(spawn(moveTo(kBlinkIn, rest),
+                                   repeatForever(seq(delay(kEyesOpen), show(), delay(kEyesShut), hide()))));
+                break;
+            }
+            break;
+        }
+        }
+    }
+
+    registerTouchHandlers();
+
+    schedule(ENG_TIMER(Move_Bg), kEveryFrame);
+    schedule(ENG_TIMER(Create_Object), kObjectEvery);
+    schedule(ENG_TIMER(call_coin), kCoinEvery);
+    schedule(ENG_TIMER(Check_Winner), kCheckEvery);
+    schedule(ENG_TIMER(Check_Coins), kCheckEvery);
+    return true;
+}
+
+// ---------------------------------------------------------------- Move_Bg
+// Pieces 1 to 6 move as one chain; piece 7 moves by itself right behind it.
+// With whole-number steps the wrap tests meet 512 and -512 exactly: the street
+// repeats every 1792 frames, and piece 7 covers the screen on the frame that
+// piece 1 jumps ahead, so pieces 2 to 6 can follow a frame late.
+void Skatting_PlayArea_View::Move_Bg(float) {
+    const kit::Basis b = kit::Basis::read();
+    const float y = b.sy * kStreetY;
+
+    Bg_Sprite[1]->setPosition(Bg_Sprite[1]->getPositionX() - kStreetSpeed, y);
+    const float x1 = Bg_Sprite[1]->getPositionX();
+    for (int i = 2; i <= 6; ++i) Bg_Sprite[i]->setPosition(x1 + static_cast<float>(i - 1) * kStreetStep, y);
+    Bg_Sprite[7]->setPosition(Bg_Sprite[7]->getPositionX() - kStreetSpeed, y);
+
+    const float x7 = Bg_Sprite[7]->getPositionX();
+    if (x7 == kWrapAhead) Bg_Sprite[1]->setPosition(b.sx * kPieceOneAhead, y);
+    else if (x7 == kWrapBehind) Bg_Sprite[7]->setPosition(b.sx * kPieceSevenBehind + kWrapAhead, y);
+
+    // Only the newest of each kind moves; older ones stay where they were left.
+    if (Object_Tag != kObjectBase)
+        Street_Object->setPosition(Street_Object->getPositionX() - b.sx * kObjectSpeed, b.sy * kObjectEntry.y);
+    if (Coin_Tag != kCoinBase)
+        Single_Coin->setPosition(Single_Coin->getPositionX() - b.sx * kCoinSpeed, b.sy * kCoinEntry.y);
+    if (Bunch_Tag != kBunchBase)
+        for (eng::Sprite* coin : Bunch_Coin)
+            coin->setPosition(coin->getPositionX() - b.sx * kCoinSpeed, b.sy * kCoinEntry.y);
+}
+
+// ---------------------------------------------------------------- Create_Object
+void Skatting_PlayArea_View::Create_Object(float) {
+    const kit::Basis b = kit::Basis::read();
+    Object_Tag += 1;
+    const int n = static_cast<int>(eng::random32() & 3) + 1;
+    Street_Object = kit::sprite(this, "Street_Object", eng::format(kObjectPicture, n),
+                                b.design(kObjectEntry.x, kObjectEntry.y), {b.sx, b.sy});
+    Street_Object->setTag(Object_Tag);
+    Street_Objects.push_back(Street_Object);
+}
+
+eng::Sprite* Skatting_PlayArea_View::Object_By_Tag(int tag) const {
+    const int i = tag - kObjectBase - 1;
+    return i >= 0 && i < static_cast<int>(Street_Objects.size()) ? Street_Objects[static_cast<size_t>(i)] : nullptr;
+}
+
+// ---------------------------------------------------------------- call_coin
+// call_coin's own tick and the one-shot it armed 5 s before fall due in one
+// frame; asking again for a creator still pending re-arms it (none is added).
+void Skatting_PlayArea_View::call_coin(float) {
+    if (eng::random32() & 1) scheduleOnce(ENG_TIMER(Create_Coins_bunch), kCoinLater);
+    else scheduleOnce(ENG_TIMER(Create_Coins), kCoinLater);
+}
+
+void Skatting_PlayArea_View::Create_Coins(float) {
+    const kit::Basis b = kit::Basis::read();
+    Coin_Tag += 1;
+    Single_Coin = kit::sprite(this, "Single_Coin", kCoinPicture, b.design(kCoinEntry.x, kCoinEntry.y), {b.sx, b.sy});
+    Single_Coin->setTag(Coin_Tag);
+}
+
+// Three coins 100 apart, tagged Bunch_Tag - 2, - 1 and Bunch_Tag from left to right.
+void Skatting_PlayArea_View::Create_Coins_bunch(float) {
+    const kit::Basis b = kit::Basis::read();
+    const eng::Vec2 entry = b.design(kCoinEntry.x, kCoinEntry.y);
+    for (int k = 0; k < kBunchSize; ++k) {
+        Bunch_Tag += 1;
+        Bunch_Coin[k] = kit::sprite(this, kit::indexed("Bunch_Coin", k), kCoinPicture, entry, {b.sx, b.sy});
+        Bunch_Coin[k]->setTag(Bunch_Tag);
+    }
+    for (int k = 0; k < kBunchSize; ++k)
+        Bunch_Coin[k]->setPosition(entry.x + static_cast<float>(k) * kBunchSpacing, entry.y);
+}
+
+// ---------------------------------------------------------------- Check_Winner
+// Every obstacle is tested, newest first; only the newest still moves.
+void Skatting_PlayArea_View::Check_Winner(float) {
+    const int newest = Object_Tag;
+    for (int t = newest; t > kObjectBase; --t)
+        if (kit::overlapping(Foot_Box, Object_By_Tag(t))) Lose();
+}
+
+// ---------------------------------------------------------------- Check_Coins
+// The coin tagged Coin_Tag is Single_Coin, and the bunch tagged Bunch_Tag,
+// - 1, - 2 is Bunch_Coin[2], [1], [0]: each kind is tested among its own
+// coins, whatever values the tags of the other kinds have grown to.
+// A collected coin has scale 0 and counts no more. Two coins in one tick can
+// pass 20 without meeting it, so the run is won at 20 or more.
+void Skatting_PlayArea_View::Check_Coins(float) {
+    auto pickUp = [this](eng::Sprite* coin) {
+        if (kit::overlapping(Girl, coin) && coin->getScale() > 0) Collect(coin);
+    };
+    if (Coin_Tag != kCoinBase) pickUp(Single_Coin);
+    if (Bunch_Tag != kBunchBase)
+        for (int k = kBunchSize - 1; k >= 0; --k) pickUp(Bunch_Coin[k]);
+    if (Coin_Count >= kCoinsToWin) Win();
+}
+
+void Skatting_PlayArea_View::Collect(eng::Sprite* coin) {
+    const kit::Basis b = kit::Basis::read();
+    kit::sfx(kCoinSound);
+    Coin_Count += 1;
+    Coin_Label->setString(eng::format(kCountFormat, Coin_Count));
+    coin->stopAllActions();
+    coin->setScale(0);
+    addEffect(this, b, kTrail, kTrailAt);
+}
+
+// ---------------------------------------------------------------- endings
+// An ending resumes the input that a recent touch end had held, since the
+// pending Touch_Enable goes with every other timer.
+void Skatting_PlayArea_View::Win() {
+    const kit::Basis b = kit::Basis::read();
+    resumeInput();
+    for (const Firework& f : kFireworks) addEffect(this, b, f.file, f.at);
+    for (const char* sound : kWinSounds) kit::sfx(sound);
+    unscheduleAllCallbacks();
+    Result_Sprite->setTexture(kWinPicture);
+    Show_Panel();
+}
+
+void Skatting_PlayArea_View::Lose() {
+    resumeInput();
+    kit::sfx(kLoseSound);
+    unscheduleAllCallbacks();
+    Result_Sprite->setTexture(kLosePicture);
+    Show_Panel();
+}
+
+void Skatting_PlayArea_View::Show_Panel() {
+    const kit::Basis b = kit::Basis::read();
+    Run_Ended = true;
+    Black_Bg->setVisible(true);
+    Panel_Layer->runAction(eng::act::scaleTo(kPanelGrow, b.meanDesign()));
+}
+
+// ---------------------------------------------------------------- touch
+// Every row is tested on every touch. The panel's buttons lie at their places
+// inside the panel even while it is at scale 0, so they answer only once an
+// ending has shown the panel: a touch on the empty street during the run must
+// neither leave nor restart the level.
+bool Skatting_PlayArea_View::onTouchBegan(const eng::Touch& t) {
+    const eng::Vec2 p = t.location;
+    if (kit::touching(Jump_Btn, p)) {
+        kit::sfx(kJumpSound);
+        Jump_Btn->setTexture(kJumpPressed);
+        for (eng::Node* n : {static_cast<eng::Node*>(Girl), static_cast<eng::Node*>(Eye_Blink),
+                             static_cast<eng::Node*>(Foot_Box)})
+            n->runAction(eng::act::jumpBy(kJumpTime, {0, 0}, kJumpHeight, kJumps));
+    }
+    if (kit::touching(More_Btn, p)) {
+        AdBridge::Show_MoreGames();
+        kit::sfx(kButtonSound);
+    }
+    if (kit::touching(Home_Btn, p)) {
+        kit::sfx(kButtonSound);
+        eng::director().pushScene(Exit_PopUp_Ad_View::scene());
+    }
+    if (Run_Ended && kit::touching(Panel_Level_Btn, p)) {
+        kit::sfx(kButtonSound);
+        scheduleOnce(ENG_TIMER(Open_Level), kOpenDelay);
+    }
+    if (Run_Ended && kit::touching(Reset_Btn, p)) {
+        kit::sfx(kButtonSound);
+        eng::director().replaceScene(createScene());
+    }
+    return true;
+}
+
+void Skatting_PlayArea_View::onTouchMoved(const eng::Touch&) {}
+
+// A jump lasts 1 s from its touch's beginning and the pause 1 s from its end,
+// so a new jump can only begin once the last one has landed.
+void Skatting_PlayArea_View::onTouchEnded(const eng::Touch&) {
+    Jump_Btn->setTexture(kJumpUp);
+    pauseInput();
+    scheduleOnce(ENG_TIMER(Touch_Enable), kInputPause);
+}
+
+void Skatting_PlayArea_View::Touch_Enable(float) { resumeInput(); }
+
+// ---------------------------------------------------------------- key, Open_Level
+void Skatting_PlayArea_View::onKeyReleased(eng::KeyCode) { eng::director().pushScene(Exit_PopUp_Ad_View::scene()); }
+
+void Skatting_PlayArea_View::Open_Level(float) {
+    eng::director().replaceScene(eng::fadeTransition(kFade, Level_Screen::createScene()));
+}
