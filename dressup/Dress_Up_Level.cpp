@@ -1,0 +1,449 @@
+// Dress_Up_Level.cpp - the dress-up mechanism, in the order a level plays.
+//
+//   set-up          box ad, back key, scales, the layout table, slots, marks; the timers
+//   opening         tool_come, Sound_Tool_Come; GetFree_Checker polls the unlock flags
+//   touch           the level's tests in its order, each independent; the back key
+//   category switch page 1 of the new category; input paused for 0.5 s; tool_change
+//   paging          next_method / prev_method through the level's page turns
+//   apply           trail, flying copy or tool, then particle_complete and texture_change
+//   unlock          Get_Free_Video, and the category's flag set at once
+#include "dressup/Dress_Up_Level.h"
+
+#include "dressup/Girl_DressUp_View.h"
+#include "dressup/Girl_Makeup_View.h"
+#include "dressup/Skatting_DressUP_View.h"
+#include "dressup/Unlock_Flags.h"
+#include "menus/Exit_PopUp_Ad_View.h"
+#include "shell/AdBridge.h"
+
+#include <utility>
+#include <vector>
+
+namespace dressup {
+
+namespace {
+
+// What the three levels share.
+constexpr Place kPanelWait = at(2000, 632);      // panel items before the first switch
+constexpr Place kGather = hidden(938, 376);      // every item and mark leaves here on a switch
+constexpr Place kCopyStart = at(258, 479);       // the flying copies wait here at scale 0
+constexpr float kButtonSlide = 0.2f;             // a category button's move in
+constexpr float kToolCome = 1.3f;
+constexpr float kToolSoundEvery = 0.21f, kToolSoundFrom = 1.2f;
+constexpr float kCheckEvery = 0.1f;              // GetFree_Checker
+constexpr float kSwitchPause = 0.5f;             // input held after a category switch
+constexpr float kGatherTime = 0.1f;
+constexpr float kToolChangeAfter = 0.1f;
+constexpr float kArrive = 0.5f, kSlideIn = 0.5f; // page 1 arrives after 0.5 s, over 0.5 s; buttons slide 0.5 s
+constexpr float kEaseRate = 1;
+constexpr float kPagingAfter = 0.1f;             // next_method / prev_method after the touch
+constexpr float kTrailTime = 1;
+constexpr float kToolStep = 0.5f;                // each step of a tool's path, and its growth
+constexpr float kShrink = 0.01f;
+
+constexpr const char* kButtonSound = "button_press.mp3";
+constexpr const char* kWhoosh = "whoosh.mp3";
+constexpr const char* kBackToPlace = "item_back_to_place.mp3";
+constexpr const char* kLanded = "item1.mp3";
+constexpr const char* kLockPicture = "video-ad-btn.png";
+constexpr const char* kTrail = "doneParticles.plist";
+constexpr const char* kBurst = "puzzleExplosion.plist";
+
+eng::ActionPtr easedMove(float time, eng::Vec2 to) { return eng::act::easeIn(eng::act::moveTo(time, to), kEaseRate); }
+
+// Moves on one node add up, so an item still on its way when the next switch
+// or page turn comes would land off its new place (a category switched 0.6 s
+// after another leaves the old items at the panel's edge). A new move of an
+// item, a mark or a flying copy therefore starts from where the node stands.
+void restart(eng::Node* n, eng::ActionPtr move) {
+    n->stopAllActions();
+    n->runAction(std::move(move));
+}
+
+}  // namespace
+
+// ============================================================== set-up
+template <class View>
+eng::Vec2 Dress_Up_Level<View>::place(Place p) const {
+    switch (p.form) {
+    case Form::Fixed: return basis_.fixed(p.x, p.y);
+    case Form::Hidden: return basis_.hidden(p.x, p.y);
+    case Form::Design: return basis_.design(p.x, p.y);
+    case Form::Window: break;
+    }
+    return {p.x, p.y};
+}
+
+template <class View>
+bool Dress_Up_Level<View>::set_up_scene() {
+    if (!eng::Layer::init()) return false;
+    const Level<View>& L = View::level();
+
+    AdBridge::Hide_BoxAD();
+    enableBackKey();
+
+    basis_ = kit::Basis::read();
+    Win_Size = basis_.win;
+    Scale_X = basis_.Scale_X;
+    Scale_Y = basis_.Scale_Y;
+    Page_Num = 1;
+
+    for (const Layout_Row<View>& row : L.layout) build(row);
+
+    for (size_t k = 0; k < L.slots.size() && k < kMaxSlots; ++k) Slot_Pos[k + 1] = place(L.slots[k]);
+    if (L.lockSlotBase > 0)
+        for (int j = 1; j <= kMarks; ++j)
+            for (int c = 1; c <= categories(); ++c) lock(c, j)->setPosition(Slot_Pos[L.lockSlotBase + j]);
+    return true;
+}
+
+// One row of the layout table; group rows create their nodes n outer, categories inner.
+template <class View>
+void Dress_Up_Level<View>::build(const Layout_Row<View>& row) {
+    using namespace eng::act;
+    const Level<View>& L = View::level();
+    const eng::Vec2 fixedScale{Scale_X, Scale_Y};
+    auto add = [this](const std::string& name, const std::string& picture, eng::Vec2 pos, eng::Vec2 scale) {
+        return kit::sprite(this, name, picture, pos, scale);
+    };
+
+    switch (row.kind) {
+    case Row::Sprite: {
+        const eng::Vec2 scale = row.scale == Scaling::Design ? eng::Vec2{basis_.sx, basis_.sy}
+                                : row.scale == Scaling::Zero ? eng::Vec2{Scale_X * 0, Scale_Y * 0}
+                                                             : fixedScale;
+        eng::Sprite* s = add(row.name, row.picture, place(row.pos), scale);
+        self().*row.member = s;
+        if (row.start.kind == Start::Slide) {
+            s->runAction(seq(delay(row.start.delay), moveTo(row.start.time, place(row.start.to))));
+        } else if (row.start.kind == Start::Blink) {
+            s->setVisible(false);
+            s->runAction(repeatForever(seq(delay(row.start.delay), show(), delay(row.start.time), hide())));
+        }
+        break;
+    }
+    case Row::Category_Buttons:
+        for (int c = 1; c <= categories() && c <= static_cast<int>(L.buttons.size()); ++c) {
+            const Button_Slide& b = L.buttons[c - 1];
+            Category_Btn[c] = add(kit::indexed("Category_Btn", c), eng::format(L.buttonPicture, c), place(b.start),
+                                  fixedScale);
+            Category_Btn[c]->runAction(seq(delay(b.delay), moveTo(kButtonSlide, place(b.target))));
+        }
+        break;
+    case Row::Panel_Items:
+        for (int n = 1; n <= kItems; ++n)
+            for (const Category<View>& cat : L.categories)
+                (self().*cat.panel)[n] = add(kit::indexed(cat.panelName, n), eng::format(cat.panelPicture, n),
+                                             place(kPanelWait), fixedScale);
+        break;
+    case Row::Lock_Marks:
+        // Marks that go on slots are placed there once the slots are known.
+        for (int j = 1; j <= kMarks; ++j)
+            for (const Category<View>& cat : L.categories)
+                (self().*cat.lock)[j] = add(kit::indexed(cat.lockName, j), kLockPicture,
+                                            L.lockSlotBase > 0 ? eng::Vec2{} : place(L.lockWait), fixedScale);
+        break;
+    case Row::Bursts:
+        for (int i = 1; i <= kBursts; ++i) {
+            eng::ParticleSystem* p = eng::ParticleSystem::create(kBurst);
+            p->setName(kit::indexed("Blast_Particle", i));
+            p->setScale(Scale_X, Scale_Y);
+            p->setVisible(false);
+            addChild(p);
+            Blast_Particle[i] = p;
+        }
+        break;
+    case Row::Flying_Copies:
+        for (const Apply<View>& a : L.apply)
+            if (a.copy)
+                self().*a.copy = add(a.copyName, eng::format(a.copyPicture, 1), place(kCopyStart),
+                                     {Scale_X * 0, Scale_Y * 0});
+        break;
+    }
+}
+
+template <class View>
+void Dress_Up_Level<View>::start_play() {
+    scheduleOnce(ENG_TIMER(tool_come), kToolCome);
+    schedule(ENG_TIMER(GetFree_Checker), kCheckEvery);
+    registerTouchHandlers();
+    schedule(ENG_TIMER(Sound_Tool_Come), kToolSoundEvery, View::level().toolComeRepeats, kToolSoundFrom);
+}
+
+// ============================================================== opening and polling
+template <class View>
+void Dress_Up_Level<View>::tool_come(float) {
+    kit::sfx(kWhoosh);
+}
+
+template <class View>
+void Dress_Up_Level<View>::Sound_Tool_Come(float) {
+    kit::sfx(kBackToPlace);
+}
+
+template <class View>
+void Dress_Up_Level<View>::GetFree_Checker(float) {
+    for (int c = 1; c <= categories(); ++c)
+        if (*View::level().categories[c - 1].flag == kUnlocked)
+            for (int j = 1; j <= kMarks; ++j) lock(c, j)->setVisible(false);
+}
+
+// ============================================================== touch
+template <class View>
+bool Dress_Up_Level<View>::onTouchBegan(const eng::Touch& t) {
+    const eng::Vec2 p = t.location;
+    for (Test test : View::level().touchOrder) {
+        switch (test) {
+        case Test::More:
+            if (kit::touching(More_Btn, p)) {
+                AdBridge::Show_MoreGames();
+                kit::sfx(kButtonSound);
+            }
+            break;
+        case Test::Home:
+            if (kit::touching(Home_Btn, p)) {
+                kit::sfx(kButtonSound);
+                eng::director().pushScene(Exit_PopUp_Ad_View::scene());
+            }
+            break;
+        case Test::Categories:
+            for (int c = 1; c <= categories(); ++c)
+                if (kit::touching(Category_Btn[c], p)) switch_category(c);
+            break;
+        case Test::Down:
+            if (Down_Btn->isVisible() && kit::touching(Down_Btn, p)) {
+                kit::sfx(kButtonSound);
+                scheduleOnce(ENG_TIMER(next_method), kPagingAfter);
+            }
+            break;
+        case Test::Up:
+            if (Up_Btn->isVisible() && kit::touching(Up_Btn, p)) {
+                kit::sfx(kButtonSound);
+                scheduleOnce(ENG_TIMER(prev_method), kPagingAfter);
+            }
+            break;
+        case Test::Items:
+            scan_items(p);
+            break;
+        }
+    }
+    return true;
+}
+
+// Any key release (the back key on a phone): the exit pop-up, without a sound.
+template <class View>
+void Dress_Up_Level<View>::onKeyReleased(eng::KeyCode) {
+    eng::director().pushScene(Exit_PopUp_Ad_View::scene());
+}
+
+// ============================================================== category switch
+template <class View>
+void Dress_Up_Level<View>::switch_category(int c) {
+    const Level<View>& L = View::level();
+    Page_Num = 1;
+    Category_Num = c;
+    kit::sfx(kButtonSound);
+    // A page turn still under way must not bring the paging buttons back
+    // into the wrong state once the new category stands on its page 1.
+    Up_Btn->stopAllActions();
+    Down_Btn->stopAllActions();
+    Up_Btn->setPosition(place(L.upOnSwitch));
+
+    pauseInput();
+    scheduleOnce(ENG_TIMER(touch_true), kSwitchPause);
+
+    const eng::Vec2 gather = place(kGather);
+    for (int k = 1; k <= categories(); ++k) {
+        for (int n = 1; n <= kItems; ++n) restart(panel(k, n), eng::act::moveTo(kGatherTime, gather));
+        for (int j = 1; j <= kMarks; ++j) restart(lock(k, j), eng::act::moveTo(kGatherTime, gather));
+    }
+    scheduleOnce(ENG_TIMER(tool_change), kToolChangeAfter);
+
+    using eng::act::delay;
+    for (int n = 1; n <= L.perPage; ++n)
+        panel(c, n)->runAction(eng::act::seq(delay(kArrive), easedMove(kSlideIn, Slot_Pos[n])));
+    for (const Mark_Move& m : L.marksOnSwitch)
+        lock(c, m.mark)->runAction(eng::act::seq(delay(kArrive), easedMove(kSlideIn, Slot_Pos[m.slot])));
+}
+
+template <class View>
+void Dress_Up_Level<View>::tool_change(float) {
+    const Level<View>& L = View::level();
+    Side_Panel->runAction(easedMove(kSlideIn, place(L.sidePanelIn)));
+    Down_Btn->runAction(easedMove(kSlideIn, place(L.downIn)));
+}
+
+template <class View>
+void Dress_Up_Level<View>::touch_true(float) {
+    resumeInput();
+}
+
+// ============================================================== paging
+template <class View>
+void Dress_Up_Level<View>::next_method(float) {
+    const Paging& P = View::level().paging;
+    move_button(Up_Btn, P.upOnNext);
+    if (Page_Num > P.stopAbove) return;
+    ++Page_Num;
+    if (!chosen()) return;
+    move_button(Down_Btn, P.downOnNext);
+    turn_page(P.next, Page_Num);
+}
+
+template <class View>
+void Dress_Up_Level<View>::prev_method(float) {
+    const Paging& P = View::level().paging;
+    move_button(Down_Btn, P.downOnPrev);
+    if (Page_Num < 1) return;
+    --Page_Num;
+    if (!chosen()) return;
+    turn_page(P.prev, Page_Num);
+}
+
+// The moves that bring `page` into view; a page without a turn moves nothing.
+template <class View>
+void Dress_Up_Level<View>::turn_page(std::span<const Page_Turn> turns, int page) {
+    const int c = Category_Num;
+    for (const Page_Turn& t : turns) {
+        if (t.page != page) continue;
+        for (const Item_Run& r : t.items)
+            for (int n = r.first; r.first > 0 && n <= r.last; ++n) page_move(panel(c, n), r.delay, r.slot + n - r.first, 0);
+        for (const Mark_Move& m : t.marks)
+            if (m.mark > 0) page_move(lock(c, m.mark), m.delay, m.slot, m.then);
+        move_button(t.btn == Paging_Btn::Up ? Up_Btn : Down_Btn, t.also);
+    }
+}
+
+template <class View>
+void Dress_Up_Level<View>::page_move(eng::Node* n, float wait, int slot, int then) {
+    const Paging& P = View::level().paging;
+    auto step = [&P](eng::Vec2 to) {
+        return P.eased ? easedMove(P.move, to) : eng::act::moveTo(P.move, to);
+    };
+    std::vector<eng::ActionPtr> parts;
+    if (wait > 0) parts.push_back(eng::act::delay(wait));
+    parts.push_back(step(Slot_Pos[slot]));
+    if (then > 0) parts.push_back(step(Slot_Pos[then]));
+    restart(n, parts.size() == 1 ? std::move(parts.front()) : eng::act::sequence(std::move(parts)));
+}
+
+template <class View>
+void Dress_Up_Level<View>::move_button(eng::Sprite* btn, const Button_Move& m) {
+    switch (m.kind) {
+    case Button_Move::None: break;
+    case Button_Move::Placed: btn->setPosition(place(m.to)); break;
+    case Button_Move::Eased:
+        btn->runAction(eng::act::seq(eng::act::delay(m.delay), easedMove(kSlideIn, place(m.to))));
+        break;
+    }
+}
+
+// ============================================================== apply
+// n outer, categories inner; a locked item ends the scan, applied ones do not.
+template <class View>
+void Dress_Up_Level<View>::scan_items(eng::Vec2 p) {
+    const Level<View>& L = View::level();
+    for (int n = 1; n <= kItems; ++n) {
+        for (int c = 1; c <= categories(); ++c) {
+            if (!kit::touching(panel(c, n), p)) continue;
+            if (n % 2 == 1 && *L.categories[c - 1].flag == kLocked) {
+                unlock(c);
+                return;
+            }
+            apply_item(c, n);
+        }
+    }
+}
+
+template <class View>
+void Dress_Up_Level<View>::apply_item(int c, int n) {
+    using namespace eng::act;
+    const Category<View>& cat = View::level().categories[c - 1];
+    const Apply<View>& a = View::level().apply[c - 1];
+    const eng::Vec2 from = panel(c, n)->getPosition();
+
+    self().*cat.num = n;
+    pauseInput();
+    kit::sfx(a.sound);
+
+    eng::ParticleSystem* trail = eng::ParticleSystem::create(kTrail);
+    trail->setPosition(from);
+    trail->setScale(Scale_X, Scale_Y);
+    addChild(trail);
+    trail->runAction(moveTo(kTrailTime, place(a.trail)));
+
+    if (a.copy) {
+        eng::Sprite* copy = self().*a.copy;
+        const float size = basis_.meanFixed();
+        copy->stopAllActions();  // a tool may still be leaving from the last application
+        copy->setPosition(from);
+        copy->setTexture(eng::format(a.copyPicture, n));
+        if (a.path.empty()) {
+            copy->runAction(spawn(scaleTo(a.T, size), moveTo(a.T, place(a.target))));
+            copy->runAction(seq(delay(a.T), scaleTo(kShrink, 0)));
+        } else {
+            std::vector<eng::ActionPtr> path;
+            for (const Place& p : a.path) path.push_back(moveTo(kToolStep, place(p)));
+            copy->runAction(sequence(std::move(path)));
+            copy->runAction(scaleTo(kToolStep, size));
+            copy->runAction(seq(delay(a.vanish), scaleTo(kShrink, 0)));
+        }
+    }
+
+    scheduleOnce(ENG_TIMER(particle_complete), a.T);
+    scheduleOnce(ENG_TIMER(texture_change), a.T);
+}
+
+// Acts on the category chosen when it runs.
+template <class View>
+void Dress_Up_Level<View>::particle_complete(float) {
+    if (!chosen()) return;
+    const Apply<View>& a = View::level().apply[Category_Num - 1];
+    if (a.burst < 1 || a.burst > kBursts) return;
+    eng::ParticleSystem* b = Blast_Particle[a.burst];
+    b->setVisible(true);
+    b->resetSystem();
+    b->setPosition(a.burstAtWorn ? (self().*a.burstAtWorn)->getPosition() : place(a.burstAt));
+}
+
+// Acts on the category chosen when it runs.
+template <class View>
+void Dress_Up_Level<View>::texture_change(float) {
+    if (View::level().praiseFirst) {
+        Sound_Appreciation(0);
+        kit::sfx(kLanded);
+    } else {
+        kit::sfx(kLanded);
+        Sound_Appreciation(0);
+    }
+    resumeInput();
+    if (!chosen()) return;
+    const Category<View>& cat = View::level().categories[Category_Num - 1];
+    const int n = self().*cat.num;
+    (self().*cat.worn)->setTexture(eng::format(cat.wornPicture, n));
+    if (cat.worn2) (self().*cat.worn2)->setTexture(eng::format(cat.worn2Picture, n));
+}
+
+template <class View>
+void Dress_Up_Level<View>::Sound_Appreciation(float) {
+    kit::praise();
+}
+
+// ============================================================== unlock
+// The level neither waits for the video nor hears back from it.
+template <class View>
+void Dress_Up_Level<View>::unlock(int c) {
+    Get_Free_Video();
+    *View::level().categories[c - 1].flag = kUnlocked;
+}
+
+template <class View>
+void Dress_Up_Level<View>::Get_Free_Video() {
+    VideoBridge::Show_Video();
+}
+
+template class Dress_Up_Level<Girl_DressUp_View>;
+template class Dress_Up_Level<Girl_Makeup_View>;
+template class Dress_Up_Level<Skatting_DressUP_View>;
+
+}  // namespace dressup

@@ -1,0 +1,266 @@
+// Dress_Up_Level.h - the one mechanism of the three dress-up levels.
+//
+// A dress-up level is a character (or a skate) in the middle, a column of
+// category buttons that slides in on the left and a paged item panel on the
+// right. A category button fills the panel with its first page; Down and Up
+// page through the ten items; touching an item flies a copy (or a makeup tool
+// along a path) onto the character and swaps the worn picture when it lands.
+// Odd items of a locked category carry a video mark: touching one asks the
+// host activity for a reward video and unlocks the whole category at once.
+//
+// Each level class derives from Dress_Up_Level<itself> and hands it one table,
+// Level<View>, from its static level(): layout rows in creation order, the
+// categories, what applying an item does per category, the slots and the
+// paging moves of both directions. The tables name the level's own members
+// through member pointers, so a level class declares exactly the members of
+// its screen and the mechanism works on them.
+//
+//   places and rows    Place, Layout_Row, Button_Slide
+//   categories         Category (pictures, members, flag), Apply (flight, sounds, burst)
+//   paging             Button_Move, Item_Run, Mark_Move, Page_Turn, Paging
+//   the level          Level
+//   the mechanism      Dress_Up_Level: set-up, timers, touch, switch, paging, apply, unlock
+#pragma once
+
+#include "shell/Screen_Kit.h"
+
+#include <engine/engine.h>
+
+#include <span>
+
+namespace dressup {
+
+constexpr int kItems = 10;  // items of every category, numbered 1..10
+constexpr int kMarks = 3;   // lock marks of every category, numbered 1..3
+constexpr int kBursts = 3;  // Blast_Particle 1..3
+constexpr int kMaxCategories = 5;
+constexpr int kMaxSlots = 10;
+
+// ---------------------------------------------------------------- places and rows
+// The forms a position takes in these levels.
+enum class Form {
+    Fixed,   // fixed landscape basis: winW / 1024 * X, winH / 768 * Y
+    Hidden,  // the same, then 250 window units to the right: beyond the right edge
+    Design,  // the design-unit rule of the orientation (the home buttons)
+    Window,  // raw window units (the waiting place of the lock marks)
+};
+struct Place {
+    Form form = Form::Fixed;
+    float x = 0, y = 0;
+};
+constexpr Place at(float x, float y) { return {Form::Fixed, x, y}; }
+constexpr Place hidden(float x, float y) { return {Form::Hidden, x, y}; }
+constexpr Place design(float x, float y) { return {Form::Design, x, y}; }
+constexpr Place window(float x, float y) { return {Form::Window, x, y}; }
+
+enum class Scaling {
+    Fixed,   // (Scale_X, Scale_Y)
+    Design,  // (winW / Bx, winH / By)
+    Zero,    // (Scale_X * 0, Scale_Y * 0): the flying copies wait invisible
+};
+
+// The action a layout node starts with.
+struct Start {
+    enum Kind { None, Slide, Blink } kind = None;
+    float delay = 0;  // Slide: the wait before the move; Blink: the time the overlay stays hidden
+    float time = 0;   // Slide: the move; Blink: the time it is shown
+    Place to = {};
+};
+constexpr Start slide(float delay, float time, Place to) { return {Start::Slide, delay, time, to}; }
+constexpr Start blink(float hiddenFor, float shownFor) { return {Start::Blink, hiddenFor, shownFor, {}}; }
+
+// One line of a layout table. Sprite rows name a member; the other kinds
+// stand for a group the mechanism creates from the category tables.
+enum class Row { Sprite, Category_Buttons, Panel_Items, Lock_Marks, Bursts, Flying_Copies };
+
+template <class View>
+struct Layout_Row {
+    Row kind = Row::Sprite;
+    eng::Sprite* View::*member = nullptr;
+    const char* name = nullptr;
+    const char* picture = nullptr;
+    Place pos = {};
+    Scaling scale = Scaling::Fixed;
+    Start start = {};
+};
+
+// A member pointer and the member's own name, which its node carries.
+// Used inside a level's tables, where View names the level class.
+#define DRESSUP_MEMBER(m) &View::m, #m
+#define DRESSUP_SPRITE(m) ::dressup::Row::Sprite, DRESSUP_MEMBER(m)
+#define DRESSUP_COPY(m) .copy = &View::m, .copyName = #m
+
+// Category button c: placed at start, then delay, then a 0.2 s move to target.
+struct Button_Slide {
+    Place start;
+    float delay;
+    Place target;
+};
+
+// ---------------------------------------------------------------- categories
+template <class View>
+struct Category {
+    eng::Sprite* (View::*panel)[kItems + 1];
+    const char* panelName;
+    const char* panelPicture;  // item n: format(panelPicture, n)
+    eng::Sprite* (View::*lock)[kMarks + 1];
+    const char* lockName;
+    eng::Sprite* View::*worn;
+    const char* wornPicture;   // item n: format(wornPicture, n)
+    eng::Sprite* View::*worn2 = nullptr;  // a second worn sprite that changes with the first
+    const char* worn2Picture = nullptr;
+    int View::*num = nullptr;             // the item last applied
+    int* flag = nullptr;                  // the category's unlock flag
+};
+
+// What applying an item of a category does.
+template <class View>
+struct Apply {
+    const char* sound;
+    float T;                              // flight time: the worn picture changes then
+    eng::Sprite* View::*copy = nullptr;   // the flying copy or tool; nullptr: nothing flies
+    const char* copyName = nullptr;
+    const char* copyPicture = nullptr;    // item n: format(copyPicture, n)
+    Place target = {};                    // a straight flight ends here
+    std::span<const Place> path = {};     // a tool's path, steps of 0.5 s, instead of the straight flight
+    float vanish = 0;                     // a tool scales to 0 after this
+    Place trail = {};                     // where the "doneParticles.plist" trail goes
+    int burst = 0;                        // Blast_Particle index; 0: no burst
+    Place burstAt = {};
+    eng::Sprite* View::*burstAtWorn = nullptr;  // the burst goes to this worn sprite instead
+};
+
+// ---------------------------------------------------------------- paging
+enum class Paging_Btn { Up, Down };
+
+// What a paging button does: nothing, placed at once, or an eased slide after a delay.
+struct Button_Move {
+    enum Kind { None, Placed, Eased } kind = None;
+    float delay = 0;
+    Place to = {};
+};
+constexpr Button_Move placed(Place to) { return {Button_Move::Placed, 0, to}; }
+constexpr Button_Move eased(float delay, Place to) { return {Button_Move::Eased, delay, to}; }
+
+// Items first..last, each after the delay, to slots slot, slot + 1, ... in order.
+struct Item_Run {
+    int first = 0, last = 0;
+    float delay = 0;
+    int slot = 0;
+};
+// A lock mark, after the delay, to a slot and (then != 0) on to a second one.
+struct Mark_Move {
+    int mark = 0;
+    float delay = 0;
+    int slot = 0, then = 0;
+};
+
+// The moves that bring a page into view, by the new page number.
+struct Page_Turn {
+    int page = 0;
+    Item_Run items[2];
+    Mark_Move marks[kMarks];
+    Paging_Btn btn = Paging_Btn::Up;  // a button that moves with this page ...
+    Button_Move also = {};            // ... and how
+};
+
+struct Paging {
+    float move;           // every move of a page turn takes this long ...
+    bool eased;           // ... eased in (rate 1) or plain
+    int stopAbove;        // next_method stops while Page_Num is above this
+    Button_Move upOnNext;    // next_method, first of all: Up_Btn into view
+    Button_Move downOnNext;  // next_method with a category chosen, whatever the page
+    Button_Move downOnPrev;  // prev_method, first of all: Down_Btn into view
+    std::span<const Page_Turn> next, prev;
+};
+
+// The order of the independent tests of a touch.
+enum class Test { More, Home, Categories, Down, Up, Items };
+
+// ---------------------------------------------------------------- the level
+template <class View>
+struct Level {
+    std::span<const Layout_Row<View>> layout;  // creation order is draw order
+    const char* buttonPicture;                 // category button c: format(buttonPicture, c)
+    std::span<const Button_Slide> buttons;
+    std::span<const Category<View>> categories;
+    std::span<const Apply<View>> apply;        // by category, as the categories
+    std::span<const Place> slots;              // slot 1 first; the visible ones, then the hidden ones
+    int perPage;                               // items a page shows on slots 1..perPage
+    int lockSlotBase;                          // set-up: mark j on slot lockSlotBase + j; 0: ...
+    Place lockWait;                            // ... all marks wait here
+    Place upOnSwitch;                          // a category switch puts Up_Btn out of view here
+    std::span<const Mark_Move> marksOnSwitch;  // and brings these marks onto page 1
+    Place sidePanelIn, downIn;                 // tool_change
+    Paging paging;
+    std::span<const Test> touchOrder;
+    bool praiseFirst;                          // texture_change: the praise before "item1.mp3"
+    unsigned toolComeRepeats;                  // Sound_Tool_Come: repeats + 1 calls
+};
+
+// ---------------------------------------------------------------- the mechanism
+template <class View>
+class Dress_Up_Level : public eng::Layer {
+public:
+    // Timer call-backs; each takes the elapsed time and ignores it.
+    void tool_come(float);         // "whoosh.mp3" while the buttons arrive
+    void Sound_Tool_Come(float);   // "item_back_to_place.mp3", once per arriving button
+    void GetFree_Checker(float);   // every 0.1 s: the marks of unlocked categories hidden
+    void tool_change(float);       // the side panel and Down_Btn slide in
+    void touch_true(float);        // input back after a category switch
+    void next_method(float);       // the next page
+    void prev_method(float);       // the previous page
+    void particle_complete(float); // the burst of the chosen category
+    void texture_change(float);    // the flight has landed: praise, sound, input, worn picture
+    void Sound_Appreciation(float);
+    void Get_Free_Video();         // a reward video asked of the host activity
+
+    bool onTouchBegan(const eng::Touch& t) override;
+    void onKeyReleased(eng::KeyCode key) override;
+
+    eng::Size Win_Size;
+    float Scale_X = 0, Scale_Y = 0;
+    int Category_Num = 0;  // 0: none chosen yet
+    int Page_Num = 0;
+    eng::Vec2 Slot_Pos[kMaxSlots + 1] = {};  // indexed from 1
+
+    eng::Sprite* Bg = nullptr;
+    eng::Sprite* Category_Panel = nullptr;
+    eng::Sprite* Category_Btn[kMaxCategories + 1] = {};
+    eng::Sprite* Side_Panel = nullptr;
+    eng::Sprite* Down_Btn = nullptr;
+    eng::Sprite* Up_Btn = nullptr;
+    eng::Sprite* Home_Btn = nullptr;
+    eng::Sprite* More_Btn = nullptr;
+    eng::ParticleSystem* Blast_Particle[kBursts + 1] = {};
+
+protected:
+    // Set-up steps 1 to 5: the box ad hidden, the back key, the window and
+    // scales, the layout, the slots and the lock marks. False when the
+    // engine's own layer set-up fails.
+    bool set_up_scene();
+    // The rest of the set-up: tool_come, GetFree_Checker, the touch listener,
+    // Sound_Tool_Come. A level starts its own first timers between the two.
+    void start_play();
+
+private:
+    View& self() { return static_cast<View&>(*this); }
+    static int categories() { return static_cast<int>(View::level().categories.size()); }
+    eng::Sprite* panel(int c, int n) { return (self().*View::level().categories[c - 1].panel)[n]; }
+    eng::Sprite* lock(int c, int j) { return (self().*View::level().categories[c - 1].lock)[j]; }
+    bool chosen() const { return Category_Num >= 1 && Category_Num <= categories(); }
+
+    eng::Vec2 place(Place p) const;
+    void build(const Layout_Row<View>& row);
+    void switch_category(int c);
+    void scan_items(eng::Vec2 p);
+    void unlock(int c);
+    void apply_item(int c, int n);
+    void turn_page(std::span<const Page_Turn> turns, int page);
+    void page_move(eng::Node* n, float delay, int slot, int then);
+    void move_button(eng::Sprite* btn, const Button_Move& m);
+
+    kit::Basis basis_;
+};
+
+}  // namespace dressup
