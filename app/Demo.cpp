@@ -292,9 +292,9 @@ Steps dressUp(const DressUpTour& t, DemoReport& report) {
         // An even item applies at once; an odd one of a locked category asks for a video first.
         PLAY_STEPS(tapNode(kit::indexed((cat + "_Panel").c_str(), 2), report));
         co_yield frames(t.flight + 0.3);
-        PLAY_STEPS(tapNode(kit::indexed((cat + "_Panel").c_str(), 1), report));
+        PLAY_STEPS(tapNode(kit::indexed((cat + "_Panel").c_str(), 3), report));
         co_yield frames(0.3);
-        PLAY_STEPS(tapNode(kit::indexed((cat + "_Panel").c_str(), 1), report));
+        PLAY_STEPS(tapNode(kit::indexed((cat + "_Panel").c_str(), 3), report));
         co_yield frames(t.flight + 0.3);
         if (wornPicture(t.worn[c]) == before)
             report.failures.push_back(std::string(t.screen) + ": " + t.worn[c] + " did not change");
@@ -408,6 +408,21 @@ std::string milestoneName(DemoReport& r, const std::string& what) {
 
 }  // namespace
 
+Steps visitLevel(int level, DemoReport& report) {
+    static const char* const kClasses[6] = {"", "Girl_Makeup_View", "Girl_DressUp_View", "Juice_Making_View",
+                                            "Skatting_DressUP_View", "Skatting_PlayArea_View"};
+    if (level < 1 || level > 5) co_return;
+    PLAY_STEPS(openLevel(level, kClasses[level], report));
+    co_yield frames(0.5);
+    bool ok = false;
+    eng::director().queueKeyReleased(eng::KeyCode::Back);
+    PLAY_STEPS(waitUntil([] { return screen() == "Exit_PopUp_Ad_View"; }, frames(3), ok));
+    co_yield 2;
+    PLAY_STEPS(tapNode("Yes_Btn", report));
+    PLAY_STEPS(waitUntil([] { return screen() == "Level_Screen"; }, frames(2), ok));
+    if (!ok) report.failures.push_back("did not come back from level " + std::to_string(level));
+}
+
 // ============================================================== the tour
 Steps demoTour(DemoOptions o, DemoReport& report) {
     auto milestone = [&](const std::string& what) {
@@ -468,6 +483,11 @@ Steps demoTour(DemoOptions o, DemoReport& report) {
         }
         }
         milestone(std::string("level-") + std::to_string(lv.number) + "-end");
+        {  // the level as it ends, for whoever reads the trace
+            std::vector<std::string> lines;
+            if (eng::Scene* s = running()) eng::dumpTree(*s, lines);
+            for (const std::string& l : lines) eng::trace("node", l.substr(5));
+        }
         PLAY_STEPS(leaveThroughPopup(report));
     }
     milestone("tour-end");

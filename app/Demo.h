@@ -40,6 +40,10 @@ Steps demoTour(DemoOptions o, DemoReport& report);  // parameters by value: a co
 // The autopilot jumps when a jump collects a coin or clears an obstacle.
 Steps skateRun(bool& won);
 
+// From the level selection: opens level 1..5 and leaves it again through the
+// exit pop-up's YES, back on a new level selection (the churn rounds).
+Steps visitLevel(int level, DemoReport& report);
+
 // Where a node shows on the screen: its position in design units.
 eng::Vec2 screenPoint(const eng::Node* n);
 
