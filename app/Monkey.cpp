@@ -20,8 +20,9 @@ namespace play {
 // ============================================================== invariants
 struct InvariantState {
     int flags[12] = {};
-    const void* run = nullptr;  // the skating run whose coins we follow
+    uint64_t run = 0;  // the skating run whose coins we follow (its layer's serial)
     int coins = 0;
+    int deepestJuiceStep = 0, mostCoins = 0;  // how deep the player got
 };
 
 namespace {
@@ -77,14 +78,18 @@ std::string checkInvariants(InvariantState& st) {
     if (auto* j = dynamic_cast<const Juice_Making_View*>(layer)) {
         if (!((j->Step_Num >= 0 && j->Step_Num <= 16) || j->Step_Num == 20))
             return "juice Step_Num " + std::to_string(j->Step_Num);
+        // 20 lies between 7 and 8 in the order of play.
+        const int order = j->Step_Num == 20 ? 7 : j->Step_Num;
+        st.deepestJuiceStep = std::max(st.deepestJuiceStep, order);
     }
     if (auto* r = dynamic_cast<const Skatting_PlayArea_View*>(layer)) {
-        if (st.run != r) {
-            st.run = r;
+        if (st.run != r->serial()) {
+            st.run = r->serial();
             st.coins = 0;
         }
         if (r->Coin_Count < st.coins) return "Coin_Count fell from " + std::to_string(st.coins) + " to " + std::to_string(r->Coin_Count);
         st.coins = r->Coin_Count;
+        st.mostCoins = std::max(st.mostCoins, r->Coin_Count);
     }
     return {};
 }
@@ -142,6 +147,29 @@ MonkeyResult runMonkey(const Options& options, long events, uint64_t seed) {
         gamePtr->frames(n);
     };
 
+    // Drags that a level's play is made of: from an object to where it goes.
+    struct Hint {
+        const char* from;
+        eng::Vec2 to;
+        const char* toNode;
+    };
+    static const Hint kJuiceHints[] = {
+        {"Cover", {720, 170}, nullptr},        {"Cover", {523, 372}, nullptr},
+        {"Jar_Front", {}, "Bottle_Back"},      {"Bottle_Cover", {558, 318}, nullptr},
+        {"Straw_Panel", {}, "Bottle_Cover"},   {"Popup_Fruit[%d]", {553, 414}, nullptr},
+    };
+    auto hintedDrag = [&](eng::Vec2& a, eng::Vec2& b) {
+        if (gamePtr->screen() != "Juice_Making_View") return false;
+        const Hint& h = kJuiceHints[size_t(pick(int(std::size(kJuiceHints))))];
+        const std::string from = eng::format(h.from, 1 + pick(12));
+        eng::Node* n = gamePtr->node(from);
+        if (!n) return false;
+        a = screenPoint(n);
+        b = h.toNode && gamePtr->node(h.toNode) ? screenPoint(gamePtr->node(h.toNode)) : h.to;
+        b = {b.x + float(uniform(-15, 15)), b.y + float(uniform(-15, 15))};
+        return true;
+    };
+
     for (long e = 0; e < events; ++e) {
         if (gamePtr->ended()) {  // launched again, as a player would
             res.frames += long(gamePtr->frame());
@@ -152,13 +180,16 @@ MonkeyResult runMonkey(const Options& options, long events, uint64_t seed) {
         }
         Game& game = *gamePtr;
         const double r = uniform(0, 1);
-        if (r < 0.45) {  // a tap
-            const eng::Vec2 p = point();
+        if (r < 0.45) {  // a tap; on the street, often the jump button
+            eng::Vec2 p = point();
+            if (game.screen() == "Skatting_PlayArea_View" && chance(0.6))
+                if (eng::Node* jump = game.node("Jump_Btn")) p = screenPoint(jump);
             rec->line("tap " + num(p.x) + " " + num(p.y));
             game.tap(p.x, p.y);
             frames(1 + pick(8));
         } else if (r < 0.70) {  // a drag of random length, often from one target to another
-            const eng::Vec2 a = point(), b = point();
+            eng::Vec2 a = point(), b = point();
+            if (chance(0.5)) hintedDrag(a, b);
             const int moves = 1 + pick(24);
             rec->line("drag " + num(a.x) + " " + num(a.y) + " " + num(b.x) + " " + num(b.y) + " " + std::to_string(moves));
             game.drag(a.x, a.y, b.x, b.y, moves);
@@ -195,6 +226,9 @@ MonkeyResult runMonkey(const Options& options, long events, uint64_t seed) {
     }
     res.frames += long(gamePtr->frame());
     res.screensSeen = long(screens.size());
+    res.deepestJuiceStep = st.deepestJuiceStep;
+    res.mostCoins = st.mostCoins;
+    for (int i = 0; i < 12; ++i) res.unlocked += st.flags[i] == 2;
     for (const std::string& s : screens) res.screens += (res.screens.empty() ? "" : " ") + s;
     if (!res.ok) {
         std::string flags = "# unlock flags when it broke (they carry over between games of one process):";

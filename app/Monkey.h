@@ -23,6 +23,7 @@ struct MonkeyResult {
     long screensSeen = 0;   // distinct screen classes reached
     std::string screens;    // their names
     long launches = 0;      // games started (one more after each end of the game)
+    int deepestJuiceStep = 0, mostCoins = 0, unlocked = 0;  // how deep it got
 };
 
 // Plays `events` events on games built from `options`; when a game ends (the

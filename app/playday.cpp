@@ -112,8 +112,10 @@ int runMonkeyHeadless(const Args& a) {
     const auto t0 = std::chrono::steady_clock::now();
     const play::MonkeyResult r = play::runMonkey(gameOptions(a), a.monkey, a.seed);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("monkey seed %llu: %ld events, %ld frames (%.0f s of play), %ld launches, in %.1f s; screens: %s\n",
-                a.seed, r.events, r.frames, double(r.frames) / 60.0, r.launches, wall, r.screens.c_str());
+    std::printf("monkey seed %llu: %ld events, %ld frames (%.0f s of play), %ld launches, in %.1f s; screens: %s; "
+                "deepest juice step %d, most coins %d, categories unlocked %d of 12\n",
+                a.seed, r.events, r.frames, double(r.frames) / 60.0, r.launches, wall, r.screens.c_str(),
+                r.deepestJuiceStep, r.mostCoins, r.unlocked);
     if (r.ok) return 0;
     std::printf("monkey seed %llu: invariant broken at event %ld: %s\n", a.seed, r.failedAt, r.broken.c_str());
     std::printf("# replay: playday --headless --seed %llu --start %s --script FILE, with FILE:\n%s", a.seed,

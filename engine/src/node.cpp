@@ -15,11 +15,12 @@ namespace eng {
 
 namespace {
 uint64_t g_arrival = 0;
+uint64_t g_serial = 0;
 constexpr float kPi = 3.14159265358979323846f;
 }  // namespace
 
 // ============================================================== Node
-Node::Node() = default;
+Node::Node() : serial_(++g_serial) {}
 
 Node::~Node() {
     if (Engine::exists()) Engine::current().director().forgetNode(this);

@@ -70,6 +70,8 @@ public:
     void setName(std::string n) { name_ = std::move(n); }
     const std::string& getName() const { return name_; }
     virtual const char* typeName() const { return "Node"; }
+    // Unique for the process: tells a node apart from a later one at the same address.
+    uint64_t serial() const { return serial_; }
 
     // Tree -------------------------------------------------------------------
     void addChild(Node* child) { addChild(child, 0); }
@@ -143,6 +145,7 @@ private:
     int tag_ = -1;
     int z_ = 0;
     uint64_t arrival_ = 0;
+    uint64_t serial_;
     std::string name_;
     Node* parent_ = nullptr;
     std::vector<Ptr<Node>> children_;
