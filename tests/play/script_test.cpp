@@ -9,6 +9,12 @@
 
 namespace {
 
+play::Options menuStart() {
+    play::Options o;
+    o.start = "menu";
+    return o;
+}
+
 TEST(Script, ParsesEveryCommand) {
     std::vector<play::Command> cmds;
     std::string error;
@@ -50,7 +56,7 @@ TEST(Script, BadLinesNameTheFileAndLine) {
 }
 
 TEST(Script, ABadScriptRunsNothing) {
-    play::Game g({.start = "menu"});
+    play::Game g(menuStart());
     const uint64_t before = g.frame();
     EXPECT_FALSE(g.run("wait 5\ntap 1 2 3\n", "x"));
     EXPECT_EQ(g.error(), "x:2: tap takes 2 numbers");
@@ -58,7 +64,7 @@ TEST(Script, ABadScriptRunsNothing) {
 }
 
 TEST(Script, TapsReachTheGameInTheNextFrameAndDragsTakeOneFrameAMove) {
-    play::Game g({.start = "menu"});
+    play::Game g(menuStart());
     const uint64_t start = g.frame();
     ASSERT_TRUE(g.run("tap 1 1\ndrag 0 0 10 10 4\nwait 1\n"));
     EXPECT_EQ(g.frame() - start, 1u /*the tap's frame*/ + 6u /*down, 4 moves, up*/ + 59u);
