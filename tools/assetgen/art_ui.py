@@ -1,0 +1,244 @@
+"""Buttons, panels and the menu screens: loading screen, main menu, level selection, exit pop-up.
+
+Every button is a rounded plate with a darker lip and a highlight, a symbol and, where a child may
+be helped by it, a word; the same plate is used on every screen.
+"""
+import math
+
+from draw import (BLUE, BROWN, GREEN, LILAC, ORANGE, OUT, PINK, PURPLE, RED, SKY, TEAL, WHITE,
+                  YELLOW, Pic, arc_points, dark, light, font)
+
+# ------------------------------------------------------------------ plates and symbols
+def plate(pen, x0, y0, x1, y1, colour, r=None, pic=None):
+    """A raised rounded plate: lip, face, highlight."""
+    r = min(x1 - x0, y1 - y0) / 2 - 1 if r is None else r
+    pen.rect(x0, y0, x1, y1, fill=dark(colour, 0.3), r=r)
+    pen.rect(x0, y0 + 6, x1, y1, fill=colour, r=r, outline=None)
+    pen.rect(x0, y0, x1, y1, fill=None, r=r)
+    if pic is not None:
+        with pic.glass(pen) as g:
+            g.rect(x0 + r * 0.5, y1 - (y1 - y0) * 0.42, x1 - r * 0.5, y1 - 6, fill=(255, 255, 255, 70),
+                   outline=None, r=min(r, (y1 - y0) * 0.18))
+
+
+def button(w, h, colour, icon=None, word=None, word_size=None, round_=False):
+    """A button picture w x h: plate, then icon(pic, pen, box) and/or a word."""
+    pic = Pic(w, h)
+    pen = pic.pen
+    x0, y0, x1, y1 = -w / 2 + 2, -h / 2 + 2, w / 2 - 2, h / 2 - 2
+    if round_:
+        pen.ellipse(0, 0, w / 2 - 2, h / 2 - 2, fill=dark(colour, 0.3))
+        pen.ellipse(0, 3, w / 2 - 5, h / 2 - 6, fill=colour, outline=None)
+        pen.ellipse(0, 0, w / 2 - 2, h / 2 - 2, fill=None)
+        with pic.glass() as g:
+            g.ellipse(0, h * 0.2, w * 0.3, h * 0.16, fill=(255, 255, 255, 80), outline=None)
+    else:
+        plate(pen, x0, y0, x1, y1, colour, pic=pic)
+    if icon and word:
+        ix1 = x0 + min(y1 - y0, (x1 - x0) * 0.45) - 4
+        icon(pic, pen, (x0 + 10, y0 + 12, ix1, y1 - 10))
+        pen.text((ix1 + x1) / 2, 2, word, fit_size(word, word_size or h * 0.36, x1 - ix1 - 14))
+    elif icon:
+        m = min(w, h) * 0.16
+        icon(pic, pen, (x0 + m, y0 + m + 2, x1 - m, y1 - m + 2))
+    elif word:
+        pen.text(0, 3, word, fit_size(word, word_size or h * 0.4, w - 30))
+    return pic.finish()
+
+
+def fit_size(word, size, width):
+    """The largest text size up to `size` at which `word` is at most `width` wide."""
+    while size > 8 and font(size).getlength(word) > width:
+        size -= 1
+    return size
+
+
+def box_centre(box):
+    x0, y0, x1, y1 = box
+    return (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2
+
+
+def icon_play(pic, pen, box):
+    cx, cy, hw, hh = box_centre(box)
+    s = min(hw, hh)
+    pen.poly([(cx - s * 0.55, cy + s * 0.8), (cx + s * 0.85, cy), (cx - s * 0.55, cy - s * 0.8)], fill=WHITE)
+
+
+def icon_home(pic, pen, box):
+    cx, cy, hw, hh = box_centre(box)
+    s = min(hw, hh)
+    pen.poly([(cx - s, cy + s * 0.05), (cx, cy + s * 0.95), (cx + s, cy + s * 0.05)], fill=RED)
+    pen.rect(cx - s * 0.7, cy - s * 0.85, cx + s * 0.7, cy + s * 0.1, fill=WHITE)
+    pen.rect(cx - s * 0.2, cy - s * 0.85, cx + s * 0.2, cy - s * 0.25, fill=BROWN, width=2)
+
+
+def icon_arrow(direction):
+    def draw(pic, pen, box):
+        cx, cy, hw, hh = box_centre(box)
+        s = min(hw, hh)
+        d = 1 if direction == "up" else -1
+        pen.poly([(cx - s * 1.0, cy - d * s * 0.35), (cx, cy + d * s * 0.85), (cx + s * 1.0, cy - d * s * 0.35),
+                  (cx + s * 0.45, cy - d * s * 0.35), (cx + s * 0.45, cy - d * s * 0.9),
+                  (cx - s * 0.45, cy - d * s * 0.9), (cx - s * 0.45, cy - d * s * 0.35)], fill=WHITE)
+    return draw
+
+
+def icon_replay(pic, pen, box):
+    cx, cy, hw, hh = box_centre(box)
+    s = min(hw, hh) * 0.8
+    arc = arc_points(cx, cy, s, s, 120, 400, 30)
+    pen.line(arc, OUT, 17)
+    pen.line(arc, WHITE, 11)
+    ex, ey = arc[-1]
+    a = math.radians(400 + 90)
+    pen.poly([(ex + 18 * math.cos(a - 1.9), ey + 18 * math.sin(a - 1.9)),
+              (ex + 22 * math.cos(a), ey + 22 * math.sin(a)),
+              (ex + 18 * math.cos(a + 1.9), ey + 18 * math.sin(a + 1.9))], fill=WHITE)
+
+
+def icon_more(pic, pen, box):
+    cx, cy, hw, hh = box_centre(box)
+    s = min(hw, hh)
+    for i, c in enumerate((YELLOW, PINK, SKY, GREEN)):
+        x = cx + (i % 2 - 0.5) * s
+        y = cy + (0.5 - i // 2) * s
+        pen.rect(x - s * 0.42, y - s * 0.42, x + s * 0.42, y + s * 0.42, fill=c, r=s * 0.15)
+
+
+def icon_tick(pic, pen, box):
+    cx, cy, hw, hh = box_centre(box)
+    s = min(hw, hh)
+    pts = [(cx - s * 0.8, cy), (cx - s * 0.2, cy - s * 0.6), (cx + s * 0.85, cy + s * 0.6)]
+    pen.line(pts, OUT, 16)
+    pen.line(pts, WHITE, 10)
+
+
+def icon_cross(pic, pen, box):
+    cx, cy, hw, hh = box_centre(box)
+    s = min(hw, hh) * 0.7
+    for a, b in (((-s, -s), (s, s)), ((-s, s), (s, -s))):
+        pen.line([(cx + a[0], cy + a[1]), (cx + b[0], cy + b[1])], OUT, 16)
+    for a, b in (((-s, -s), (s, s)), ((-s, s), (s, -s))):
+        pen.line([(cx + a[0], cy + a[1]), (cx + b[0], cy + b[1])], WHITE, 10)
+
+
+def icon_video(pic, pen, box):
+    cx, cy, hw, hh = box_centre(box)
+    s = min(hw, hh)
+    pen.rect(cx - s, cy - s * 0.62, cx + s * 0.35, cy + s * 0.62, fill=WHITE, width=2, r=s * 0.2)
+    pen.poly([(cx + s * 0.35, cy), (cx + s, cy + s * 0.5), (cx + s, cy - s * 0.5)], fill=WHITE, width=2)
+    pen.poly([(cx - s * 0.55, cy + s * 0.35), (cx - s * 0.05, cy), (cx - s * 0.55, cy - s * 0.35)], fill=RED,
+             outline=None)
+
+
+def panel(w, h, colour, inner=None, r=26):
+    """A framed panel (backs of item slots, category buttons, end panel, pop-ups)."""
+    pic = Pic(w, h)
+    pen = pic.pen
+    pen.rect(-w / 2 + 2, -h / 2 + 2, w / 2 - 2, h / 2 - 2, fill=colour, r=r, width=4)
+    pen.rect(-w / 2 + 12, -h / 2 + 12, w / 2 - 12, h / 2 - 12, fill=inner or light(colour, 0.6),
+             outline=light(colour, 0.9), width=2.5, r=r - 8)
+    for x, y in ((-w / 2 + 20, h / 2 - 20), (w / 2 - 20, h / 2 - 20), (-w / 2 + 20, -h / 2 + 20),
+                 (w / 2 - 20, -h / 2 + 20)):
+        pen.circle(x, y, 4, fill=WHITE, width=1.5)
+    return pic.finish()
+
+
+def badge_video():
+    """The lock mark over an odd item until the category is unlocked: a video badge in the tile's
+    top right corner, leaving the item itself in view."""
+    pic = Pic(112, 66)
+    pen = pic.pen
+    pen.rect(14, 2, 54, 31, fill=ORANGE, r=9)
+    icon_video(pic, pen, (20, 8, 48, 26))
+    return pic.finish()
+
+
+# ------------------------------------------------------------------ backgrounds
+def sky_bg(pic, top=(110, 190, 250), bottom=(210, 240, 255)):
+    pic.gradient(-512, -384, 512, 384, top, bottom)
+
+
+def cloud(pen, x, y, s=1.0, colour=WHITE):
+    for dx, dy, r in ((-40, 0, 28), (-10, 14, 36), (28, 4, 30), (54, -6, 20), (0, -10, 30)):
+        pen.circle(x + dx * s, y + dy * s, r * s, fill=colour, outline=None)
+
+
+def confetti(pen, seed, n, box, colours=(PINK, YELLOW, SKY, GREEN, PURPLE, ORANGE)):
+    """Little stars and dots scattered by a fixed sequence (no randomness)."""
+    x0, y0, x1, y1 = box
+    for i in range(n):
+        u = ((i * 0.618034 + seed * 0.1313) % 1.0)
+        v = ((i * 0.754877 + seed * 0.377) % 1.0)
+        x, y = x0 + u * (x1 - x0), y0 + v * (y1 - y0)
+        c = colours[i % len(colours)]
+        if i % 3 == 0:
+            pen.star(x, y, 9, fill=c, width=2)
+        else:
+            pen.circle(x, y, 5, fill=c, outline=None)
+
+
+def room_bg(wall, stripe, floor, seed=0):
+    """A bright room: striped wall, a window, a floor; 1024 x 768."""
+    pic = Pic(1024, 768)
+    pen = pic.pen
+    pen.rect(-512, -384, 512, 384, fill=wall, outline=None)
+    for x in range(-512, 512, 64):
+        pen.rect(x, -384, x + 26, 384, fill=stripe, outline=None)
+    pen.rect(-512, -384, 512, -210, fill=floor, outline=None)
+    pen.rect(-512, -214, 512, -198, fill=dark(floor, 0.2), outline=None)
+    for x in range(-512, 512, 128):
+        pen.line([(x, -384), (x + 60, -214)], dark(floor, 0.12), 3)
+    # window with sky
+    pen.rect(-110, 90, 110, 330, fill=SKY, width=6, r=10)
+    cloud(pen, -30, 240, 0.8)
+    pen.circle(60, 290, 24, fill=YELLOW, outline=None)
+    pen.line([(0, 90), (0, 330)], OUT, 6)
+    pen.line([(-110, 210), (110, 210)], OUT, 6)
+    for side in (-1, 1):
+        pen.blob([(side * 112, 340), (side * 170, 330), (side * 150, 80), (side * 112, 60)], fill=PINK)
+    confetti(pen, seed, 14, (-500, 360 - 60, 500, 370))
+    return pic.finish()
+
+
+# ------------------------------------------------------------------ titles
+def title_pic(w, h, size):
+    pic = Pic(w, h)
+    pen = pic.pen
+    pen.rect(-w / 2 + 10, -h / 2 + 10, w / 2 - 10, h / 2 - 30, fill=PURPLE, r=36, width=5)
+    pen.rect(-w / 2 + 22, -h / 2 + 20, w / 2 - 22, h / 2 - 42, fill=None, outline=LILAC, width=3, r=28)
+    colours = [PINK, YELLOW, SKY, GREEN, ORANGE, PINK, YELLOW]
+    word = "PLAY DAY"
+    x = -size * 0.3 * (len(word) - 1)
+    for i, ch in enumerate(word):
+        pen.text(x + i * size * 0.6, 8 + (6 if i % 2 else -4), ch, size, fill=colours[i % 7], stroke_w=size / 10)
+    pen.star(-w / 2 + 30, h / 2 - 30, 22, fill=YELLOW)
+    pen.star(w / 2 - 30, h / 2 - 36, 18, fill=PINK)
+    pen.star(w / 2 - 60, -h / 2 + 22, 12, fill=SKY)
+    return pic.finish()
+
+
+# ------------------------------------------------------------------ catalogue
+def pictures():
+    yield "play_button.png", button, (230, 96, GREEN, icon_play, "PLAY")
+    yield "More_Games_Button.png", button, (230, 90, BLUE, icon_more, "MORE")
+    yield "play.png", button, (210, 120, GREEN, icon_play, "PLAY")
+    yield "More_Button_skate.png", button, (110, 96, BLUE, icon_more)
+    yield "Level_Sc.png", button, (96, 96, ORANGE, icon_home, None, None, True)
+    yield "home.png", button, (96, 96, ORANGE, icon_home, None, None, True)
+    yield "Reset.png", button, (96, 96, GREEN, icon_replay, None, None, True)
+    yield "YES.png", button, (220, 110, GREEN, icon_tick, "YES")
+    yield "NO.png", button, (220, 110, RED, icon_cross, "NO")
+    yield "MORE.png", button, (220, 110, BLUE, icon_more, "MORE")
+    yield "Dress_button_Up.png", button, (100, 80, PURPLE, icon_arrow("up"))
+    yield "Dress_button_Down.png", button, (100, 80, PURPLE, icon_arrow("down"))
+    yield "Skatting_Dressup_Side_Up.png", button, (100, 80, TEAL, icon_arrow("up"))
+    yield "Skatting_Dressup_Side_down.png", button, (100, 80, TEAL, icon_arrow("down"))
+    yield "video-ad-btn.png", badge_video, ()
+    yield "Dress_button_Panel.png", panel, (150, 420, PINK)
+    yield "Dress_button_SidePanel.png", panel, (150, 390, PURPLE)
+    yield "makeup_Panel.png", panel, (150, 420, PINK)
+    yield "Skatting_Dressup_Panel_use.png", panel, (120, 400, TEAL)
+    yield "Skatting_Dressup_Side panel.png", panel, (140, 390, TEAL)
+    yield "Portrait_Tittle.png", title_pic, (600, 200, 84)
+    yield "Title.png", title_pic, (560, 180, 76)
