@@ -9,9 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
+#include <cctype>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -24,33 +25,53 @@ std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // Every quoted file name in the game's code.
 std::set<std::string> namesInCode() {
     std::set<std::string> names;
-    const std::regex quoted(R"re("([^"\n]*\.(png|plist|mp3|ttf))")re");
     for (const char* dir : {"shell", "menus", "dressup", "juice", "skating"}) {
         for (const auto& e : fs::recursive_directory_iterator(fs::path(PLAYDAY_SOURCE_DIR) / dir)) {
             if (!e.is_regular_file()) continue;
             const std::string text = slurp(e.path());
-            for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it) names.insert((*it)[1]);
+            for (size_t a = text.find('"'); a != std::string::npos;) {
+                const size_t b = text.find_first_of("\"\n", a + 1);
+                if (b == std::string::npos) break;
+                if (text[b] == '"') {
+                    const std::string q = text.substr(a + 1, b - a - 1);
+                    for (const char* ext : {".png", ".plist", ".mp3", ".ttf"})
+                        if (endsWith(q, ext)) names.insert(q);
+                    a = text.find('"', b + 1);
+                } else {
+                    a = text.find('"', b + 1);
+                }
+            }
         }
     }
     return names;
 }
 
-std::regex formatRegex(const std::string& fmt) {
-    std::string re;
-    for (size_t i = 0; i < fmt.size(); ++i) {
-        if (fmt.compare(i, 2, "%d") == 0) {
-            re += "([0-9]+)";
-            ++i;
-        } else if (std::string("\\^$.|?*+()[]{}").find(fmt[i]) != std::string::npos) {
-            re += std::string("\\") + fmt[i];
+// Matches a file name against a printf-style name; the numbers that %d stood for go to out.
+bool matchFormat(const std::string& fmt, const std::string& name, std::vector<int>& out) {
+    out.clear();
+    size_t f = 0, n = 0;
+    while (f < fmt.size()) {
+        if (fmt.compare(f, 2, "%d") == 0) {
+            size_t end = n;
+            while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end]))) ++end;
+            if (end == n) return false;
+            out.push_back(std::stoi(name.substr(n, end - n)));
+            n = end;
+            f += 2;
         } else {
-            re += fmt[i];
+            if (n >= name.size() || name[n] != fmt[f]) return false;
+            ++n;
+            ++f;
         }
     }
-    return std::regex(re);
+    return n == name.size();
 }
 
 class AssetNames : public ::testing::Test {
@@ -75,13 +96,12 @@ TEST_F(AssetNames, EveryNameTheCodeFormsIsInThePackAndNothingElse) {
             named.insert(n);
             continue;
         }
-        const std::regex re = formatRegex(n);
         std::set<int> numbers;
+        std::vector<int> got;
         for (const std::string& f : files) {
-            std::smatch m;
-            if (std::regex_match(f, m, re)) {
+            if (matchFormat(n, f, got)) {
                 named.insert(f);
-                for (size_t g = 1; g < m.size(); ++g) numbers.insert(std::stoi(m[g]));
+                numbers.insert(got.begin(), got.end());
             }
         }
         EXPECT_FALSE(numbers.empty()) << "no file for " << n;
@@ -91,14 +111,15 @@ TEST_F(AssetNames, EveryNameTheCodeFormsIsInThePackAndNothingElse) {
         }
     }
     // Particle files name their own textures.
-    const std::regex texture(R"re(<key>textureFileName</key>\s*<string>([^<]*)</string>)re");
     for (const std::string& f : files) {
-        if (f.size() < 6 || f.substr(f.size() - 6) != ".plist") continue;
+        if (!endsWith(f, ".plist")) continue;
         const std::string text = slurp(pack / f);
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(text, m, texture)) << f << " names no texture";
-        EXPECT_TRUE(files.count(m[1])) << f << " names a missing texture " << m[1];
-        named.insert(m[1]);
+        const size_t key = text.find("<key>textureFileName</key>");
+        const size_t a = text.find("<string>", key), b = text.find("</string>", a);
+        ASSERT_TRUE(key != std::string::npos && a != std::string::npos && b != std::string::npos) << f << " names no texture";
+        const std::string tex = text.substr(a + 8, b - a - 8);
+        EXPECT_TRUE(files.count(tex)) << f << " names a missing texture " << tex;
+        named.insert(tex);
     }
     for (const std::string& f : files)
         EXPECT_TRUE(named.count(f) || f.rfind("LICENSE", 0) == 0 || f.rfind("README", 0) == 0)
@@ -115,9 +136,9 @@ TEST_F(AssetNames, KnownRangesAreWhole) {
         {"Sketing_Play Area_Backgrounds_ (%d).png", 7},  {"Level_View_%d.png", 5},
     };
     for (const auto& [fmt, count] : ranges) {
-        const std::regex re = formatRegex(fmt);
         int found = 0;
-        for (const std::string& f : files) found += std::regex_match(f, re);
+        std::vector<int> got;
+        for (const std::string& f : files) found += matchFormat(fmt, f, got);
         EXPECT_EQ(found, count) << fmt;
     }
 }
