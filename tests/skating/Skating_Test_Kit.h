@@ -129,7 +129,11 @@ public:
     std::function<void()> afterFrame;
     void step() {
         g.frames(1);
-        if (afterFrame) afterFrame();
+        if (Run* now = layer(); now != run) {  // a replay or a scene change: follow the new run
+            run = now;
+            lastObject_ = lastSingle_ = lastBunch_ = nullptr;
+        }
+        if (run && afterFrame) afterFrame();
     }
 
     // Every obstacle is sent far ahead the frame it is made.
