@@ -229,11 +229,16 @@ MonkeyResult runMonkey(const Options& options, long events, uint64_t seed) {
     res.deepestJuiceStep = st.deepestJuiceStep;
     res.mostCoins = st.mostCoins;
     for (int i = 0; i < 12; ++i) res.unlocked += st.flags[i] == 2;
-    for (const std::string& s : screens) res.screens += (res.screens.empty() ? "" : " ") + s;
+    for (const std::string& s : screens) {
+        if (!res.screens.empty()) res.screens += ' ';
+        res.screens += s;
+    }
     if (!res.ok) {
-        std::string flags = "# unlock flags when it broke (they carry over between games of one process):";
-        for (int i = 0; i < 12; ++i) flags += " " + std::to_string(st.flags[i]);
-        res.replay = flags + "\n" + rec->text();
+        std::ostringstream replay;
+        replay << "# unlock flags when it broke (they carry over between games of one process):";
+        for (int i = 0; i < 12; ++i) replay << ' ' << st.flags[i];
+        replay << '\n' << rec->text();
+        res.replay = replay.str();
     }
     return res;
 }

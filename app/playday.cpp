@@ -181,9 +181,10 @@ int runWindow(const Args& a, const std::string& scriptText) {
     demo.seed = a.seed;
     play::StepsDriver tour(play::demoTour(demo, report));
     bool scripting = !a.script.empty();
+    // The demo closes the window once its tour is over; a script leaves the game to the player.
     const int status = eng::sdl::runWindowLoop([&] {
-        if (a.demo) tour.beforeFrame();
-        else if (scripting) scripting = player.beforeFrame(driver);
+        if (a.demo) return tour.beforeFrame();
+        if (scripting) scripting = player.beforeFrame(driver);
         return true;
     });
     release_app_delegate();

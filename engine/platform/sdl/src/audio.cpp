@@ -21,21 +21,7 @@ constexpr int kEffectChannels = 16;
 
 class MixerAudio : public AudioBackend {
 public:
-    explicit MixerAudio(bool enabled) {
-        if (!enabled) return;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            silent(SDL_GetError());
-            return;
-        }
-        subsystem_ = true;
-        Mix_Init(MIX_INIT_MP3);
-        if (Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, kChannels, kChunkBytes) != 0) {
-            silent(Mix_GetError());
-            return;
-        }
-        open_ = true;
-        Mix_AllocateChannels(kEffectChannels);
-    }
+    explicit MixerAudio(bool enabled) : enabled_(enabled) {}
 
     ~MixerAudio() override {
         if (open_) {
@@ -46,15 +32,15 @@ public:
             if (c) Mix_FreeChunk(c);
         for (auto& [path, m] : music_)
             if (m.music) Mix_FreeMusic(m.music);
-        if (open_) {
-            Mix_CloseAudio();
+        if (open_) Mix_CloseAudio();
+        if (subsystem_) {
             Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
-        if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     void playMusic(const std::string& path, bool loop) override {
-        if (!open_) return;
+        if (!ready()) return;
         auto [it, fresh] = music_.try_emplace(path);
         Music& m = it->second;
         if (fresh && read(path, m.bytes)) {
@@ -68,14 +54,14 @@ public:
     }
 
     void setMusicVolume(float v) override {
-        if (!open_) return;
+        if (!ready()) return;
         Mix_VolumeMusic(static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)));
     }
 
     unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override {
         (void)pitch;  // the mixer plays at the file's own pitch; the game always asks for 1
         const unsigned id = ++lastId_;
-        if (!open_) return id;
+        if (!ready()) return id;
         auto [it, fresh] = chunks_.try_emplace(path, nullptr);
         if (fresh) {
             std::string bytes;
@@ -100,10 +86,29 @@ public:
     }
 
     void stopAllEffects() override {
-        if (open_) Mix_HaltChannel(-1);
+        if (ready()) Mix_HaltChannel(-1);
     }
 
 private:
+    // The device opens at the first call, when the engine is there to hear of a failure.
+    bool ready() {
+        if (!enabled_) return open_;
+        enabled_ = false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            silent(SDL_GetError());
+            return false;
+        }
+        subsystem_ = true;
+        Mix_Init(MIX_INIT_MP3);
+        if (Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, kChannels, kChunkBytes) != 0) {
+            silent(Mix_GetError());
+            return false;
+        }
+        open_ = true;
+        Mix_AllocateChannels(kEffectChannels);
+        return true;
+    }
+
     struct Music {
         std::string bytes;
         Mix_Music* music = nullptr;
@@ -139,7 +144,7 @@ private:
         warning("bad-sound " + quoted(name) + " " + why);
     }
 
-    bool subsystem_ = false, open_ = false;
+    bool enabled_, subsystem_ = false, open_ = false;
     unsigned lastId_ = 0;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
     std::unordered_map<std::string, Music> music_;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -64,6 +65,7 @@ struct Desktop {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<SceneDrawer> drawer;
+    InputMapper input;  // outlives a loop: a touch or a minimise goes on into the next
 };
 
 View* Desktop::openWindow(const std::string& title) {
@@ -108,13 +110,19 @@ public:
 
     void drawFrame(Director& d) override {
         if (!desk_->renderer) return;
+        draw(d);
+        SDL_RenderPresent(desk_->renderer);
+    }
+
+    // The frame, not yet presented.
+    void draw(Director& d) {
+        if (!desk_->renderer) return;
         const Size out = desk_->outputSize();
         View* v = d.getView();
         if (v && !(v->getFrameSize() == out)) v->setFrameSize(out);
         const SDL_Rect vp = v ? toSdl(v->viewport())
                               : showAll(d.getWinSize(), static_cast<int>(out.width), static_cast<int>(out.height));
         desk_->drawer->draw(d, vp);
-        SDL_RenderPresent(desk_->renderer);
     }
 
     bool screenshot(Director& d, const std::string& path, std::string& error) override {
@@ -159,16 +167,22 @@ bool displayAvailable(std::string& why) {
     // Once up, the video subsystem stays for the window that follows.
     static bool up = false;
     if (up) return true;
+#ifdef __linux__
+    // Without a display server SDL would end on a driver that shows nothing, after
+    // the Wayland library has complained on stderr: say so plainly instead.
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        why = "no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        const bool unset = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
-        why = std::string("no display to open a window on") +
-              (unset ? " (neither DISPLAY nor WAYLAND_DISPLAY is set)" : std::string(" (") + SDL_GetError() + ")");
+        why = std::string("no display to open a window on: ") + SDL_GetError();
         return false;
     }
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (driver == "dummy" || driver == "offscreen" || SDL_GetNumVideoDisplays() < 1) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        why = "no display to open a window on (video driver '" + driver + "' shows nothing)";
+        why = "no display to open a window on: the video driver '" + driver + "' shows nothing";
         return false;
     }
     up = true;
@@ -187,19 +201,53 @@ PlatformParts desktopParts(const DesktopOptions& o) {
     return p;
 }
 
+namespace {
+LoopStats g_stats;
+
+// Work of one frame (input, the engine step, drawing), without the wait for the display.
+void record(double ms, uint64_t frame) {
+    if (++g_stats.frames == 1) {
+        g_stats.firstWorkMs = ms;
+        return;
+    }
+    g_stats.totalWorkMs += ms;
+    if (ms > g_stats.slowestWorkMs) {
+        g_stats.slowestWorkMs = ms;
+        g_stats.slowestFrame = frame;
+    }
+}
+
+void report() {
+    if (!std::getenv("PLAYDAY_FRAME_STATS") || g_stats.frames == 0) return;
+    std::fprintf(stderr,
+                 "frames: %llu drawn; the first %.2f ms of work, the others %.2f ms on average, the slowest %.2f ms "
+                 "(frame %llu)\n",
+                 static_cast<unsigned long long>(g_stats.frames), g_stats.firstWorkMs,
+                 g_stats.frames > 1 ? g_stats.totalWorkMs / static_cast<double>(g_stats.frames - 1) : 0.0,
+                 g_stats.slowestWorkMs, static_cast<unsigned long long>(g_stats.slowestFrame));
+}
+}  // namespace
+
+LoopStats lastLoopStats() { return g_stats; }
+
 int runWindowLoop(std::function<bool()> beforeFrame) {
+    g_stats = {};
+    struct Report {
+        ~Report() { report(); }
+    } reportAtEnd;
     Desktop* desk = g_desktop;
     if (!Engine::exists() || !desk || !desk->window) {
         std::cerr << "no window to play in: create the engine with desktopParts() and launch the game first\n";
         return 1;
     }
     Director& d = director();
-    InputMapper input;
+    InputMapper& input = desk->input;
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     double owed = kStep;  // the first frame at once
     bool dirty = true;
     for (;;) {
+        const Uint64 workStart = SDL_GetPerformanceCounter();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             View* v = d.getView();
@@ -220,6 +268,9 @@ int runWindowLoop(std::function<bool()> beforeFrame) {
                 dirty = true;
                 break;
             case InputAction::Resized:
+                v->setFrameSize(desk->outputSize());  // the next touch maps through the new letterbox
+                dirty = true;
+                break;
             case InputAction::Exposed: dirty = true; break;
             case InputAction::Close:
                 d.end();
@@ -234,7 +285,7 @@ int runWindowLoop(std::function<bool()> beforeFrame) {
         last = now;
         if (std::fabs(elapsed - kStep) < kClockJitter) elapsed = kStep;
         owed = std::min(owed + elapsed, kMaxCatchUp * kStep);
-        // Fixed steps: a faster display draws some frames twice, a slower one runs two steps a frame.
+        // Fixed steps: on a faster display some passes wait for the next step, on a slower one a pass runs two.
         while (owed >= kStep - 1e-9) {
             owed -= kStep;
             if (!beforeFrame()) return 0;
@@ -243,7 +294,17 @@ int runWindowLoop(std::function<bool()> beforeFrame) {
         }
         const bool draw = dirty && !input.minimised();
         if (draw) {
-            if (Renderer* r = Engine::current().parts().renderer.get()) r->drawFrame(d);
+            Renderer* r = Engine::current().parts().renderer.get();
+            auto* window = dynamic_cast<WindowRenderer*>(r);
+            if (window) {
+                window->draw(d);
+                SDL_RenderFlush(desk->renderer);  // the drawing handed to the driver; presenting (waiting) comes after
+            } else if (r) {
+                r->drawFrame(d);
+            }
+            record(static_cast<double>(SDL_GetPerformanceCounter() - workStart) * 1000.0 / static_cast<double>(freq),
+                   d.frameCount());
+            if (window) SDL_RenderPresent(desk->renderer);
             dirty = false;
         }
         // Presenting waits for the display when it can; otherwise wait here for the next step.

@@ -15,8 +15,14 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr int kMaxTextPixels = 512;       // a label blown up further is drawn scaled
-constexpr uint64_t kTextIdleFrames = 120;  // text unseen this long is freed (counters change every frame)
+// Textures unseen this many engine frames are freed: a text soon (counters change
+// all the time), a picture after a while (a screen left behind; the tour of
+// every screen would otherwise hold every picture of the game at once).
+constexpr uint64_t kTextIdleFrames = 120;
+constexpr uint64_t kPictureIdleFrames = 600;
 constexpr uint64_t kSweepEvery = 60;
+// A whole picture's corners, bottom left first, counter-clockwise (v runs downwards).
+constexpr SDL_FPoint kWholeUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
 SDL_Color whiteWithAlpha(uint8_t alpha) { return {255, 255, 255, alpha}; }
 
@@ -74,26 +80,27 @@ SDL_Rect showAll(Size design, int w, int h) {
 }
 
 SceneDrawer::SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth)
-    : r_(r), root_(std::move(assetsRoot)), smooth_(smooth), store_(PictureStore::shared()) {}
+    : r_(r), root_(std::move(assetsRoot)), smooth_(smooth), store_(PictureStore::shared()) {
+    SDL_RendererInfo info;
+    fans_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 SceneDrawer::~SceneDrawer() {
     for (auto& [file, t] : pictures_)
         if (t.tex != placeholder_.tex) SDL_DestroyTexture(t.tex);
     for (auto& [key, t] : texts_)
-        if (t.t.tex) SDL_DestroyTexture(t.t.tex);
+        if (t.tex) SDL_DestroyTexture(t.tex);
     if (placeholder_.tex) SDL_DestroyTexture(placeholder_.tex);
     if (white_.tex) SDL_DestroyTexture(white_.tex);
 }
 
 // ---------------------------------------------------------------- the frame
 void SceneDrawer::begin(Size design, const SDL_Rect& vp) {
-    ++frame_;
     stats_.quads = stats_.batches = 0;
     if (design.width <= 0 || design.height <= 0) design = {static_cast<float>(vp.w), static_cast<float>(vp.h)};
     const float sx = vp.w / design.width, sy = vp.h / design.height;
     // Design points have their origin at the bottom left; target pixels at the top left.
     toPixels_ = Affine{sx, 0, 0, -sy, static_cast<float>(vp.x), static_cast<float>(vp.y + vp.h)};
-    pixelScale_ = sx;
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
     SDL_RenderClear(r_);  // the borders stay black
@@ -101,6 +108,7 @@ void SceneDrawer::begin(Size design, const SDL_Rect& vp) {
 }
 
 void SceneDrawer::draw(const Director& d, const SDL_Rect& vp) {
+    frame_ = d.frameCount();
     begin(d.getWinSize(), vp);
     const Scene* shown = d.visibleScene();
     if (const auto* t = dynamic_cast<const Transition*>(shown)) {
@@ -125,15 +133,7 @@ void SceneDrawer::draw(const Director& d, const SDL_Rect& vp) {
     }
     flush();
     setClip(nullptr);
-    sweepTexts();
-}
-
-void SceneDrawer::drawTree(const Node& root, Size design, const SDL_Rect& vp) {
-    begin(design, vp);
-    scene(root);
-    flush();
-    setClip(nullptr);
-    sweepTexts();
+    sweep();
 }
 
 void SceneDrawer::scene(const Node& root) { node(root, toPixels_); }
@@ -228,18 +228,18 @@ void SceneDrawer::label(const Label& l, const Affine& m, uint8_t alpha) {
     const int wrap = dims.width > 0 ? std::max(1, static_cast<int>(std::lround(dims.width * px / l.fontSize()))) : 0;
     const std::string key = f->second + '\n' + std::to_string(px) + '\n' + std::to_string(wrap) + '\n' +
                             std::to_string(static_cast<int>(l.hAlign())) + '\n' + l.getString();
-    Text& text = texts_[key];
-    if (text.lastUsed == 0) text.t = upload(raster_.render(f->second, px, l.getString(), wrap, l.hAlign()), smooth_);
+    Texture& text = texts_[key];
+    if (!text.made) text = upload(raster_.render(f->second, px, l.getString(), wrap, l.hAlign()), smooth_);
     text.lastUsed = frame_;
-    if (!text.t.tex) return;
+    if (!text.tex) return;
 
     // The text, at its real size, inside the box the engine measured, by the label's alignment.
-    const float w = text.t.w * l.fontSize() / px, h = text.t.h * l.fontSize() / px;
+    const float w = text.w * l.fontSize() / px, h = text.h * l.fontSize() / px;
     const Size box = l.getContentSize();
     const float x = l.hAlign() == TextHAlign::Left ? 0 : l.hAlign() == TextHAlign::Right ? box.width - w : (box.width - w) / 2;
     const float y = l.vAlign() == TextVAlign::Bottom ? 0 : l.vAlign() == TextVAlign::Top ? box.height - h : (box.height - h) / 2;
     const Color3B c = l.getTextColor();
-    quad(text.t, m, x, y, w, h, 0, 0, 1, 1, SDL_Color{c.r, c.g, c.b, alpha}, SDL_BLENDMODE_BLEND);
+    quad(text, m, x, y, w, h, 0, 0, 1, 1, SDL_Color{c.r, c.g, c.b, alpha}, SDL_BLENDMODE_BLEND);
 }
 
 void SceneDrawer::particles(const ParticleSystem& p, const Affine& m, uint8_t alpha) {
@@ -256,15 +256,10 @@ void SceneDrawer::particles(const ParticleSystem& p, const Affine& m, uint8_t al
         const float cs = std::cos(rad) * half, sn = std::sin(rad) * half;  // clockwise, as nodes turn
         auto c8 = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
         const SDL_Color col{c8(q.color[0]), c8(q.color[1]), c8(q.color[2]), c8(q.color[3] * a)};
-        const int base = static_cast<int>(vertices_.size());
-        const Vec2 corners[4] = {{-cs - sn, sn - cs}, {cs - sn, -sn - cs}, {cs + sn, -sn + cs}, {-cs + sn, sn + cs}};
-        const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-        for (int k = 0; k < 4; ++k) {
-            const Vec2 pt = m.apply(q.pos + corners[k]);
-            vertices_.push_back({{pt.x, pt.y}, col, {uv[k][0], uv[k][1]}});
-        }
-        indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        ++stats_.quads;
+        const Vec2 at[4] = {q.pos + Vec2{-cs - sn, sn - cs}, q.pos + Vec2{cs - sn, -sn - cs},
+                            q.pos + Vec2{cs + sn, -sn + cs}, q.pos + Vec2{-cs + sn, sn + cs}};
+        const Vec2 px[4] = {m.apply(at[0]), m.apply(at[1]), m.apply(at[2]), m.apply(at[3])};
+        corners(px, kWholeUv, col);
     }
 }
 
@@ -281,14 +276,29 @@ void SceneDrawer::quad(const Texture& t, const Affine& m, float x, float y, floa
                        float u1, float v1, SDL_Color c, SDL_BlendMode blend) {
     if (!t.tex) return;
     use(t.tex, blend);
+    const Vec2 p[4] = {m.apply({x, y}), m.apply({x + w, y}), m.apply({x + w, y + h}), m.apply({x, y + h})};
+    const SDL_FPoint uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+    corners(p, uv, c);
+}
+
+void SceneDrawer::corners(const Vec2 p[4], const SDL_FPoint uv[4], SDL_Color c) {
     const int base = static_cast<int>(vertices_.size());
-    const Vec2 bl = m.apply({x, y}), br = m.apply({x + w, y}), tr = m.apply({x + w, y + h}), tl = m.apply({x, y + h});
-    vertices_.push_back({{bl.x, bl.y}, c, {u0, v1}});
-    vertices_.push_back({{br.x, br.y}, c, {u1, v1}});
-    vertices_.push_back({{tr.x, tr.y}, c, {u1, v0}});
-    vertices_.push_back({{tl.x, tl.y}, c, {u0, v0}});
-    indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    for (int k = 0; k < 4; ++k) vertices_.push_back({{p[k].x, p[k].y}, c, uv[k]});
     ++stats_.quads;
+    if (!fans_) {
+        indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        return;
+    }
+    // SDL 2.26's software renderer turns a pair of triangles that covers an upright
+    // rectangle into a plain copy, which cannot turn a picture a quarter and
+    // crashes on large pictures: there a quad goes as a fan about its middle,
+    // which it draws as the triangles they are.
+    const SDL_FPoint mid{(p[0].x + p[2].x) / 2, (p[0].y + p[2].y) / 2};
+    const SDL_FPoint midUv{(uv[0].x + uv[2].x) / 2, (uv[0].y + uv[2].y) / 2};
+    vertices_.push_back({mid, c, midUv});
+    const int centre = base + 4;
+    indices_.insert(indices_.end(), {centre, base, base + 1, centre, base + 1, base + 2, centre, base + 2, base + 3,
+                                     centre, base + 3, base});
 }
 
 void SceneDrawer::use(SDL_Texture* t, SDL_BlendMode blend) {
@@ -318,6 +328,10 @@ void SceneDrawer::setClip(const SDL_Rect* r) {
 // ---------------------------------------------------------------- textures
 SceneDrawer::Texture SceneDrawer::upload(SurfacePtr s, bool smooth) {
     Texture t;
+    t.made = true;
+    if (!s) return t;
+    // The software renderer blends fastest from the target's own format.
+    if (fans_ && s->format->format != SDL_PIXELFORMAT_ARGB8888) s.reset(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!s) return t;
     t.tex = SDL_CreateTextureFromSurface(r_, s.get());
     if (!t.tex) return t;
@@ -339,29 +353,40 @@ const SceneDrawer::Texture& SceneDrawer::white() {
 }
 
 const SceneDrawer::Texture& SceneDrawer::picture(const std::string& file) {
-    if (auto it = pictures_.find(file); it != pictures_.end()) return it->second;
+    if (auto it = pictures_.find(file); it != pictures_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second;
+    }
     Texture t;
     // The engine has checked the file and warned once if it is missing or broken.
     const bool usable = !Engine::exists() || !assets().picture(file).placeholder;
     if (usable && file.find("..") == std::string::npos && file.front() != '/') {
         std::string error;
         t = upload(store_->take(PictureStore::key(root_, file), root_ + "/" + file, error), smooth_);
-        ++stats_.textures;
     }
     if (!t.tex) t = placeholder();
+    t.lastUsed = frame_;
     return pictures_.emplace(file, t).first->second;
 }
 
-void SceneDrawer::sweepTexts() {
-    if (frame_ % kSweepEvery != 0) return;
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.lastUsed > kTextIdleFrames) {
-            if (it->second.t.tex) SDL_DestroyTexture(it->second.t.tex);
-            it = texts_.erase(it);
-        } else {
-            ++it;
+void SceneDrawer::sweep() {
+    stats_.textures = pictures_.size();
+    stats_.texts = texts_.size();
+    if (frame_ < lastSweep_ + kSweepEvery) return;
+    lastSweep_ = frame_;
+    auto drop = [&](auto& cache, uint64_t idle) {
+        for (auto it = cache.begin(); it != cache.end();) {
+            if (frame_ - it->second.lastUsed > idle) {
+                if (it->second.tex && it->second.tex != placeholder_.tex) SDL_DestroyTexture(it->second.tex);
+                it = cache.erase(it);
+            } else {
+                ++it;
+            }
         }
-    }
+    };
+    drop(pictures_, kPictureIdleFrames);
+    drop(texts_, kTextIdleFrames);
+    stats_.textures = pictures_.size();
     stats_.texts = texts_.size();
 }
 

@@ -36,9 +36,9 @@ class Sprite;
 namespace eng::sdl {
 
 struct DrawStats {
-    size_t quads = 0;       // quads (and fan triangles, as thirds) drawn in the last frame
+    size_t quads = 0;       // quads drawn in the last frame (a radial bar's triangles count one each)
     size_t batches = 0;     // SDL_RenderGeometry calls of the last frame
-    size_t textures = 0;    // picture textures made so far
+    size_t textures = 0;    // picture textures alive
     size_t texts = 0;       // text textures alive
 };
 
@@ -53,18 +53,14 @@ public:
     // visible scene into viewport (target pixels, from the top left), the
     // design area shown whole.
     void draw(const Director& d, const SDL_Rect& viewport);
-    // Draws a single tree (a scene, or any node) as draw() draws a scene.
-    void drawTree(const Node& root, Size design, const SDL_Rect& viewport);
     const DrawStats& stats() const { return stats_; }
 
 private:
     struct Texture {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
-    };
-    struct Text {
-        Texture t;
-        uint64_t lastUsed = 0;
+        uint64_t lastUsed = 0;  // the engine frame it was last drawn in
+        bool made = false;      // tried (tex stays null when that failed)
     };
 
     void begin(Size design, const SDL_Rect& viewport);
@@ -80,31 +76,33 @@ private:
     // rectangle (x, y, w, h) (y upwards), through m.
     void quad(const Texture& t, const Affine& m, float x, float y, float w, float h, float u0, float v0, float u1,
               float v1, SDL_Color c, SDL_BlendMode blend);
+    // The four corners (bottom left first, counter-clockwise) in target pixels.
+    void corners(const Vec2 p[4], const SDL_FPoint uv[4], SDL_Color c);
     void use(SDL_Texture* t, SDL_BlendMode blend);
     void flush();
     void setClip(const SDL_Rect* r);
 
-    const Texture& picture(const std::string& file);
+    const Texture& picture(const std::string& file);  // made at its first use, freed when long unused
     const Texture& placeholder();
     const Texture& white();
     Texture upload(SurfacePtr s, bool smooth);
-    void sweepTexts();
+    void sweep();
 
     SDL_Renderer* r_;
     std::string root_;
     bool smooth_;
+    bool fans_;  // the software renderer: quads as fans (see corners())
     std::shared_ptr<PictureStore> store_;
     std::unordered_map<std::string, Texture> pictures_;
     std::unordered_map<std::string, std::string> fonts_;  // label font -> file
-    std::unordered_map<std::string, Text> texts_;
+    std::unordered_map<std::string, Texture> texts_;
     Texture placeholder_, white_;
     TextRaster raster_;
 
-    // This frame: design -> target pixels, the design's pixel scale, the clip.
+    // This frame: design -> target pixels, the clip, the engine's frame.
     Affine toPixels_;
-    float pixelScale_ = 1;
     SDL_Rect clip_{};
-    uint64_t frame_ = 0;
+    uint64_t frame_ = 0, lastSweep_ = 0;
 
     // The batch being built: one texture and blend mode.
     SDL_Texture* batchTex_ = nullptr;

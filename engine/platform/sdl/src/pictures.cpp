@@ -23,10 +23,8 @@ SurfacePtr decodePicture(const std::string& bytes, std::string& error) {
         error = "picture of " + std::to_string(raw->w) + " x " + std::to_string(raw->h) + " is out of bounds";
         return nullptr;
     }
-    // One pixel format for every texture: the software renderer blits it without converting.
-    SurfacePtr argb(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!argb) error = std::string("cannot convert the picture: ") + SDL_GetError();
-    return argb;
+    // Kept as decoded: a GPU takes most formats as they are; the software renderer converts on upload.
+    return raw;
 }
 
 SurfacePtr placeholderPicture() {

@@ -19,8 +19,8 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// Decodes a whole file into 32-bit ARGB pixels; null with error set when the
-// bytes are not a picture SDL_image reads, or one too large.
+// Decodes a whole file, in the pixel format it was stored in; null with error
+// set when the bytes are not a picture SDL_image reads, or one too large.
 SurfacePtr decodePicture(const std::string& bytes, std::string& error);
 
 // A magenta and dark grey checker: what a missing picture looks like.

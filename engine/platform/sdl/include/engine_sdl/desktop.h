@@ -13,6 +13,9 @@
 // - A label lays its text out with the real font inside the box the engine
 //   measured for it, placed by the label's alignment; the engine's boxes (and
 //   so touches, dumps and traces) are the same headless and in the window.
+// - Textures: one per picture file, shared by every node that shows it, made
+//   at its first use and freed once unseen for 10 s of game time (a screen left
+//   behind), so that a tour of every screen never holds every picture at once.
 // - Nothing here fails loudly: no display, no sound device or a missing file is
 //   one plain warning, and the game goes on.
 //
@@ -21,6 +24,7 @@
 
 #include <engine/platform.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,9 +59,20 @@ PlatformParts desktopParts(const DesktopOptions& o);
 // application's background and foreground; closing the window ends the game.
 int runWindowLoop(std::function<bool()> beforeFrame);
 
+// What the last (or the running) window loop saw: frames drawn and the work each
+// took (input, the engine's step, drawing; not the wait for the display). With
+// PLAYDAY_FRAME_STATS set in the environment the loop prints it when it ends.
+struct LoopStats {
+    uint64_t frames = 0;
+    double firstWorkMs = 0;                  // the first frame: textures made, drivers warmed up
+    double totalWorkMs = 0, slowestWorkMs = 0;  // of the frames after the first
+    uint64_t slowestFrame = 0;               // the engine's frame count then
+};
+LoopStats lastLoopStats();
+
 // ---------------------------------------------------------------- without a display
 // Draws into a 1024 x 768 surface in memory; screenshot() writes it as a PNG.
-// Pictures are read from assetsRoot, once per file.
+// Pictures are read from assetsRoot.
 std::unique_ptr<Renderer> softwareRenderer(const std::string& assetsRoot);
 
 // Checks and decodes pictures with SDL_image (PNG and the other formats it

@@ -1,0 +1,304 @@
+// sdl_bench - what the desktop platform costs.
+//
+//   sdl_bench [benchmark flags]     drawing: the same 5,000 textured quads through the
+//                                   engine and through a hand-written SDL2 loop, offscreen
+//                                   on the software renderer, and their ratio
+//   sdl_bench --startup N           start-up: process start to the first presented frame,
+//                                   the engine's window against a minimal SDL2 program,
+//                                   N runs of each, alternating; medians and their ratio
+//                                   (needs a display: run under xvfb-run where there is none)
+//   sdl_bench --first-frame-engine DIR / --first-frame-sdl
+//                                   one such process (what --startup runs)
+#include "canvas.h"
+
+#include <engine/engine.h>
+#include <engine_sdl/desktop.h>
+
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kSprites = 5000;
+constexpr int kPictures = 4;
+constexpr int kSide = 32;
+constexpr float kPi = 3.14159265358979323846f;
+
+// ---------------------------------------------------------------- shared set-up
+// "pN.png"; built by appending, which keeps GCC 12's -Wrestrict false alarm at -O3 away.
+std::string pictureName(int i) {
+    std::string name = "p";
+    name += std::to_string(i);
+    name += ".png";
+    return name;
+}
+
+std::string makePictures() {
+    static std::string dir;
+    if (!dir.empty()) return dir;
+    dir = (std::filesystem::temp_directory_path() / ("playday-sdl-bench-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(dir);
+    for (int i = 0; i < kPictures; ++i) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                // A disc with soft edges, so blending does real work.
+                const float d = std::hypot(x - kSide / 2.f + 0.5f, y - kSide / 2.f + 0.5f) / (kSide / 2.f);
+                const Uint8 a = static_cast<Uint8>(std::clamp(1.f - d, 0.f, 1.f) * 255);
+                static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
+                    SDL_MapRGBA(s->format, static_cast<Uint8>(60 * i + 40), static_cast<Uint8>(200 - 40 * i), 120, a);
+            }
+        IMG_SavePNG(s, (dir + "/" + pictureName(i)).c_str());
+        SDL_FreeSurface(s);
+    }
+    return dir;
+}
+
+struct Quad {
+    int picture;
+    float x, y, rotation, scale;
+};
+
+// The synthetic scene: quads spread over the design, turned and scaled, pictures mixed.
+std::vector<Quad> quads() {
+    std::vector<Quad> q;
+    uint32_t s = 12345;
+    auto next = [&] {
+        s = s * 1664525u + 1013904223u;
+        return static_cast<float>(s >> 8) / 16777216.f;
+    };
+    for (int i = 0; i < kSprites; ++i) q.push_back({i % kPictures, next() * 1024, next() * 768, next() * 360, 0.5f + next()});
+    return q;
+}
+
+// ---------------------------------------------------------------- drawing
+struct EngineScene {
+    EngineScene() {
+        const std::string dir = makePictures();
+        eng::PlatformParts p;
+        p.pictures = eng::sdl::pictureDecoder();
+        p.assetsRoot = dir;
+        p.errorSink = [](const std::string&) {};
+        engine = std::make_unique<eng::Engine>(std::move(p));
+        eng::Scene* scene = eng::Scene::create();
+        for (const Quad& q : quads()) {
+            eng::Sprite* s = eng::Sprite::create(pictureName(q.picture));
+            s->setPosition(q.x, q.y);
+            s->setRotation(q.rotation);
+            s->setScale(q.scale);
+            scene->addChild(s);
+        }
+        eng::director().runWithScene(scene);
+        canvas = std::make_unique<eng::sdl::Canvas>(1024, 768, dir);
+    }
+    std::unique_ptr<eng::Engine> engine;
+    std::unique_ptr<eng::sdl::Canvas> canvas;
+};
+
+void BM_EngineDraws5000Sprites(benchmark::State& state) {
+    EngineScene s;
+    SDL_Renderer* r = s.canvas->renderer();
+    for (auto _ : state) {
+        s.canvas->drawer().draw(eng::director(), {0, 0, 1024, 768});
+        SDL_RenderFlush(r);
+    }
+    state.counters["quads"] = static_cast<double>(s.canvas->drawer().stats().quads);
+    state.counters["batches"] = static_cast<double>(s.canvas->drawer().stats().batches);
+}
+
+// The same quads as a game would draw them without an engine: one textured quad a sprite.
+void BM_HandWrittenSdlLoopDraws5000Sprites(benchmark::State& state) {
+    const std::string dir = makePictures();
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    SDL_Texture* tex[kPictures];
+    for (int i = 0; i < kPictures; ++i) {
+        SDL_Surface* raw = IMG_Load((dir + "/" + pictureName(i)).c_str());
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+        tex[i] = SDL_CreateTextureFromSurface(r, argb);
+        SDL_SetTextureBlendMode(tex[i], SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(argb);
+        SDL_FreeSurface(raw);
+    }
+    const std::vector<Quad> all = quads();
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        for (const Quad& q : all) {
+            const float h = kSide / 2.f * q.scale, rad = q.rotation * kPi / 180.f;
+            const float c = std::cos(rad) * h, s = std::sin(rad) * h;
+            const float cx = q.x, cy = 768 - q.y;  // y down on the target
+            // Corners turned clockwise on screen: bottom left, bottom right, top right, top left.
+            SDL_Vertex v[4] = {
+                {{cx - c - s, cy + c - s}, {255, 255, 255, 255}, {0, 1}},
+                {{cx + c - s, cy + c + s}, {255, 255, 255, 255}, {1, 1}},
+                {{cx + c + s, cy - c + s}, {255, 255, 255, 255}, {1, 0}},
+                {{cx - c + s, cy - c - s}, {255, 255, 255, 255}, {0, 0}},
+            };
+            SDL_RenderGeometry(r, tex[q.picture], v, 4, indices, 6);
+        }
+        SDL_RenderFlush(r);
+    }
+    for (SDL_Texture* t : tex) SDL_DestroyTexture(t);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+}
+
+BENCHMARK(BM_EngineDraws5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_HandWrittenSdlLoopDraws5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
+
+// ---------------------------------------------------------------- start-up
+// Each child writes one byte to the descriptor in PLAYDAY_READY_FD once its first frame is presented.
+void ready() {
+    if (const char* fd = std::getenv("PLAYDAY_READY_FD")) {
+        const char b = 1;
+        if (write(std::atoi(fd), &b, 1) != 1) std::perror("ready");
+    }
+}
+
+int firstFrameSdl() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    SDL_Window* w = SDL_CreateWindow("My Game", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    if (!r) return 1;
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
+    ready();
+    SDL_Quit();
+    return 0;
+}
+
+// A game's start-up: the desktop parts, a launch that opens the view and starts
+// the music, a first scene of pictures and a label, then the window's loop.
+class StartupApp : public eng::Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        eng::View* v = eng::Engine::current().createView("My Game");
+        eng::director().setView(v);
+        v->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::ShowAll);
+        eng::audio().playBackgroundMusic("bg_music.mp3", true);
+        eng::Scene* s = eng::Scene::create();
+        for (int i = 0; i < 20; ++i) {
+            eng::Sprite* sp = eng::Sprite::create(pictureName(i % kPictures));
+            sp->setPosition(50.f * i, 300);
+            s->addChild(sp);
+        }
+        s->addChild(eng::Label::createWithSystemFont("Play", "Arial", 40));
+        eng::director().runWithScene(s);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+int firstFrameEngine(const std::string& dir) {
+    std::string why;
+    if (!eng::sdl::displayAvailable(why)) return 1;
+    eng::sdl::DesktopOptions o;
+    o.assetsRoot = dir;
+    eng::PlatformParts p = eng::sdl::desktopParts(o);
+    p.errorSink = [](const std::string&) {};
+    eng::Engine engine(std::move(p));
+    StartupApp app;
+    if (!eng::Application::launch()) return 1;
+    int frames = 0;
+    // The first frame is drawn and presented after the first step; the second call is after it.
+    eng::sdl::runWindowLoop([&] {
+        if (frames++ == 1) ready();
+        return frames < 2;
+    });
+    return 0;
+}
+
+// Milliseconds from spawning the process to its first presented frame.
+double timeOne(const char* self, const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const std::string env = "PLAYDAY_READY_FD=" + std::to_string(fds[1]);
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(const_cast<char*>(env.c_str()));
+    envp.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(self)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    close(fds[1]);
+    char b = 0;
+    const bool got = read(fds[0], &b, 1) == 1;
+    const auto end = std::chrono::steady_clock::now();
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!got) return -1;
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+int startup(const char* self, int runs) {
+    std::string why;
+    if (!eng::sdl::displayAvailable(why)) {
+        std::fprintf(stderr, "sdl_bench: the start-up benchmark needs a display: %s\n", why.c_str());
+        return 1;
+    }
+    const std::string dir = makePictures();
+    std::vector<double> engine, sdl;
+    for (int i = 0; i < runs; ++i) {
+        const double e = timeOne(self, {"--first-frame-engine", dir});
+        const double s = timeOne(self, {"--first-frame-sdl"});
+        if (e < 0 || s < 0) {
+            std::fprintf(stderr, "sdl_bench: a start-up run did not present its frame\n");
+            return 1;
+        }
+        engine.push_back(e);
+        sdl.push_back(s);
+    }
+    const double me = median(engine), ms = median(sdl);
+    std::printf("start-up to the first presented frame, median of %d runs each:\n", runs);
+    std::printf("  minimal SDL2 program  %8.1f ms  (min %.1f, max %.1f)\n", ms, *std::min_element(sdl.begin(), sdl.end()),
+                *std::max_element(sdl.begin(), sdl.end()));
+    std::printf("  engine and its window %8.1f ms  (min %.1f, max %.1f)\n", me,
+                *std::min_element(engine.begin(), engine.end()), *std::max_element(engine.begin(), engine.end()));
+    std::printf("  ratio                 %8.2f\n", me / ms);
+    std::filesystem::remove_all(dir);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--first-frame-sdl") == 0) return firstFrameSdl();
+    if (argc >= 3 && std::strcmp(argv[1], "--first-frame-engine") == 0) return firstFrameEngine(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--startup") == 0) return startup("/proc/self/exe", std::max(1, std::atoi(argv[2])));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(makePictures());
+    return 0;
+}

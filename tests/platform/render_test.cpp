@@ -1,0 +1,457 @@
+// Drawing on the software renderer: known scenes, looked at pixel by pixel at
+// places worked out by hand, and compared with reference images.
+#include "Platform_Test_Kit.h"
+
+#include "canvas.h"
+#include "text.h"
+
+#include <cmath>
+
+using namespace eng;
+using kit::Rgb;
+
+namespace {
+
+// A picture in four quadrants, as seen: red top left, green top right, blue
+// bottom left, white bottom right; any turn, mirror or flip moves them.
+Rgb quadrant(int x, int y, int w, int h) {
+    const bool right = x >= w / 2, bottom = y >= h / 2;
+    return bottom ? (right ? kit::kWhite : kit::kBlue) : (right ? kit::kGreen : kit::kRed);
+}
+
+// Cell (column, row from the top) of a 4 x 4 grid of 16-pixel cells, each its own colour.
+Rgb cell(int column, int row) {
+    return {static_cast<uint8_t>(15 + 80 * column), static_cast<uint8_t>(15 + 80 * row), 128};
+}
+
+std::string particleFile(Rgb c, bool additive, float size) {
+    auto num = [](double v) { return "<real>" + std::to_string(v) + "</real>"; };
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
+    auto key = [&](const char* k, const std::string& v) { s += std::string("<key>") + k + "</key>" + v + "\n"; };
+    key("maxParticles", num(1));
+    key("particleLifespan", num(100));
+    key("duration", num(-1));
+    key("startParticleSize", num(size));
+    key("finishParticleSize", num(-1));
+    key("startColorRed", num(c.r / 255.0));
+    key("startColorGreen", num(c.g / 255.0));
+    key("startColorBlue", num(c.b / 255.0));
+    key("startColorAlpha", num(1));
+    key("finishColorRed", num(c.r / 255.0));
+    key("finishColorGreen", num(c.g / 255.0));
+    key("finishColorBlue", num(c.b / 255.0));
+    key("finishColorAlpha", num(1));
+    key("blendFuncSource", num(770));
+    key("blendFuncDestination", num(additive ? 1 : 771));
+    key("textureFileName", "<string>white.png</string>");
+    return s + "</dict></plist>\n";
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    RenderTest() : engine(dir.str()) {
+        kit::writePicture(dir / "quad.png", 40, 30, [](int x, int y) { return quadrant(x, y, 40, 30); });
+        kit::writePicture(dir / "square.png", 40, 40, [](int x, int y) { return quadrant(x, y, 40, 40); });
+        kit::writePicture(dir / "grid.png", 64, 64, [](int x, int y) { return cell(x / 16, y / 16); });
+        kit::writePicture(dir / "white.png", 8, 8, [](int, int) { return kit::kWhite; });
+        kit::writePicture(dir / "blue.png", 400, 120, [](int, int) { return kit::kBlue; });
+        kit::writePicture(dir / "red.png", 20, 20, [](int, int) { return kit::kRed; });
+        kit::writePicture(dir / "green.png", 20, 20, [](int, int) { return kit::kGreen; });
+        scene = Scene::create();
+        director().runWithScene(scene);
+    }
+    kit::Image shot() { return engine.shot(dir.str()); }
+    Sprite* add(const std::string& picture, Vec2 at, Node* parent = nullptr, int z = 0) {
+        Sprite* s = Sprite::create(picture);
+        s->setPosition(at);
+        (parent ? parent : scene)->addChild(s, z);
+        return s;
+    }
+
+    kit::TempDir dir;
+    kit::DrawingEngine engine;
+    Scene* scene = nullptr;
+};
+
+// ---------------------------------------------------------------- transforms
+TEST_F(RenderTest, SpritesLandWhereTheirTransformsPutThem) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*, Node*)> set;  // the sprite (square.png at 512, 384) and its parent
+        Vec2 red, green, blue, white, empty;      // design points where each quadrant shows, one where none does
+    };
+    const Case cases[] = {
+        {"as it is", [](Sprite*, Node*) {}, {502, 394}, {522, 394}, {502, 374}, {522, 374}, {540, 384}},
+        {"a quarter turn clockwise", [](Sprite* s, Node*) { s->setRotation(90); },
+         {522, 394}, {522, 374}, {502, 394}, {502, 374}, {540, 384}},
+        {"mirrored by a negative x scale", [](Sprite* s, Node*) { s->setScaleX(-1); },
+         {522, 394}, {502, 394}, {522, 374}, {502, 374}, {540, 384}},
+        {"anchored at its lower left", [](Sprite* s, Node*) { s->setAnchorPoint({0, 0}); },
+         {522, 414}, {542, 414}, {522, 394}, {542, 394}, {505, 380}},
+        // The parent at the origin, scaled 2: the sprite's place and size double.
+        {"in a parent scaled twice", [](Sprite* s, Node* p) { p->setScale(2); s->setPosition(256, 192); },
+         {492, 404}, {532, 404}, {492, 364}, {532, 364}, {560, 384}},
+        {"in a parent scaled 2 x 1 and turned", [](Sprite* s, Node* p) {
+             p->setPosition(512, 384);
+             p->setScale(2, 1);
+             p->setRotation(180);
+             s->setPosition(0, 0);
+         },
+         {532, 374}, {492, 374}, {532, 394}, {492, 394}, {560, 384}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        Node* parent = Node::create();
+        scene->addChild(parent);
+        Sprite* s = add("square.png", {512, 384}, parent);
+        c.set(s, parent);
+        const kit::Image img = shot();
+        EXPECT_EQ(kit::at(img, c.red.x, c.red.y), kit::kRed);
+        EXPECT_EQ(kit::at(img, c.green.x, c.green.y), kit::kGreen);
+        EXPECT_EQ(kit::at(img, c.blue.x, c.blue.y), kit::kBlue);
+        EXPECT_EQ(kit::at(img, c.white.x, c.white.y), kit::kWhite);
+        EXPECT_EQ(kit::at(img, c.empty.x, c.empty.y), kit::kBlack);
+    }
+}
+
+TEST_F(RenderTest, ATurnedScaledAnchoredSpriteInAScaledParentMatchesItsReference) {
+    Node* parent = Node::create();
+    parent->setPosition(300, 250);
+    parent->setScale(2, 1.5f);
+    scene->addChild(parent);
+    Sprite* s = add("quad.png", {40, 30}, parent);
+    s->setAnchorPoint({0.25f, 0.75f});
+    s->setScale(1.2f, 0.8f);
+    s->setRotation(30);
+    const kit::Image img = shot();
+    // Each quadrant's middle shows its colour where the engine's own transform puts it.
+    const struct { Vec2 local; Rgb colour; } probes[] = {
+        {{10, 22.5f}, kit::kRed}, {{30, 22.5f}, kit::kGreen}, {{10, 7.5f}, kit::kBlue}, {{30, 7.5f}, kit::kWhite},
+        {{-15, 15}, kit::kBlack}, {{55, 15}, kit::kBlack},
+    };
+    for (const auto& p : probes) {
+        const Vec2 w = s->convertToWorldSpace(p.local);
+        EXPECT_EQ(kit::at(img, w.x, w.y), p.colour) << "local " << p.local.x << "," << p.local.y;
+    }
+    kit::expectMatchesReference(kit::crop(img, 300, 368, 256, 192), "sprite_transform");
+}
+
+TEST_F(RenderTest, AWindowSizedBackgroundDrawsWholeAtItsOwnSize) {
+    // A screen's background: as large as the design, upright, not scaled.
+    kit::writePicture(dir / "background.png", 1024, 768, [](int x, int y) { return quadrant(x, y, 1024, 768); });
+    add("background.png", {512, 384});
+    const kit::Image img = shot();
+    const struct { int x, y; Rgb colour; } corners[] = {
+        {0, 0, kit::kRed}, {1023, 0, kit::kGreen}, {0, 767, kit::kBlue}, {1023, 767, kit::kWhite},
+        {511, 383, kit::kRed}, {512, 384, kit::kWhite}};
+    for (const auto& c : corners) EXPECT_EQ(img.at(c.x, c.y), c.colour) << c.x << "," << c.y;
+}
+
+// ---------------------------------------------------------------- progress bars
+TEST_F(RenderTest, HalfFullProgressBarsShowHalfTheirPictureCroppedInEachDirection) {
+    struct Case {
+        const char* name;
+        Vec2 midpoint, rate;
+        bool (*shown)(int column, int row);
+    };
+    const Case cases[] = {
+        {"left to right", {0, 0.5f}, {1, 0}, [](int c, int) { return c < 2; }},
+        {"right to left", {1, 0.5f}, {1, 0}, [](int c, int) { return c >= 2; }},
+        {"bottom to top", {0.5f, 0}, {0, 1}, [](int, int r) { return r >= 2; }},
+        {"top to bottom", {0.5f, 1}, {0, 1}, [](int, int r) { return r < 2; }},
+    };
+    std::vector<ProgressBar*> bars;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ProgressBar* b = ProgressBar::create(Sprite::create("grid.png"));
+        b->setType(ProgressType::Bar);
+        b->setMidpoint(cases[i].midpoint);
+        b->setBarChangeRate(cases[i].rate);
+        b->setPercentage(50);
+        b->setPosition(200.f + 200.f * static_cast<float>(i), 384);
+        scene->addChild(b);
+        bars.push_back(b);
+    }
+    const kit::Image img = shot();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column) {
+                // The middle of each cell, in the bar's space (y up).
+                const Vec2 w = bars[i]->convertToWorldSpace({column * 16.f + 8, 64 - (row * 16.f + 8)});
+                EXPECT_EQ(kit::at(img, w.x, w.y), cases[i].shown(column, row) ? cell(column, row) : kit::kBlack)
+                    << "cell " << column << "," << row;
+            }
+    }
+    kit::expectMatchesReference(kit::crop(img, 144, 336, 736, 96), "progress_bars");
+}
+
+// ---------------------------------------------------------------- labels
+TEST_F(RenderTest, LabelsShowTheirTextInTheirColourAlignedInTheirBox) {
+    if (sdl::resolveFont("arial.ttf", true, dir.str()).empty()) GTEST_SKIP() << "no Liberation Sans (install fonts-liberation)";
+    const Rgb yellow{255, 220, 0}, cyan{0, 200, 255};
+    Label* left = Label::createWithTTF("Hello\nworld", "arial.ttf", 40, Size(300, 120), TextHAlign::Left, TextVAlign::Top);
+    left->setPosition(300, 600);  // box 150..450 x 540..660
+    left->setTextColor({yellow.r, yellow.g, yellow.b});
+    Label* right = Label::createWithTTF("right\nside", "arial.ttf", 32, Size(300, 100), TextHAlign::Right, TextVAlign::Bottom);
+    right->setPosition(700, 600);  // box 550..850 x 550..650
+    right->setTextColor({cyan.r, cyan.g, cyan.b});
+    Label* system = Label::createWithSystemFont("Centred", "Arial", 32);
+    system->setPosition(512, 300);
+    scene->addChild(left);
+    scene->addChild(right);
+    scene->addChild(system);
+    const kit::Image img = shot();
+
+    // Where each label's ink lies: the box of pixels close to its colour.
+    struct Ink {
+        int x0 = 99999, y0 = 99999, x1 = -1, y1 = -1;
+        size_t n = 0;
+    };
+    auto ink = [&](Rgb c, int x0, int y0, int x1, int y1) {
+        Ink k;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Rgb p = img.at(x, y);
+                if (std::abs(p.r - c.r) < 40 && std::abs(p.g - c.g) < 40 && std::abs(p.b - c.b) < 40) {
+                    k.x0 = std::min(k.x0, x), k.y0 = std::min(k.y0, y), k.x1 = std::max(k.x1, x), k.y1 = std::max(k.y1, y);
+                    ++k.n;
+                }
+            }
+        return k;
+    };
+    // Screenshot rows run downwards: design y 660 is row 108.
+    const Ink l = ink(yellow, 0, 0, 1024, 768);
+    ASSERT_GT(l.n, 200u) << "the yellow text is missing";
+    EXPECT_GE(l.x0, 150);
+    EXPECT_LE(l.x0, 156) << "left-aligned text starts at its box's left";
+    EXPECT_GE(l.y0, 108);
+    EXPECT_LE(l.y0, 120) << "top-aligned text starts at its box's top";
+    EXPECT_GT(l.y1 - l.y0, 70) << "two lines";
+    EXPECT_LE(l.x1, 450);
+    const Ink r = ink(cyan, 0, 0, 1024, 768);
+    ASSERT_GT(r.n, 200u) << "the cyan text is missing";
+    EXPECT_GE(r.x1, 842);
+    EXPECT_LE(r.x1, 850) << "right-aligned text ends at its box's right";
+    EXPECT_GE(r.y1, 208);
+    EXPECT_LE(r.y1, 218) << "bottom-aligned text ends at its box's bottom";
+    const Ink c = ink(kit::kWhite, 0, 400, 1024, 520);
+    ASSERT_GT(c.n, 100u) << "the white system-font text is missing";
+    EXPECT_NEAR((c.x0 + c.x1) / 2.0, 512, 4) << "centred on its position";
+    EXPECT_NEAR((c.y0 + c.y1) / 2.0, 468, 6);
+    EXPECT_TRUE(engine.warnings.empty()) << engine.warnings.front();
+    kit::expectMatchesReference(kit::crop(img, 140, 100, 720, 140), "labels");
+}
+
+// ---------------------------------------------------------------- particles
+TEST_F(RenderTest, AdditiveParticlesAddTheirColourAndOthersCoverWhatIsBelow) {
+    kit::writeFile(dir / "red_add.plist", particleFile(kit::kRed, true, 80));
+    kit::writeFile(dir / "green_add.plist", particleFile(kit::kGreen, true, 80));
+    kit::writeFile(dir / "red_over.plist", particleFile(kit::kRed, false, 40));
+    add("blue.png", {512, 384});  // 312..712 x 324..444
+    const struct { const char* file; Vec2 at; } effects[] = {
+        {"red_add.plist", {442, 384}}, {"green_add.plist", {502, 384}}, {"red_over.plist", {660, 384}}};
+    for (const auto& e : effects) {
+        ParticleSystem* p = ParticleSystem::create(e.file);
+        p->setPosition(e.at);
+        scene->addChild(p);
+    }
+    director().stepFrame();  // the first particle of each is out
+    const kit::Image img = shot();
+    const struct { Vec2 at; Rgb colour; const char* what; } probes[] = {
+        {{420, 384}, {255, 0, 255}, "red added to blue"},
+        {{472, 384}, kit::kWhite, "red and green added to blue"},
+        {{530, 384}, {0, 255, 255}, "green added to blue"},
+        {{660, 384}, kit::kRed, "red over blue, not added"},
+        {{600, 384}, kit::kBlue, "no particle"},
+    };
+    for (const auto& p : probes) EXPECT_EQ(kit::at(img, p.at.x, p.at.y), p.colour) << p.what;
+    kit::expectMatchesReference(kit::crop(img, 300, 320, 424, 128), "additive_particles");
+}
+
+// ---------------------------------------------------------------- the tree
+TEST_F(RenderTest, DrawOrderVisibilityAndOpacityFollowTheTree) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite* parent, Sprite* child)> set;  // red parent at 512,384; green child on top
+        Rgb middle, childOnly;  // at the middle (both overlap), and where only the child lies
+    };
+    const Case cases[] = {
+        {"a child draws over its parent", [](Sprite*, Sprite*) {}, kit::kGreen, kit::kGreen},
+        {"a child below zero draws behind it", [](Sprite* p, Sprite* c) { p->removeChild(c); p->addChild(c, -1); },
+         kit::kRed, kit::kGreen},
+        {"an invisible parent hides its child", [](Sprite* p, Sprite*) { p->setVisible(false); }, kit::kBlack, kit::kBlack},
+        {"an invisible child leaves its parent", [](Sprite*, Sprite* c) { c->setVisible(false); }, kit::kRed, kit::kBlack},
+        // Opacity is a node's own: the child keeps its own.
+        {"a transparent parent keeps its child", [](Sprite* p, Sprite*) { p->setOpacity(0); }, kit::kGreen, kit::kGreen},
+        {"a half transparent child", [](Sprite*, Sprite* c) { c->setOpacity(128); }, {127, 128, 0}, {0, 128, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        Sprite* parent = add("red.png", {512, 384});   // 502..522 x 374..394
+        Sprite* child = add("green.png", {20, 10}, parent);  // over the parent's right half and beyond
+        c.set(parent, child);
+        const kit::Image img = shot();
+        const Rgb middle = kit::at(img, 517, 384), only = kit::at(img, 527, 384);
+        for (auto [seen, want] : {std::pair{middle, c.middle}, std::pair{only, c.childOnly}}) {
+            EXPECT_NEAR(seen.r, want.r, 2) << seen;
+            EXPECT_NEAR(seen.g, want.g, 2) << seen;
+            EXPECT_NEAR(seen.b, want.b, 2) << seen;
+        }
+    }
+}
+
+TEST_F(RenderTest, SiblingsDrawByZThenByOrderOfAdding) {
+    add("red.png", {512, 384}, nullptr, 2);
+    add("green.png", {512, 384}, nullptr, 1);  // added later but lower: under the red
+    add("red.png", {600, 384});
+    add("green.png", {600, 384});  // same z, added later: over the red
+    const kit::Image img = shot();
+    EXPECT_EQ(kit::at(img, 512, 384), kit::kRed);
+    EXPECT_EQ(kit::at(img, 600, 384), kit::kGreen);
+}
+
+TEST_F(RenderTest, AScrollViewShowsItsChildrenOnlyInsideItsBox) {
+    ScrollView* view = ScrollView::create();
+    view->setContentSize({100, 100});
+    view->setPosition(400, 300);  // anchor at the lower left: 400..500 x 300..400
+    view->setInnerContainerSize({400, 100});
+    Sprite* wide = Sprite::create("blue.png");  // 400 x 120
+    wide->setAnchorPoint({0, 0});
+    view->addToContainer(wide);
+    scene->addChild(view);
+    const kit::Image img = shot();
+    EXPECT_EQ(kit::at(img, 450, 350), kit::kBlue);
+    EXPECT_EQ(kit::at(img, 550, 350), kit::kBlack) << "right of the box";
+    EXPECT_EQ(kit::at(img, 450, 410), kit::kBlack) << "above the box";
+}
+
+TEST_F(RenderTest, AMissingOrBrokenPictureDrawsAPlaceholderWithOneWarning) {
+    kit::writeFile(dir / "broken.png", "\x89PNG but not really");
+    const struct { const char* file; const char* warning; } cases[] = {
+        {"no-such-picture.png", "missing-asset \"no-such-picture.png\""},
+        {"broken.png", "bad-asset \"broken.png\" not a picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        scene->removeAllChildren();
+        engine.warnings.clear();
+        add(c.file, {300, 300});
+        add(c.file, {400, 300});
+        const kit::Image img = shot();
+        shot();
+        size_t magenta = 0;
+        for (int y = 768 - 332; y < 768 - 268; ++y)
+            for (int x = 268; x < 332; ++x) magenta += img.at(x, y) == Rgb{255, 0, 255};
+        EXPECT_GT(magenta, 64u * 64u / 3) << "the placeholder is a magenta checker over the placeholder's size";
+        EXPECT_EQ(kit::at(img, 400, 300 + 40), kit::kBlack);
+        ASSERT_EQ(engine.warnings.size(), 1u);
+        EXPECT_EQ(engine.warnings[0].rfind(c.warning, 0), 0u) << engine.warnings[0];
+    }
+}
+
+TEST_F(RenderTest, APictureLongUnseenIsFreedAndComesBackWhenShownAgain) {
+    sdl::Canvas canvas(1024, 768, dir.str());
+    Sprite* red = add("red.png", {100, 100});
+    add("green.png", {200, 100});
+    canvas.draw(director());
+    EXPECT_EQ(canvas.drawer().stats().textures, 2u);
+    red->removeFromParent();
+    for (int i = 0; i < 1200; ++i) director().stepFrame();
+    canvas.draw(director());
+    EXPECT_EQ(canvas.drawer().stats().textures, 1u) << "the red picture, unseen for 20 s, is gone";
+    add("red.png", {100, 100});
+    for (int i = 0; i < 60; ++i) director().stepFrame();
+    canvas.draw(director());
+    EXPECT_EQ(canvas.drawer().stats().textures, 2u);
+    SDL_Surface* s = canvas.surface();
+    Uint8 r, g, b;
+    SDL_GetRGB(static_cast<Uint32*>(s->pixels)[(768 - 100) * (s->pitch / 4) + 100], s->format, &r, &g, &b);
+    EXPECT_EQ((Rgb{r, g, b}), kit::kRed) << "read again from its file";
+}
+
+// ---------------------------------------------------------------- transitions
+TEST_F(RenderTest, TransitionsFadeThroughBlackOrGrowTheNewSceneFromTheMiddle) {
+    struct Case {
+        const char* name;
+        Transition* (*make)(float, Scene*);
+    };
+    const Case cases[] = {{"fade", &fadeTransition}, {"progress in-out", &progressInOutTransition}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* old = Scene::create();
+        Sprite* white = Sprite::create("white.png");  // the old scene: all white
+        white->setScale(200);
+        old->addChild(white);
+        director().replaceScene(old);
+        director().stepFrame();
+        Scene* next = Scene::create();
+        Sprite* red = Sprite::create("red.png");  // the new one: all red
+        red->setScale(100);
+        red->setPosition(512, 384);
+        next->addChild(red);
+        director().replaceScene(c.make(1.f, next));
+        for (int i = 0; i < 16; ++i) director().stepFrame();
+        const auto* t = dynamic_cast<Transition*>(director().visibleScene());
+        ASSERT_NE(t, nullptr);
+        const float p = t->progress();
+        ASSERT_GT(p, 0.1f);
+        ASSERT_LT(p, 0.4f);
+        const kit::Image img = shot();
+        if (t->kind() == TransitionKind::Fade) {
+            const int grey = static_cast<int>(std::lround(255 * (1 - 2 * p)));
+            const Rgb seen = kit::at(img, 512, 384);
+            EXPECT_NEAR(seen.r, grey, 3) << seen;
+            EXPECT_EQ(seen.r, seen.g);
+        } else {
+            EXPECT_EQ(kit::at(img, 512, 384), kit::kRed) << "the middle shows the new scene";
+            EXPECT_EQ(kit::at(img, 512 - 512 * p - 8, 384), kit::kWhite) << "beyond the grown part, the old one";
+            EXPECT_EQ(kit::at(img, 512 - 512 * p + 8, 384), kit::kRed);
+        }
+        for (int i = 0; i < 60; ++i) director().stepFrame();
+    }
+}
+
+// ---------------------------------------------------------------- the letterbox
+TEST(LetterboxDrawing, TheDesignAreaIsShownWholeWithBlackBorders) {
+    kit::TempDir dir;
+    kit::writePicture(dir / "white.png", 64, 48, [](int, int) { return kit::kWhite; });
+    kit::DrawingEngine engine(dir.str());
+    Scene* scene = Scene::create();
+    Sprite* all = Sprite::create("white.png");
+    all->setScale(16);  // the whole design
+    all->setPosition(512, 384);
+    scene->addChild(all);
+    director().runWithScene(scene);
+    const struct { int w, h; SDL_Rect area; } cases[] = {
+        {1600, 600, {400, 0, 800, 600}},    // wider: borders left and right
+        {800, 1000, {0, 200, 800, 600}},    // taller: borders above and below
+        {512, 384, {0, 0, 512, 384}},       // the design's shape: no border
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        sdl::Canvas canvas(c.w, c.h, dir.str());
+        ASSERT_TRUE(canvas.ok());
+        canvas.draw(director());
+        SDL_Surface* s = canvas.surface();
+        auto pixel = [&](int x, int y) {
+            Uint8 r, g, b;
+            SDL_GetRGB(static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x], s->format, &r, &g, &b);
+            return Rgb{r, g, b};
+        };
+        const SDL_Rect& a = c.area;
+        EXPECT_EQ(pixel(a.x + 2, a.y + 2), kit::kWhite);
+        EXPECT_EQ(pixel(a.x + a.w - 3, a.y + a.h - 3), kit::kWhite);
+        if (a.x > 0) {
+            EXPECT_EQ(pixel(a.x - 2, a.y + 5), kit::kBlack);
+            EXPECT_EQ(pixel(a.x + a.w + 1, a.y + 5), kit::kBlack);
+        }
+        if (a.y > 0) {
+            EXPECT_EQ(pixel(a.x + 5, a.y - 2), kit::kBlack);
+            EXPECT_EQ(pixel(a.x + 5, a.y + a.h + 1), kit::kBlack);
+        }
+    }
+}
+
+}  // namespace
