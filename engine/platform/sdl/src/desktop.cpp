@@ -90,7 +90,7 @@ View* Desktop::openWindow(const std::string& title) {
         if (renderer) {
             SDL_RendererInfo info;
             vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-            drawer = std::make_unique<SceneDrawer>(renderer, options.assetsRoot, true);
+            drawer = std::make_unique<SceneDrawer>(renderer, options.assetsRoot, true, false);
         } else {
             why = std::string("cannot open a window: ") + SDL_GetError();
         }

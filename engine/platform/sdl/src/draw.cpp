@@ -79,8 +79,8 @@ SDL_Rect showAll(Size design, int w, int h) {
     return {(w - vw) / 2, (h - vh) / 2, vw, vh};
 }
 
-SceneDrawer::SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth)
-    : r_(r), root_(std::move(assetsRoot)), smooth_(smooth), store_(PictureStore::shared()) {
+SceneDrawer::SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth, bool waitForPictures)
+    : r_(r), root_(std::move(assetsRoot)), smooth_(smooth), waitForPictures_(waitForPictures), store_(PictureStore::shared()) {
     SDL_RendererInfo info;
     fans_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
@@ -362,7 +362,14 @@ const SceneDrawer::Texture& SceneDrawer::picture(const std::string& file) {
     const bool usable = !Engine::exists() || !assets().picture(file).placeholder;
     if (usable && file.find("..") == std::string::npos && file.front() != '/') {
         std::string error;
-        t = upload(store_->take(PictureStore::key(root_, file), root_ + "/" + file, error), smooth_);
+        bool notYet = false;
+        SurfacePtr pixels = store_->take(PictureStore::key(root_, file), root_ + "/" + file, error, waitForPictures_, notYet);
+        if (notYet) {  // still decoding: drawn from a later frame on, nothing is cached yet
+            static const Texture kNothing;
+            return kNothing;
+        }
+        t = upload(std::move(pixels), smooth_);
+        if (!t.tex && Engine::exists()) warning("bad-asset " + quoted(file) + " " + error);
     }
     if (!t.tex) t = placeholder();
     t.lastUsed = frame_;

@@ -44,7 +44,9 @@ struct DrawStats {
 
 class SceneDrawer {
 public:
-    SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth);
+    // waitForPictures: a picture still decoding is waited for (screenshots) or
+    // left out of the frame until it is ready (the window, which must keep its pace).
+    SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth, bool waitForPictures);
     ~SceneDrawer();
     SceneDrawer(const SceneDrawer&) = delete;
     SceneDrawer& operator=(const SceneDrawer&) = delete;
@@ -92,6 +94,7 @@ private:
     std::string root_;
     bool smooth_;
     bool fans_;  // the software renderer: quads as fans (see corners())
+    bool waitForPictures_;
     std::shared_ptr<PictureStore> store_;
     std::unordered_map<std::string, Texture> pictures_;
     std::unordered_map<std::string, std::string> fonts_;  // label font -> file

@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -36,12 +38,26 @@ public:
     static std::string key(const std::string& root, const std::string& file) { return root + '\n' + file; }
 
     void keep(const std::string& key, SurfacePtr pixels);
-    // The pixels of key, decoded before or read from path now; null with error when unreadable.
-    SurfacePtr take(const std::string& key, const std::string& path, std::string& error);
+    // Decodes on a worker thread, so that building a scene of large pictures
+    // does not stall the frame that builds it.
+    void decodeLater(const std::string& key, std::string bytes);
+    // The pixels of key, decoded before or read from path now; null with error when
+    // unreadable. Without wait, a decode still running gives null and notYet.
+    SurfacePtr take(const std::string& key, const std::string& path, std::string& error, bool wait, bool& notYet);
     size_t waiting() const;
 
 private:
+    struct Decoded {
+        SurfacePtr pixels;
+        std::string error;
+    };
+    mutable std::mutex mutex_;
     std::unordered_map<std::string, SurfacePtr> pending_;
+    std::unordered_map<std::string, std::future<Decoded>> running_;
 };
+
+// Width and height from a PNG file's header, without decoding it; false when the
+// bytes do not start like a PNG file.
+bool pngHeaderSize(const std::string& bytes, int& w, int& h);
 
 }  // namespace eng::sdl

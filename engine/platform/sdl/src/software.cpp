@@ -14,7 +14,7 @@ constexpr int kShotWidth = 1024, kShotHeight = 768;
 Canvas::Canvas(int width, int height, const std::string& assetsRoot)
     : surface_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_.get());
-    if (renderer_) drawer_ = std::make_unique<SceneDrawer>(renderer_, assetsRoot, false);
+    if (renderer_) drawer_ = std::make_unique<SceneDrawer>(renderer_, assetsRoot, false, true);
 }
 
 Canvas::~Canvas() {
