@@ -109,6 +109,7 @@ void SceneDrawer::begin(Size design, const SDL_Rect& vp) {
 
 void SceneDrawer::draw(const Director& d, const SDL_Rect& vp) {
     frame_ = d.frameCount();
+    uploadsLeft_ = kUploadsPerFrame;
     begin(d.getWinSize(), vp);
     const Scene* shown = d.visibleScene();
     if (const auto* t = dynamic_cast<const Transition*>(shown)) {
@@ -364,10 +365,14 @@ const SceneDrawer::Texture& SceneDrawer::picture(const std::string& file) {
         std::string error;
         bool notYet = false;
         SurfacePtr pixels = store_->take(PictureStore::key(root_, file), root_ + "/" + file, error, waitForPictures_, notYet);
-        if (notYet) {  // still decoding: drawn from a later frame on, nothing is cached yet
+        // Still decoding, or this frame has made its share of textures: drawn from a
+        // later frame on, nothing is cached yet.
+        if (notYet || (pixels && !waitForPictures_ && uploadsLeft_ <= 0)) {
+            if (pixels) store_->keep(PictureStore::key(root_, file), std::move(pixels));
             static const Texture kNothing;
             return kNothing;
         }
+        --uploadsLeft_;
         t = upload(std::move(pixels), smooth_);
         if (!t.tex && Engine::exists()) warning("bad-asset " + quoted(file) + " " + error);
     }

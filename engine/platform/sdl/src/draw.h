@@ -95,6 +95,10 @@ private:
     bool smooth_;
     bool fans_;  // the software renderer: quads as fans (see corners())
     bool waitForPictures_;
+    // Making a texture of a full-screen picture takes milliseconds: the window makes
+    // a few a frame so that a new scene never costs one long frame.
+    static constexpr int kUploadsPerFrame = 3;
+    int uploadsLeft_ = kUploadsPerFrame;
     std::shared_ptr<PictureStore> store_;
     std::unordered_map<std::string, Texture> pictures_;
     std::unordered_map<std::string, std::string> fonts_;  // label font -> file
