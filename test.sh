@@ -13,7 +13,7 @@ ctest --preset release -j "$jobs"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions="$PWD/tests/jvm/lsan.supp" \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   ctest --preset asan -j "$jobs"
 
 if [ -f tools/assetgen/assetgen.py ]; then
