@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/Game_Runner.h"
+#include "support/In_Order.h"
 
 #include <engine/engine.h>
 #include <gtest/gtest.h>
@@ -93,20 +94,6 @@ inline int indexOf(const std::vector<std::string>& texts, const std::string& wha
     return -1;
 }
 
-// True when `wanted` occurs in `texts` in this order (other lines may lie between).
-inline ::testing::AssertionResult inOrder(const std::vector<std::string>& texts,
-                                          const std::vector<std::string>& wanted) {
-    size_t at = 0;
-    for (const std::string& w : wanted) {
-        while (at < texts.size() && texts[at] != w) ++at;
-        if (at == texts.size()) {
-            std::string all;
-            for (const auto& t : texts) all += "\n  " + t;
-            return ::testing::AssertionFailure() << "\"" << w << "\" missing or out of order in:" << all;
-        }
-        ++at;
-    }
-    return ::testing::AssertionSuccess();
-}
+using testkit::inOrder;
 
 }  // namespace menutest

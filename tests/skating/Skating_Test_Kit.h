@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/Game_Runner.h"
+#include "support/In_Order.h"
 #include "skating/Skatting_PlayArea_View.h"
 
 #include <engine/engine.h>
@@ -75,21 +76,7 @@ inline std::vector<std::string> textsSince(const play::Game& g, size_t from, con
     return out;
 }
 
-// True when `wanted` occurs in `texts` in this order (other lines may lie between).
-inline ::testing::AssertionResult inOrder(const std::vector<std::string>& texts,
-                                          const std::vector<std::string>& wanted) {
-    size_t at = 0;
-    for (const std::string& w : wanted) {
-        while (at < texts.size() && texts[at] != w) ++at;
-        if (at == texts.size()) {
-            std::string all;
-            for (const auto& t : texts) all += "\n  " + t;
-            return ::testing::AssertionFailure() << "\"" << w << "\" missing or out of order in:" << all;
-        }
-        ++at;
-    }
-    return ::testing::AssertionSuccess();
-}
+using testkit::inOrder;
 
 inline std::string sound(const char* file) { return std::string("sound \"") + file + "\""; }
 
