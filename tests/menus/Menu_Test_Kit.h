@@ -23,6 +23,18 @@ inline play::Options startAt(const char* screen, bool adSdk = true) {
     return o;
 }
 
+// A game started at one screen; node() fails the test when the node is missing.
+class ScreenTest : public ::testing::Test {
+protected:
+    explicit ScreenTest(const char* start) : g(startAt(start)) {}
+    eng::Node* node(const char* name) {
+        eng::Node* n = g.node(name);
+        EXPECT_NE(n, nullptr) << name;
+        return n;
+    }
+    play::Game g;
+};
+
 // Scene coordinates of the centre of a node's picture, wherever its parents stand.
 inline eng::Vec2 centre(const eng::Node* n) {
     const eng::Size s = n->getContentSize();

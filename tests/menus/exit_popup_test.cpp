@@ -56,9 +56,9 @@ public:
     eng::Sprite* Mover = nullptr;
 };
 
-class ExitPopUp : public ::testing::Test {
+class ExitPopUp : public menutest::ScreenTest {
 protected:
-    play::Game g{menutest::startAt("select")};
+    ExitPopUp() : ScreenTest("select") {}
     Held_Level* level = nullptr;
 
     void SetUp() override {
@@ -77,11 +77,6 @@ protected:
         ASSERT_EQ(g.screen(), "Exit_PopUp_Ad_View");
     }
 
-    eng::Node* node(const char* name) {
-        eng::Node* n = g.node(name);
-        EXPECT_NE(n, nullptr) << name;
-        return n;
-    }
 };
 
 // ---------------------------------------------------------------- set-up

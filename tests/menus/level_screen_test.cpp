@@ -21,15 +21,10 @@ namespace {
 constexpr float kTol = 1e-3f;
 constexpr float kRightEnd = 1024 - 4150;  // the container's x with level 5 in view
 
-class LevelSelection : public ::testing::Test {
+class LevelSelection : public menutest::ScreenTest {
 protected:
-    play::Game g{menutest::startAt("select")};
+    LevelSelection() : ScreenTest("select") {}
 
-    eng::Node* node(const char* name) {
-        eng::Node* n = g.node(name);
-        EXPECT_NE(n, nullptr) << name;
-        return n;
-    }
     eng::ScrollView* strip() { return dynamic_cast<eng::ScrollView*>(node("Level_Scroll")); }
     float containerX() { return strip()->getInnerContainer()->getPositionX(); }
 

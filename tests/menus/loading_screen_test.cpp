@@ -21,15 +21,10 @@ namespace {
 
 constexpr float kTol = 1e-3f;
 
-class LoadingScreen : public ::testing::Test {
+class LoadingScreen : public menutest::ScreenTest {
 protected:
-    play::Game g{menutest::startAt("loading")};
+    LoadingScreen() : ScreenTest("loading") {}
 
-    eng::Node* node(const char* name) {
-        eng::Node* n = g.node(name);
-        EXPECT_NE(n, nullptr) << name;
-        return n;
-    }
     eng::ProgressBar* bar() { return dynamic_cast<eng::ProgressBar*>(node("Progress_Bar")); }
 };
 

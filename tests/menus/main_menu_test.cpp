@@ -21,15 +21,10 @@ namespace {
 
 constexpr float kTol = 1e-3f;
 
-class MainMenu : public ::testing::Test {
+class MainMenu : public menutest::ScreenTest {
 protected:
-    play::Game g{menutest::startAt("menu")};
+    MainMenu() : ScreenTest("menu") {}
 
-    eng::Node* node(const char* name) {
-        eng::Node* n = g.node(name);
-        EXPECT_NE(n, nullptr) << name;
-        return n;
-    }
 };
 
 // ---------------------------------------------------------------- layout
