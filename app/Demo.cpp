@@ -7,6 +7,8 @@
 //   the tour           loading screen to the last level
 #include "app/Demo.h"
 
+#include "app/Game_Runner.h"
+
 #include "shell/Screen_Kit.h"
 
 #include <algorithm>
@@ -483,11 +485,7 @@ Steps demoTour(DemoOptions o, DemoReport& report) {
         }
         }
         milestone(std::string("level-") + std::to_string(lv.number) + "-end");
-        {  // the level as it ends, for whoever reads the trace
-            std::vector<std::string> lines;
-            if (eng::Scene* s = running()) eng::dumpTree(*s, lines);
-            for (const std::string& l : lines) eng::trace("node", l.substr(5));
-        }
+        traceDump();  // the level as it ends, for whoever reads the trace
         PLAY_STEPS(leaveThroughPopup(report));
     }
     milestone("tour-end");

@@ -50,9 +50,7 @@ public:
     void queueBack() override { g_.back(); }
     void goBackground() override { g_.background(); }
     void goForeground() override { g_.foreground(); }
-    void dumpNodes(const std::string& name) override {
-        for (const std::string& line : g_.dump(name)) eng::trace("node", line.substr(5));
-    }
+    void dumpNodes(const std::string& name) override { traceDump(name); }
     bool takeScreenshot(const std::string& file, std::string& error) override { return g_.screenshot(file, error); }
 
 private:
@@ -162,13 +160,20 @@ eng::Node* Game::node(const std::string& name) const {
     return s ? s->findByName(name) : nullptr;
 }
 
-std::vector<std::string> Game::dump(const std::string& name) const {
+std::vector<std::string> dumpRunningScene(const std::string& name) {
     std::vector<std::string> out;
-    const eng::Node* root = name.empty() ? scene() : node(name);
+    eng::Scene* s = eng::director().getRunningScene();
+    const eng::Node* root = !s ? nullptr : name.empty() ? s : s->findByName(name);
     if (root) eng::dumpTree(*root, out);
     else eng::warning("no-node " + eng::quoted(name));
     return out;
 }
+
+void traceDump(const std::string& name) {
+    for (const std::string& line : dumpRunningScene(name)) eng::trace("node", line.substr(5));  // past "node "
+}
+
+std::vector<std::string> Game::dump(const std::string& name) const { return dumpRunningScene(name); }
 
 bool Game::ended() const { return eng::director().hasEnded(); }
 double Game::time() const { return eng::director().gameTime(); }

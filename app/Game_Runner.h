@@ -28,6 +28,12 @@ bool isStartName(const std::string& s);
 std::function<eng::Scene*()> startScene(const std::string& s);
 std::string defaultAssetsDir();  // the pack this build was configured with
 
+// The running scene's tree, or the first node named `name`, as dump lines
+// ("node DEPTH NAME TYPE ..."); a missing name is one warning and no line.
+std::vector<std::string> dumpRunningScene(const std::string& name = {});
+// The same lines written into the trace as "node" events (the script's dump).
+void traceDump(const std::string& name = {});
+
 class Game {
 public:
     explicit Game(Options o = {});

@@ -164,13 +164,7 @@ int runWindow(const Args& a, const std::string& scriptText) {
         void queueBack() override { eng::director().queueKeyReleased(eng::KeyCode::Back); }
         void goBackground() override { eng::Application::instance()->applicationDidEnterBackground(); }
         void goForeground() override { eng::Application::instance()->applicationWillEnterForeground(); }
-        void dumpNodes(const std::string& name) override {
-            std::vector<std::string> out;
-            eng::Scene* s = eng::director().getRunningScene();
-            const eng::Node* n = s ? (name.empty() ? s : s->findByName(name)) : nullptr;
-            if (n) eng::dumpTree(*n, out);
-            for (const auto& l : out) eng::trace("node", l.substr(5));
-        }
+        void dumpNodes(const std::string& name) override { play::traceDump(name); }
         bool takeScreenshot(const std::string& file, std::string& why) override {
             eng::Renderer* r = eng::Engine::current().parts().renderer.get();
             return r && r->screenshot(eng::director(), file, why);

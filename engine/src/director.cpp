@@ -237,7 +237,6 @@ void Director::removeListenersOf(Node* owner) {
 }
 
 void Director::dispatchInput() {
-    static Vec2 start;
     while (!input_.empty()) {
         const InputEvent ev = input_.front();
         input_.pop_front();
@@ -247,12 +246,12 @@ void Director::dispatchInput() {
             continue;
         }
         auto usable = [](const Listener& l) { return !l.dead && l.owner->active_ && !l.owner->inputPaused_; };
-        Touch t{ev.p, start, 0};
+        Touch t{ev.p, touchStart_, 0};
         switch (ev.kind) {
         case InputEvent::Began: {
             if (touchDown_) break;  // single touch: a second finger is not seen
             touchDown_ = true;
-            start = t.start = ev.p;
+            touchStart_ = t.start = ev.p;
             claimed_.clear();
             const size_t n = listeners_.size();
             for (size_t i = 0; i < n; ++i) {

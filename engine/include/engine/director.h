@@ -202,6 +202,7 @@ private:
     std::vector<ActionPtr> graveyard_;
     std::deque<InputEvent> input_;
     std::vector<int> claimed_;
+    Vec2 touchStart_;  // where the touch down now began
     bool touchDown_ = false, inTimerPhase_ = false, inActionPhase_ = false, holes_ = false;
     bool ended_ = false, stats_ = true, animating_ = true;
     double interval_ = 1.0 / 60.0;
