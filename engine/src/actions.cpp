@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <mutex>
 
 namespace eng {
 
@@ -11,6 +13,80 @@ namespace {
 constexpr double kEps = 1e-6;  // float frame steps add up to a hair under whole durations
 constexpr float kPi = 3.14159265358979323846f;
 }  // namespace
+
+// ============================================================== pages
+// A free list per 16-byte size class over 64 KiB pages. The pages are kept for
+// the process: a scene's actions are freed and the next scene's take their place.
+// Under AddressSanitizer actions come from the ordinary heap, so that a use after
+// free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define ENG_ACTION_PAGES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENG_ACTION_PAGES 0
+#endif
+#endif
+#ifndef ENG_ACTION_PAGES
+#define ENG_ACTION_PAGES 1
+#endif
+
+namespace {
+class ActionPages {
+public:
+    static constexpr size_t kGrain = 16, kClasses = 16, kPage = 64 * 1024;
+
+    static ActionPages& instance() {
+        static ActionPages* pages = new ActionPages;  // never freed: actions may outlive static teardown
+        return *pages;
+    }
+    static bool fits(size_t size) { return size > 0 && size <= kGrain * kClasses; }
+
+    void* take(size_t size) {
+        const size_t c = (size - 1) / kGrain;
+        std::lock_guard lock(mutex_);
+        if (Free* f = free_[c]) {
+            free_[c] = f->next;
+            return f;
+        }
+        const size_t bytes = (c + 1) * kGrain;
+        if (left_ < bytes) {
+            pages_.push_back(std::make_unique<std::byte[]>(kPage));
+            next_ = pages_.back().get();
+            left_ = kPage;
+        }
+        void* p = next_;
+        next_ += bytes;
+        left_ -= bytes;
+        return p;
+    }
+    void give(void* p, size_t size) {
+        const size_t c = (size - 1) / kGrain;
+        std::lock_guard lock(mutex_);
+        free_[c] = new (p) Free{free_[c]};
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    std::mutex mutex_;  // actions are the game thread's, but a lock costs nothing next to making one
+    Free* free_[kClasses] = {};
+    std::vector<std::unique_ptr<std::byte[]>> pages_;
+    std::byte* next_ = nullptr;
+    size_t left_ = 0;
+};
+}  // namespace
+
+void* Action::operator new(size_t size) {
+    if (ENG_ACTION_PAGES && ActionPages::fits(size)) return ActionPages::instance().take(size);
+    return ::operator new(size);
+}
+
+void Action::operator delete(void* p, size_t size) noexcept {
+    if (!p) return;
+    if (ENG_ACTION_PAGES && ActionPages::fits(size)) return ActionPages::instance().give(p, size);
+    ::operator delete(p);
+}
 
 // ============================================================== Tween
 void Tween::start(Node* target) {
@@ -34,100 +110,134 @@ float Tween::step(float dt) {
 namespace {
 
 // ---------------------------------------------------------------- leaves
-// Moves stack: each frame a move adds what it moved since its last frame, so a
-// jump and a slide on one node add up.
-class MoveBy : public Tween {
-public:
-    MoveBy(float d, Vec2 by, bool absolute, Vec2 to) : Tween(d), delta_(by), absolute_(absolute), to_(to) {}
-    void start(Node* t) override {
-        Tween::start(t);
-        start_ = prev_ = t->getPosition();
-        if (absolute_) delta_ = to_ - start_;
-    }
-    void update(float t) override {
-        const Vec2 cur = target_->getPosition();
-        start_ = start_ + (cur - prev_);
-        prev_ = start_ + offset(t);
-        target_->setPosition(prev_);
-    }
-    ActionPtr clone() const override { return std::make_unique<MoveBy>(*this); }
-
-protected:
-    virtual Vec2 offset(float t) const { return delta_ * t; }
-    Vec2 delta_;
-    bool absolute_;
-    Vec2 to_, start_, prev_;
+// Move, scale, rotate and fade keep what changes while they run in a small plain
+// struct: the runner holds a copy of it in its record while the tween runs, so
+// that a frame of the tween touches the record and the node only.
+struct MoveHot {
+    Vec2 start, prev, delta;
+};
+struct ScaleHot {
+    float fromX, fromY, toX, toY;
+};
+struct RotateHot {
+    float from, diff;
+};
+struct FadeHot {
+    uint8_t from, to;
+};
+union TweenHot {
+    TweenHot() : scale{} {}
+    MoveHot move;
+    ScaleHot scale;
+    RotateHot rotate;
+    FadeHot fade;
 };
 
-class JumpBy : public MoveBy {
+// Moves stack: each frame a move adds what it moved since its last frame, so a
+// jump and a slide on one node add up.
+inline void stackMove(Node* n, MoveHot& h, Vec2 offset) {
+    h.start = h.start + (n->getPosition() - h.prev);
+    h.prev = h.start + offset;
+    n->setPosition(h.prev);
+}
+
+class MoveBy final : public Tween {
 public:
-    JumpBy(float d, Vec2 by, float h, int jumps) : MoveBy(d, by, false, {}), height_(h), jumps_(std::max(1, jumps)) {}
+    MoveBy(float d, Vec2 by, bool absolute, Vec2 to) : Tween(d, Kind::Move), hot{{}, {}, by}, to_(to), absolute_(absolute) {}
+    void start(Node* t) override {
+        Tween::start(t);
+        hot.start = hot.prev = t->getPosition();
+        if (absolute_) hot.delta = to_ - hot.start;
+    }
+    void update(float t) override { apply(target_, hot, t); }
+    static void apply(Node* n, MoveHot& h, float t) { stackMove(n, h, h.delta * t); }
+    ActionPtr clone() const override { return std::make_unique<MoveBy>(*this); }
+
+    MoveHot hot;
+
+private:
+    Vec2 to_;
+    bool absolute_;
+};
+
+class JumpBy final : public Tween {
+public:
+    JumpBy(float d, Vec2 by, float height, int jumps)
+        : Tween(d), hot_{{}, {}, by}, height_(height), jumps_(std::max(1, jumps)) {}
+    void start(Node* t) override {
+        Tween::start(t);
+        hot_.start = hot_.prev = t->getPosition();
+    }
+    void update(float t) override {
+        const float frac = std::fmod(t * static_cast<float>(jumps_), 1.f);
+        stackMove(target_, hot_, {hot_.delta.x * t, height_ * 4 * frac * (1 - frac) + hot_.delta.y * t});
+    }
     ActionPtr clone() const override { return std::make_unique<JumpBy>(*this); }
 
-protected:
-    Vec2 offset(float t) const override {
-        const float frac = std::fmod(t * static_cast<float>(jumps_), 1.f);
-        return {delta_.x * t, height_ * 4 * frac * (1 - frac) + delta_.y * t};
-    }
+private:
+    MoveHot hot_;
     float height_;
     int jumps_;
 };
 
-class ScaleTo : public Tween {
+class ScaleTo final : public Tween {
 public:
-    ScaleTo(float d, float sx, float sy) : Tween(d), toX_(sx), toY_(sy) {}
+    ScaleTo(float d, float sx, float sy) : Tween(d, Kind::Scale), hot{1, 1, sx, sy} {}
     void start(Node* t) override {
         Tween::start(t);
-        fromX_ = t->getScaleX();
-        fromY_ = t->getScaleY();
+        hot.fromX = t->getScaleX();
+        hot.fromY = t->getScaleY();
     }
-    void update(float t) override {
-        target_->setScale(fromX_ + (toX_ - fromX_) * t, fromY_ + (toY_ - fromY_) * t);
+    void update(float t) override { apply(target_, hot, t); }
+    static void apply(Node* n, const ScaleHot& h, float t) {
+        n->setScale(h.fromX + (h.toX - h.fromX) * t, h.fromY + (h.toY - h.fromY) * t);
     }
     ActionPtr clone() const override { return std::make_unique<ScaleTo>(*this); }
 
-private:
-    float toX_, toY_, fromX_ = 1, fromY_ = 1;
+    ScaleHot hot;
 };
 
-class Rotate : public Tween {
+class Rotate final : public Tween {
 public:
-    Rotate(float d, float angle, bool absolute) : Tween(d), angle_(angle), absolute_(absolute) {}
+    Rotate(float d, float angle, bool absolute) : Tween(d, Kind::Rotate), angle_(angle), absolute_(absolute) {}
     void start(Node* t) override {
         Tween::start(t);
-        from_ = t->getRotation();
+        hot.from = t->getRotation();
         if (absolute_) {
-            from_ = std::fmod(from_, 360.f);
-            diff_ = angle_ - from_;
-            if (diff_ > 180) diff_ -= 360;
-            if (diff_ < -180) diff_ += 360;
+            hot.from = std::fmod(hot.from, 360.f);
+            hot.diff = angle_ - hot.from;
+            if (hot.diff > 180) hot.diff -= 360;
+            if (hot.diff < -180) hot.diff += 360;
         } else {
-            diff_ = angle_;
+            hot.diff = angle_;
         }
     }
-    void update(float t) override { target_->setRotation(from_ + diff_ * t); }
+    void update(float t) override { apply(target_, hot, t); }
+    static void apply(Node* n, const RotateHot& h, float t) { n->setRotation(h.from + h.diff * t); }
     ActionPtr clone() const override { return std::make_unique<Rotate>(*this); }
 
+    RotateHot hot{0, 0};
+
 private:
-    float angle_, from_ = 0, diff_ = 0;
+    float angle_;
     bool absolute_;
 };
 
-class FadeTo : public Tween {
+class FadeTo final : public Tween {
 public:
-    FadeTo(float d, uint8_t to) : Tween(d), to_(to) {}
+    FadeTo(float d, uint8_t to) : Tween(d, Kind::Fade), hot{255, to} {}
     void start(Node* t) override {
         Tween::start(t);
-        from_ = t->getOpacity();
+        hot.from = t->getOpacity();
     }
-    void update(float t) override {
-        const float v = static_cast<float>(from_) + (static_cast<float>(to_) - static_cast<float>(from_)) * t;
-        target_->setOpacity(static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)));
+    void update(float t) override { apply(target_, hot, t); }
+    static void apply(Node* n, const FadeHot& h, float t) {
+        const float v = static_cast<float>(h.from) + (static_cast<float>(h.to) - static_cast<float>(h.from)) * t;
+        n->setOpacity(static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)));
     }
     ActionPtr clone() const override { return std::make_unique<FadeTo>(*this); }
 
-private:
-    uint8_t to_, from_ = 255;
+    FadeHot hot;
 };
 
 class ProgressFromTo : public Tween {
@@ -142,9 +252,9 @@ private:
     float from_, to_;
 };
 
-class Delay : public Tween {
+class Delay final : public Tween {
 public:
-    explicit Delay(float d) : Tween(d) {}
+    explicit Delay(float d) : Tween(d, Kind::Delay) {}
     void update(float) override {}
     ActionPtr clone() const override { return std::make_unique<Delay>(*this); }
 };
@@ -225,6 +335,7 @@ public:
         return left;
     }
     bool isDone() const override { return idx_ >= parts_.size(); }
+    Tween* runningLeaf() override { return idx_ < parts_.size() ? parts_[idx_]->runningLeaf() : nullptr; }
     float duration() const override {
         float d = 0;
         for (const auto& p : parts_) d += p->duration();
@@ -288,6 +399,7 @@ public:
         }
     }
     bool isDone() const override { return count_ >= times_; }
+    Tween* runningLeaf() override { return count_ < times_ ? inner_->runningLeaf() : nullptr; }
     float duration() const override { return inner_->duration() * static_cast<float>(times_); }
     ActionPtr clone() const override { return std::make_unique<Repeat>(inner_->clone(), times_); }
 
@@ -316,6 +428,7 @@ public:
         return -1;
     }
     bool isDone() const override { return false; }
+    Tween* runningLeaf() override { return inner_->runningLeaf(); }
     float duration() const override { return INFINITY; }
     ActionPtr clone() const override { return std::make_unique<RepeatForever>(inner_->clone()); }
 
@@ -396,6 +509,161 @@ ActionPtr sineIn(ActionPtr a) { return eased(std::move(a), ease::sineIn); }
 ActionPtr sineOut(ActionPtr a) { return eased(std::move(a), ease::sineOut); }
 ActionPtr exponentialOut(ActionPtr a) { return eased(std::move(a), ease::exponentialOut); }
 }  // namespace act
+
+// ============================================================== runner
+// The part of a record a frame reads: the node, the running tween's clock and
+// its changing state. A cache line, in one array, so the loop streams through it.
+struct ActionRunner::Clock {
+    Node* node;        // null once the action is removed
+    double elapsed;    // the running tween's clock
+    double limit;      // the clock at which it ends: a frame that reaches it steps the whole action
+    double inverse;    // 1 / its duration
+    Tween::Kind kind;
+    bool inPlace;      // the running tween steps from here; false: step the whole action
+    TweenHot hot;      // its changing state, for the kinds that have one
+
+    void update(Tween* leaf, float t) {
+        switch (kind) {
+        case Tween::Kind::Move: MoveBy::apply(node, hot.move, t); break;
+        case Tween::Kind::Scale: ScaleTo::apply(node, hot.scale, t); break;
+        case Tween::Kind::Rotate: Rotate::apply(node, hot.rotate, t); break;
+        case Tween::Kind::Fade: FadeTo::apply(node, hot.fade, t); break;
+        case Tween::Kind::Delay: break;
+        case Tween::Kind::Other: leaf->update(t); break;
+        }
+    }
+};
+
+static_assert(sizeof(ActionRunner::Clock) <= 64, "a clock is meant to stream: keep it in a cache line");
+
+// The rest: what owns the clock, read on the frames that step the whole action.
+struct ActionRunner::Owner {
+    Action* root;  // null once removed
+    Tween* leaf;   // the tween running now (Action::runningLeaf), or null
+};
+
+namespace {
+constexpr size_t kAhead = 16;  // nodes prefetched ahead: they lie all over the heap
+}  // namespace
+
+ActionRunner::ActionRunner() = default;
+ActionRunner::~ActionRunner() = default;
+
+void ActionRunner::load(size_t i, Tween* t) {
+    Clock& c = clocks_[i];
+    owners_[i].leaf = t;
+    c.inPlace = t != nullptr;
+    if (!t) return;
+    c.elapsed = t->elapsed_;
+    c.limit = static_cast<double>(t->duration_) - kEps;
+    c.inverse = t->inverse_;
+    c.kind = t->kind_;
+    switch (c.kind) {
+    case Tween::Kind::Move: c.hot.move = static_cast<MoveBy*>(t)->hot; break;
+    case Tween::Kind::Scale: c.hot.scale = static_cast<ScaleTo*>(t)->hot; break;
+    case Tween::Kind::Rotate: c.hot.rotate = static_cast<Rotate*>(t)->hot; break;
+    case Tween::Kind::Fade: c.hot.fade = static_cast<FadeTo*>(t)->hot; break;
+    case Tween::Kind::Delay:
+    case Tween::Kind::Other: break;
+    }
+}
+
+void ActionRunner::save(size_t i) const {
+    const Clock& c = clocks_[i];
+    Tween* t = owners_[i].leaf;
+    if (!t) return;
+    t->elapsed_ = c.elapsed;
+    switch (c.kind) {
+    case Tween::Kind::Move: static_cast<MoveBy*>(t)->hot = c.hot.move; break;
+    case Tween::Kind::Scale: static_cast<ScaleTo*>(t)->hot = c.hot.scale; break;
+    case Tween::Kind::Rotate: static_cast<Rotate*>(t)->hot = c.hot.rotate; break;
+    case Tween::Kind::Fade: static_cast<FadeTo*>(t)->hot = c.hot.fade; break;
+    case Tween::Kind::Delay:
+    case Tween::Kind::Other: break;
+    }
+}
+
+void ActionRunner::add(Node* node, Action* action) {
+    action->slot_ = static_cast<uint32_t>(clocks_.size());
+    clocks_.emplace_back().node = node;
+    owners_.push_back({action, nullptr});
+    load(clocks_.size() - 1, action->runningLeaf());
+}
+
+void ActionRunner::remove(Action* action) {
+    const size_t i = action->slot_;
+    if (i >= owners_.size() || owners_[i].root != action) return;
+    owners_[i] = {nullptr, nullptr};
+    clocks_[i].node = nullptr;
+    clocks_[i].inPlace = false;
+    action->slot_ = UINT32_MAX;
+    holes_ = true;
+}
+
+void ActionRunner::step(float dt) {
+    // Actions run during this loop wait for the next frame.
+    const size_t n = clocks_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(clocks_[i + kAhead].node, 1);
+        Clock& c = clocks_[i];
+        if (!c.node || !c.node->active_) continue;
+        if (c.inPlace) {
+            // The same test as Tween::step: only a frame the tween survives is done here.
+            const double e = c.elapsed + static_cast<double>(dt);
+            if (e < c.limit) {
+                c.elapsed = e;
+                c.update(owners_[i].leaf, static_cast<float>(e * c.inverse));
+                continue;
+            }
+        }
+        stepWhole(i, dt);
+    }
+    if (holes_) compact();
+}
+
+void ActionRunner::stepWhole(size_t i, float dt) {
+    save(i);
+    Action* root = owners_[i].root;
+    Node* node = clocks_[i].node;
+    Ptr<Node> keep(node);  // a call-back may remove the node from its parent
+    const bool over = root->step(dt) >= 0;
+    // The step may have run or stopped actions: the records may have moved.
+    if (owners_[i].root != root) return;  // stopped from inside its own step
+    if (!over) {
+        load(i, root->runningLeaf());
+        return;
+    }
+    remove(root);
+    auto& owned = node->actions_;
+    auto it = std::find_if(owned.begin(), owned.end(), [&](const ActionPtr& a) { return a.get() == root; });
+    if (it != owned.end()) owned.erase(it);
+}
+
+void ActionRunner::compact() {
+    size_t w = 0;
+    for (size_t r = 0; r < owners_.size(); ++r)
+        if (owners_[r].root) {
+            owners_[r].root->slot_ = static_cast<uint32_t>(w);
+            owners_[w] = owners_[r];
+            clocks_[w++] = clocks_[r];
+        }
+    owners_.resize(w);
+    clocks_.resize(w);
+    holes_ = false;
+}
+
+size_t ActionRunner::live() const {
+    return static_cast<size_t>(std::count_if(owners_.begin(), owners_.end(),
+                                             [](const Owner& o) { return o.root && !o.root->isDone(); }));
+}
+
+void ActionRunner::clear() {
+    for (Owner& o : owners_)
+        if (o.root) o.root->slot_ = UINT32_MAX;
+    owners_.clear();
+    clocks_.clear();
+    holes_ = false;
+}
 
 // ============================================================== curves
 namespace ease {

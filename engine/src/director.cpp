@@ -63,6 +63,7 @@ void Director::shutdown() {
     drainAutoreleasePool();
     timers_.clear();
     listeners_.clear();
+    actions_.clear();
     graveyard_.clear();
 }
 
@@ -293,17 +294,6 @@ void Director::dispatchInput() {
 }
 
 // Actions and updates ------------------------------------------------------
-void Director::trackActions(Node* n) {
-    if (n->actionSlot_ != SIZE_MAX) return;
-    n->actionSlot_ = animated_.size();
-    animated_.push_back(n);
-}
-void Director::untrackActions(Node* n) {
-    if (n->actionSlot_ == SIZE_MAX) return;
-    animated_[n->actionSlot_] = nullptr;
-    n->actionSlot_ = SIZE_MAX;
-    holes_ = true;
-}
 void Director::trackUpdate(Node* n) {
     if (n->updateSlot_ != SIZE_MAX) return;
     n->updateSlot_ = updated_.size();
@@ -316,12 +306,13 @@ void Director::untrackUpdate(Node* n) {
     holes_ = true;
 }
 void Director::retireAction(ActionPtr a) {
-    if (a) a->cancel();
+    if (!a) return;
+    actions_.remove(a.get());
+    a->cancel();
     if (inActionPhase_) graveyard_.push_back(std::move(a));
 }
 
 void Director::forgetNode(Node* n) {
-    untrackActions(n);
     untrackUpdate(n);
     if (n->timerCount_ > 0) unscheduleAll(n);
     if (n->listenerCount_ > 0) removeListenersOf(n);
@@ -330,33 +321,7 @@ void Director::forgetNode(Node* n) {
 
 void Director::stepActions(float dt) {
     inActionPhase_ = true;
-    const size_t n = animated_.size();
-    Node* const* nodes = animated_.data();
-    for (size_t i = 0; i < n; ++i) {
-        // Animated nodes live all over the heap: ask for the next ones early.
-        if (i + 8 < n && nodes[i + 8]) __builtin_prefetch(nodes[i + 8]);
-        if (i + 4 < n && nodes[i + 4] && !nodes[i + 4]->actions_.empty())
-            __builtin_prefetch(nodes[i + 4]->actions_.front().get());
-        Node* node = animated_[i];
-        if (!node || !node->active_) continue;
-        Ptr<Node> guard(node);
-        auto& acts = node->actions_;
-        const size_t m = acts.size();
-        bool finished = false;
-        for (size_t j = 0; j < m && j < acts.size(); ++j) {
-            Action* a = acts[j].get();
-            if (!a) {
-                finished = true;
-                continue;
-            }
-            if (a->step(dt) >= 0) finished = true;
-        }
-        if (finished || acts.size() != m) {
-            acts.erase(std::remove_if(acts.begin(), acts.end(), [](const ActionPtr& a) { return !a || a->isDone(); }),
-                       acts.end());
-            if (acts.empty()) untrackActions(node);
-        }
-    }
+    actions_.step(dt);
     const size_t u = updated_.size();
     for (size_t i = 0; i < u; ++i) {
         Node* node = updated_[i];
@@ -379,17 +344,11 @@ void Director::compact() {
             }
         v.resize(w);
     };
-    squeeze(animated_, &Node::actionSlot_);
     squeeze(updated_, &Node::updateSlot_);
     holes_ = false;
 }
 
-size_t Director::liveActions() const {
-    size_t total = 0;
-    for (Node* n : animated_)
-        if (n) total += n->numberOfRunningActions();
-    return total;
-}
+size_t Director::liveActions() const { return actions_.live(); }
 
 size_t Director::liveListeners() const {
     return static_cast<size_t>(

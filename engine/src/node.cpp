@@ -125,7 +125,7 @@ Action* Node::runAction(ActionPtr action) {
     Action* raw = action.get();
     actions_.push_back(std::move(action));
     raw->start(this);
-    if (Engine::exists()) Engine::current().director().trackActions(this);
+    if (Engine::exists()) Engine::current().director().startAction(this, raw);
     return raw;
 }
 

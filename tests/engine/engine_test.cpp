@@ -209,6 +209,83 @@ TEST_F(EngineTest, ACallBackMayStopTheActionsOfItsOwnNode) {
 }
 
 // ---------------------------------------------------------------- boxes
+// The director steps most frames of an action in place, from its own copy of the
+// running tween's state; stepping the action by hand must give the very same values.
+TEST_F(EngineTest, TheDirectorStepsAnActionExactlyAsTheActionStepsItself) {
+    struct Case {
+        const char* name;
+        ActionPtr (*make)();
+    };
+    const Case cases[] = {
+        {"cycle", [] { return act::repeatForever(act::seq(act::moveTo(0.5f, {90, 40}), act::scaleTo(0.3f, 2),
+                                                           act::rotateTo(0.4f, 270), act::fadeTo(0.2f, 30))); }},
+        {"eased", [] { return act::seq(act::sineOut(act::moveBy(0.7f, {-40, 15})), act::backIn(act::scaleTo(0.5f, 0.5f, 3))); }},
+        {"jumps", [] { return act::repeat(act::seq(act::jumpBy(0.45f, {20, 0}, 30, 2), act::delay(0.1f)), 3); }},
+        {"instants", [] { return act::seq(act::hide(), act::fadeOut(0.25f), act::show(), act::rotateBy(0.3f, -45),
+                                          act::callFunc([] {}), act::moveTo(0.2f, {5, 5})); }},
+        {"together", [] { return act::seq(act::spawn(act::moveBy(0.4f, {30, 30}), act::scaleTo(0.6f, 4)),
+                                          act::moveBy(0.3f, {-10, 0})); }},
+        {"stacked", [] { return act::spawn(act::moveBy(0.5f, {50, 0}), act::moveBy(0.35f, {0, 25}),
+                                           act::repeat(act::moveBy(0.1f, {1, 1}), 4)); }},
+    };
+    for (const Case& c : cases) {
+        Node* run = Node::create();
+        run->setPosition(3, 4);
+        layer->addChild(run);
+        run->runAction(c.make());
+        Ptr<Node> byHand(Node::create());
+        byHand->setPosition(3, 4);
+        ActionPtr own = c.make();
+        own->start(byHand.get());
+        for (int f = 1; f <= 150; ++f) {
+            frames(1);
+            if (!own->isDone()) own->step(kFrame);
+            ASSERT_EQ(run->getPosition(), byHand->getPosition()) << c.name << " frame " << f;
+            ASSERT_EQ(run->getScaleX(), byHand->getScaleX()) << c.name << " frame " << f;
+            ASSERT_EQ(run->getScaleY(), byHand->getScaleY()) << c.name << " frame " << f;
+            ASSERT_EQ(run->getRotation(), byHand->getRotation()) << c.name << " frame " << f;
+            ASSERT_EQ(run->getOpacity(), byHand->getOpacity()) << c.name << " frame " << f;
+            ASSERT_EQ(run->isVisible(), byHand->isVisible()) << c.name << " frame " << f;
+        }
+        EXPECT_EQ(run->numberOfRunningActions(), own->isDone() ? 0u : 1u) << c.name;
+    }
+}
+
+TEST_F(EngineTest, ActionsStoppedAndStartedFromACallBackInTheMiddleOfAFrame) {
+    std::vector<Node*> nodes;
+    std::vector<Action*> moves;
+    for (int i = 0; i < 6; ++i) {
+        nodes.push_back(Node::create());
+        layer->addChild(nodes.back());
+        moves.push_back(nodes.back()->runAction(act::moveBy(1, {60, 0})));
+    }
+    // Half way, a call-back stops one node stepped before it and one after it, and starts an action.
+    Node* boss = Node::create();
+    layer->addChild(boss);
+    boss->runAction(act::seq(act::delay(0.5f), act::callFunc([&] {
+        nodes[1]->stopAllActions();
+        nodes[4]->stopAction(moves[4]);
+        nodes[1]->runAction(act::moveBy(1, {0, 60}));
+    })));
+    for (int i = 0; i < 3; ++i) moves.push_back(nodes[5]->runAction(act::moveBy(1, {0, 30})));
+    frames(30);
+    EXPECT_EQ(director().liveActions(), 4u + 3u + 1u);  // four moves, three more on the last node, the new move
+    EXPECT_NEAR(nodes[1]->getPositionX(), 30, 0.01);
+    EXPECT_FLOAT_EQ(nodes[1]->getPositionY(), 0);  // the new move waits for the next frame
+    frames(1);
+    EXPECT_NEAR(nodes[1]->getPositionY(), 1, 0.01);
+    EXPECT_NEAR(nodes[4]->getPositionX(), 30, 0.01);
+    // Records closed up after the stops: the survivors still answer to their own actions.
+    nodes[5]->stopAction(moves[7]);
+    nodes[0]->stopAction(moves[0]);
+    frames(29);
+    EXPECT_NEAR(nodes[0]->getPositionX(), 31, 0.01);
+    EXPECT_NEAR(nodes[2]->getPositionX(), 60, 0.01);
+    EXPECT_NEAR(nodes[4]->getPositionX(), 30, 0.01);
+    EXPECT_NEAR(nodes[5]->getPositionY(), 30 + 30 + 31 * 0.5f, 0.01);  // two moves whole, one stopped after 31 frames
+    EXPECT_NEAR(nodes[1]->getPositionY(), 30, 0.01);
+}
+
 TEST(Boxes, BoxInParentSpaceFromPositionAnchorSizeScaleAndRotation) {
     struct Case {
         Vec2 pos, anchor;

@@ -10,6 +10,7 @@
 
 #include "engine/base.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,10 +19,15 @@
 namespace eng {
 
 class Node;
+class Tween;
 
 class Action {
 public:
     virtual ~Action() = default;
+    // Actions live on pages of their own (see actions.cpp): made in bursts and
+    // freed together, they would otherwise scatter the nodes they animate.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
     // Begins on a target: captures the start values. Called again by repeats.
     virtual void start(Node* target) { target_ = target; }
     // Advances by dt seconds. Returns the time left over once the action has
@@ -34,27 +40,41 @@ public:
     // Stopped from inside its own step (a call-back stopping its node's actions):
     // composites end at once instead of running their next part.
     void cancel() { cancelled_ = true; }
+    // The tween this action is running now, when a frame of the whole action is a
+    // frame of that tween alone until the tween ends (null for together, instants
+    // and actions that are over). The director steps that tween directly.
+    virtual Tween* runningLeaf() { return nullptr; }
 
 protected:
     Node* target_ = nullptr;
     bool cancelled_ = false;
+
+private:
+    friend class ActionRunner;
+    uint32_t slot_ = UINT32_MAX;  // its record in the director's runner
 };
 using ActionPtr = std::unique_ptr<Action>;
 
 // A finite action whose state is a function of its progress t in [0, 1].
 class Tween : public Action {
 public:
-    explicit Tween(float d) : duration_(d), inverse_(d > 0 ? 1.0 / d : 0.0) {}
+    // The tweens the runner updates without a virtual call; Other is any tween.
+    enum class Kind : uint8_t { Move, Scale, Rotate, Fade, Delay, Other };
+
+    explicit Tween(float d, Kind kind = Kind::Other) : inverse_(d > 0 ? 1.0 / d : 0.0), duration_(d), kind_(kind) {}
     void start(Node* target) override;
     float step(float dt) override;
     bool isDone() const override { return done_; }
     float duration() const override { return duration_; }
+    Tween* runningLeaf() override { return done_ ? nullptr : this; }
     virtual void update(float t) = 0;
 
 protected:
-    float duration_;
-    double inverse_;  // 1 / duration: a division per frame per action is not free
+    friend class ActionRunner;
     double elapsed_ = 0;
+    double inverse_;  // 1 / duration: a division per frame per action is not free
+    float duration_;
+    Kind kind_;
     bool done_ = false;
 };
 
@@ -123,5 +143,40 @@ float sineIn(float t);
 float sineOut(float t);
 float exponentialOut(float t);
 }  // namespace ease
+
+// The director's store of running actions: one record per action run on a node,
+// in the order they were run, stepped once a frame while the node is active. A
+// frame that only advances the running tween of an action (most frames) is done
+// from the record alone: the record holds that tween's clock and, for moves,
+// scales, rotations and fades, its changing state, so the frame touches the
+// record and the node and nothing else; the tween gets its state back before
+// the whole action steps. The frames where a tween ends, an
+// instant fires or a together runs step the whole action.
+class ActionRunner {
+public:
+    ActionRunner();
+    ~ActionRunner();
+    ActionRunner(const ActionRunner&) = delete;
+    ActionRunner& operator=(const ActionRunner&) = delete;
+
+    void add(Node* node, Action* action);  // action has just started on node
+    void remove(Action* action);           // it stops; safe inside step()
+    void step(float dt);
+    size_t live() const;  // actions running and not over
+    void clear();
+
+    struct Clock;
+    struct Owner;
+
+private:
+    void load(size_t i, Tween* running);  // the running tween's state into its clock
+    void save(size_t i) const;            // and back, before the whole action steps
+    void stepWhole(size_t i, float dt);
+    void compact();
+
+    std::vector<Clock> clocks_;  // what a frame reads, in one array
+    std::vector<Owner> owners_;  // the actions themselves, same order
+    bool holes_ = false;
+};
 
 }  // namespace eng

@@ -145,8 +145,7 @@ public:
     size_t liveListeners() const;
 
     // Internal: actions and per-frame updates.
-    void trackActions(Node* n);
-    void untrackActions(Node* n);
+    void startAction(Node* n, Action* a) { actions_.add(n, a); }
     void trackUpdate(Node* n);
     void untrackUpdate(Node* n);
     void forgetNode(Node* n);  // a node is being destroyed
@@ -198,7 +197,8 @@ private:
     std::vector<Pending> pending_;
     std::vector<Timer> timers_;
     std::vector<Listener> listeners_;
-    std::vector<Node*> animated_, updated_;
+    ActionRunner actions_;
+    std::vector<Node*> updated_;
     std::vector<ActionPtr> graveyard_;
     std::deque<InputEvent> input_;
     std::vector<int> claimed_;

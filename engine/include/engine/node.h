@@ -150,9 +150,8 @@ private:
     Node* parent_ = nullptr;
     std::vector<Ptr<Node>> children_;
 
-    // Running actions: owned here, stepped by the director while the node is active.
+    // Running actions: owned here, stepped by the director's runner while the node is active.
     std::vector<ActionPtr> actions_;
-    size_t actionSlot_ = SIZE_MAX;  // index in the director's list of animated nodes
     size_t updateSlot_ = SIZE_MAX;  // index in the director's list of updated nodes
     int timerCount_ = 0;
     int listenerCount_ = 0;
