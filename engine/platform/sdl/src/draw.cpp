@@ -97,6 +97,7 @@ SceneDrawer::~SceneDrawer() {
 // ---------------------------------------------------------------- the frame
 void SceneDrawer::begin(Size design, const SDL_Rect& vp) {
     stats_.quads = stats_.batches = 0;
+    stats_.texturesMade = stats_.textsMade = 0;
     if (design.width <= 0 || design.height <= 0) design = {static_cast<float>(vp.w), static_cast<float>(vp.h)};
     const float sx = vp.w / design.width, sy = vp.h / design.height;
     // Design points have their origin at the bottom left; target pixels at the top left.
@@ -109,7 +110,7 @@ void SceneDrawer::begin(Size design, const SDL_Rect& vp) {
 
 void SceneDrawer::draw(const Director& d, const SDL_Rect& vp) {
     frame_ = d.frameCount();
-    uploadsLeft_ = kUploadsPerFrame;
+    uploadedPixels_ = 0;
     begin(d.getWinSize(), vp);
     const Scene* shown = d.visibleScene();
     if (const auto* t = dynamic_cast<const Transition*>(shown)) {
@@ -230,7 +231,10 @@ void SceneDrawer::label(const Label& l, const Affine& m, uint8_t alpha) {
     const std::string key = f->second + '\n' + std::to_string(px) + '\n' + std::to_string(wrap) + '\n' +
                             std::to_string(static_cast<int>(l.hAlign())) + '\n' + l.getString();
     Texture& text = texts_[key];
-    if (!text.made) text = upload(raster_.render(f->second, px, l.getString(), wrap, l.hAlign()), smooth_);
+    if (!text.made) {
+        text = upload(raster_.render(f->second, px, l.getString(), wrap, l.hAlign()), smooth_);
+        ++stats_.textsMade;
+    }
     text.lastUsed = frame_;
     if (!text.tex) return;
 
@@ -338,6 +342,7 @@ SceneDrawer::Texture SceneDrawer::upload(SurfacePtr s, bool smooth) {
     if (!t.tex) return t;
     t.w = s->w;
     t.h = s->h;
+    stats_.textureBytes += bytes(t);
     SDL_SetTextureScaleMode(t.tex, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
     return t;
@@ -365,14 +370,18 @@ const SceneDrawer::Texture& SceneDrawer::picture(const std::string& file) {
         std::string error;
         bool notYet = false;
         SurfacePtr pixels = store_->take(PictureStore::key(root_, file), root_ + "/" + file, error, waitForPictures_, notYet);
-        // Still decoding, or this frame has made its share of textures: drawn from a
-        // later frame on, nothing is cached yet.
-        if (notYet || (pixels && !waitForPictures_ && uploadsLeft_ <= 0)) {
+        // Still decoding (a picture let go earlier is read and decoded again on a
+        // worker), or this frame has made its share of textures: drawn from a later
+        // frame on, nothing is cached yet.
+        const long area = pixels ? static_cast<long>(pixels->w) * pixels->h : 0;
+        const bool overBudget = stats_.texturesMade > 0 && uploadedPixels_ + area > kUploadPixelsPerFrame;
+        if (notYet || (pixels && !waitForPictures_ && overBudget)) {
             if (pixels) store_->keep(PictureStore::key(root_, file), std::move(pixels));
             static const Texture kNothing;
             return kNothing;
         }
-        --uploadsLeft_;
+        uploadedPixels_ += area;
+        ++stats_.texturesMade;
         t = upload(std::move(pixels), smooth_);
         if (!t.tex && Engine::exists()) warning("bad-asset " + quoted(file) + " " + error);
     }
@@ -386,10 +395,15 @@ void SceneDrawer::sweep() {
     stats_.texts = texts_.size();
     if (frame_ < lastSweep_ + kSweepEvery) return;
     lastSweep_ = frame_;
+    store_->forgetUntaken(frame_, kPictureIdleFrames);
+    stats_.waitingBytes = store_->bytesKept();
     auto drop = [&](auto& cache, uint64_t idle) {
         for (auto it = cache.begin(); it != cache.end();) {
             if (frame_ - it->second.lastUsed > idle) {
-                if (it->second.tex && it->second.tex != placeholder_.tex) SDL_DestroyTexture(it->second.tex);
+                if (it->second.tex && it->second.tex != placeholder_.tex) {
+                    SDL_DestroyTexture(it->second.tex);
+                    stats_.textureBytes -= bytes(it->second);
+                }
                 it = cache.erase(it);
             } else {
                 ++it;

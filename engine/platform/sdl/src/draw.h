@@ -38,8 +38,12 @@ namespace eng::sdl {
 struct DrawStats {
     size_t quads = 0;       // quads drawn in the last frame (a radial bar's triangles count one each)
     size_t batches = 0;     // SDL_RenderGeometry calls of the last frame
+    int texturesMade = 0;   // picture textures made in the last frame
+    int textsMade = 0;      // text textures made in the last frame
     size_t textures = 0;    // picture textures alive
     size_t texts = 0;       // text textures alive
+    size_t textureBytes = 0;  // of the picture and text textures alive, at 4 bytes a pixel
+    size_t waitingBytes = 0;  // of decoded pixels waiting for a texture, at the last sweep
 };
 
 class SceneDrawer {
@@ -64,6 +68,7 @@ private:
         uint64_t lastUsed = 0;  // the engine frame it was last drawn in
         bool made = false;      // tried (tex stays null when that failed)
     };
+    static size_t bytes(const Texture& t) { return static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4; }
 
     void begin(Size design, const SDL_Rect& viewport);
     void scene(const Node& root);
@@ -95,10 +100,11 @@ private:
     bool smooth_;
     bool fans_;  // the software renderer: quads as fans (see corners())
     bool waitForPictures_;
-    // Making a texture of a full-screen picture takes milliseconds: the window makes
-    // a few a frame so that a new scene never costs one long frame.
-    static constexpr int kUploadsPerFrame = 3;
-    int uploadsLeft_ = kUploadsPerFrame;
+    // Making a texture of a full-screen picture takes a few milliseconds: the window
+    // makes at most a full screen's worth of pixels of new textures a frame (and
+    // always one), so that a new scene never costs one long frame.
+    static constexpr long kUploadPixelsPerFrame = 1024L * 768L;
+    long uploadedPixels_ = 0;
     std::shared_ptr<PictureStore> store_;
     std::unordered_map<std::string, Texture> pictures_;
     std::unordered_map<std::string, std::string> fonts_;  // label font -> file
