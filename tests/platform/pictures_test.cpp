@@ -210,4 +210,44 @@ TEST_F(WindowDrawing, APictureLetGoComesBackFromAWorkerWithoutStallingTheFrame) 
     EXPECT_TRUE(engine.warnings.empty()) << engine.warnings.front();
 }
 
+TEST_F(WindowDrawing, AScreenLeftBehindGoesASecondAfterTheNextShowsAloneAndACoveredOneKeepsItsOwn) {
+    for (const char* file : {"red.png", "green.png", "blue.png"})
+        kit::writePicture(dir / file, 40, 40, [](int, int) { return kit::kRed; });
+    auto screen = [](const char* file) {
+        Scene* s = Scene::create();
+        Sprite* sp = Sprite::create(file);
+        sp->setPosition(100, 100);
+        s->addChild(sp);
+        return s;
+    };
+    // Frames drawn one after another, as the window draws them.
+    auto play = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            director().stepFrame();
+            draw();
+        }
+    };
+    director().replaceScene(screen("red.png"));
+    allDecoded();
+    play(90);
+    ASSERT_EQ(drawer->stats().textures, 1u);
+
+    director().pushScene(screen("green.png"));
+    allDecoded();
+    play(180);
+    EXPECT_EQ(drawer->stats().textures, 2u) << "the covered screen keeps its picture while green shows over it";
+    director().popScene();
+    play(30);
+    EXPECT_EQ(drawer->stats().textures, 2u) << "half a second after the pop: green is still there";
+    play(40);
+    EXPECT_EQ(drawer->stats().textures, 1u) << "a second after: only red, shown again, stays";
+    EXPECT_EQ(at(100, 100), kit::kRed);
+
+    director().replaceScene(screen("blue.png"));
+    allDecoded();
+    play(70);
+    EXPECT_EQ(drawer->stats().textures, 1u) << "red, left behind, is gone; blue stays";
+    EXPECT_EQ(drawer->stats().textureBytes, 40u * 40 * 4) << "blue's alone";
+}
+
 }  // namespace

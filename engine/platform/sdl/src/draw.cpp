@@ -16,11 +16,15 @@ namespace {
 constexpr float kPi = 3.14159265358979323846f;
 constexpr int kMaxTextPixels = 512;       // a label blown up further is drawn scaled
 // Textures unseen this many engine frames are freed: a text soon (counters change
-// all the time), a picture after a while (a screen left behind; the tour of
-// every screen would otherwise hold every picture of the game at once).
+// all the time), a picture after a while (the tour of every screen would
+// otherwise hold every picture of the game at once).
 constexpr uint64_t kTextIdleFrames = 120;
 constexpr uint64_t kPictureIdleFrames = 600;
 constexpr uint64_t kSweepEvery = 60;
+// A screen left behind goes sooner: once a new screen has been shown alone this
+// long, the textures it has not drawn are freed (a screen covered by a pushed one
+// keeps its own, which it needs again when the pushed one is popped).
+constexpr uint64_t kLeftBehindFrames = 60;
 // A whole picture's corners, bottom left first, counter-clockwise (v runs downwards).
 constexpr SDL_FPoint kWholeUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
@@ -135,7 +139,40 @@ void SceneDrawer::draw(const Director& d, const SDL_Rect& vp) {
     }
     flush();
     setClip(nullptr);
+    freeLeftBehind(d);
     sweep();
+}
+
+void SceneDrawer::freeLeftBehind(const Director& d) {
+    const Scene* running = d.getRunningScene();
+    const bool alone = running && !d.isTransitioning() && d.stackDepth() <= 1;
+    if (!alone) {
+        settledScene_ = 0;  // shown alone again later, even the same scene counts from then
+        return;
+    }
+    if (running->serial() != settledScene_) {
+        settledScene_ = running->serial();
+        settledSince_ = frame_;
+        leftBehindFreed_ = false;
+        return;
+    }
+    if (leftBehindFreed_ || frame_ < settledSince_ + kLeftBehindFrames) return;
+    leftBehindFreed_ = true;
+    for (auto* cache : {&pictures_, &texts_}) dropUnusedSince(*cache, settledSince_);
+}
+
+void SceneDrawer::dropUnusedSince(std::unordered_map<std::string, Texture>& cache, uint64_t frame) {
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->second.lastUsed < frame) {
+            if (it->second.tex && it->second.tex != placeholder_.tex) {
+                SDL_DestroyTexture(it->second.tex);
+                stats_.textureBytes -= bytes(it->second);
+            }
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void SceneDrawer::scene(const Node& root) { node(root, toPixels_); }
@@ -397,21 +434,8 @@ void SceneDrawer::sweep() {
     lastSweep_ = frame_;
     store_->forgetUntaken(frame_, kPictureIdleFrames);
     stats_.waitingBytes = store_->bytesKept();
-    auto drop = [&](auto& cache, uint64_t idle) {
-        for (auto it = cache.begin(); it != cache.end();) {
-            if (frame_ - it->second.lastUsed > idle) {
-                if (it->second.tex && it->second.tex != placeholder_.tex) {
-                    SDL_DestroyTexture(it->second.tex);
-                    stats_.textureBytes -= bytes(it->second);
-                }
-                it = cache.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    };
-    drop(pictures_, kPictureIdleFrames);
-    drop(texts_, kTextIdleFrames);
+    if (frame_ > kPictureIdleFrames) dropUnusedSince(pictures_, frame_ - kPictureIdleFrames);
+    if (frame_ > kTextIdleFrames) dropUnusedSince(texts_, frame_ - kTextIdleFrames);
     stats_.textures = pictures_.size();
     stats_.texts = texts_.size();
 }

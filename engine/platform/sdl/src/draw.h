@@ -94,6 +94,8 @@ private:
     const Texture& white();
     Texture upload(SurfacePtr s, bool smooth);
     void sweep();
+    void freeLeftBehind(const Director& d);
+    void dropUnusedSince(std::unordered_map<std::string, Texture>& cache, uint64_t frame);
 
     SDL_Renderer* r_;
     std::string root_;
@@ -116,6 +118,9 @@ private:
     Affine toPixels_;
     SDL_Rect clip_{};
     uint64_t frame_ = 0, lastSweep_ = 0;
+    // The scene shown alone (no transition, nothing pushed over another) and since when.
+    uint64_t settledScene_ = 0, settledSince_ = 0;
+    bool leftBehindFreed_ = true;
 
     // The batch being built: one texture and blend mode.
     SDL_Texture* batchTex_ = nullptr;
