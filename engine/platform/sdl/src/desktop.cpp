@@ -17,6 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace eng::sdl {
 
@@ -28,6 +31,7 @@ constexpr int kMaxCatchUp = 4;           // frames run at once after a stall, at
 constexpr int kShotWidth = 1024, kShotHeight = 768;
 constexpr float kDesignWidth = 1024, kDesignHeight = 768;
 constexpr float kScreenShare = 0.9f;     // of the usable screen, at most, for a new window
+constexpr int kOwnMappingBytes = 1 << 20;  // blocks this large get their own mapping (see desktopParts)
 
 SDL_Rect toSdl(const Rect& r) {
     return {static_cast<int>(std::lround(r.minX())), static_cast<int>(std::lround(r.minY())),
@@ -190,6 +194,14 @@ bool displayAvailable(std::string& why) {
 }
 
 PlatformParts desktopParts(const DesktopOptions& o) {
+#ifdef __GLIBC__
+    // Textures (in the GL driver's memory, in this process) and decoded pictures come
+    // and go a megabyte or more at a time. glibc raises its mmap threshold past the
+    // first such block freed, after which they live on the heap and what is freed
+    // stays resident (about 30 MB over a tour of every screen). A fixed threshold
+    // gives them back when they go. One the user set in the environment stands.
+    if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
     auto desk = std::make_shared<Desktop>(o);
     g_desktop = desk.get();
     PlatformParts p;
