@@ -4,6 +4,7 @@
 
 #include "draw.h"
 #include "pictures.h"
+#include "text.h"
 
 #include <chrono>
 #include <thread>
@@ -171,6 +172,28 @@ TEST_F(WindowDrawing, AFrameMakesAtMostAFullScreenOfNewTexturesAndAlwaysOne) {
             EXPECT_EQ(drawer->stats().texturesMade, c.perFrame[f]) << "frame " << f;
         }
     }
+}
+
+TEST_F(WindowDrawing, TextSharesTheFrameBudgetWithPictures) {
+    if (sdl::resolveFont("Arial", false, dir.str()).empty()) GTEST_SKIP() << "no Liberation Sans (install fonts-liberation)";
+    kit::writePicture(dir / "screen.png", 1024, 768, [](int, int) { return kit::kBlue; });
+    Sprite* s = Sprite::create("screen.png");
+    s->setPosition(512, 384);
+    scene->addChild(s);
+    Label* l = Label::createWithSystemFont("Play", "Arial", 40);
+    l->setPosition(512, 384);
+    scene->addChild(l);
+    allDecoded();
+    draw();
+    EXPECT_EQ(drawer->stats().texturesMade, 1);
+    EXPECT_EQ(drawer->stats().textsMade, 0) << "a full screen of picture took the frame";
+    draw();
+    EXPECT_EQ(drawer->stats().textsMade, 1);
+    l->setString("Play again");
+    Label* other = Label::createWithSystemFont("More", "Arial", 40);
+    scene->addChild(other);
+    draw();
+    EXPECT_EQ(drawer->stats().textsMade, 2) << "two small texts fit in one frame";
 }
 
 TEST_F(WindowDrawing, APictureLetGoComesBackFromAWorkerWithoutStallingTheFrame) {

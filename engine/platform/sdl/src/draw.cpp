@@ -267,11 +267,18 @@ void SceneDrawer::label(const Label& l, const Affine& m, uint8_t alpha) {
     const int wrap = dims.width > 0 ? std::max(1, static_cast<int>(std::lround(dims.width * px / l.fontSize()))) : 0;
     const std::string key = f->second + '\n' + std::to_string(px) + '\n' + std::to_string(wrap) + '\n' +
                             std::to_string(static_cast<int>(l.hAlign())) + '\n' + l.getString();
-    Texture& text = texts_[key];
-    if (!text.made) {
-        text = upload(raster_.render(f->second, px, l.getString(), wrap, l.hAlign()), smooth_);
+    auto found = texts_.find(key);
+    if (found == texts_.end()) {
+        // Laying text out takes milliseconds too: in the window it shares the frame's
+        // budget with the pictures, its size taken from the label's box.
+        const Size box = l.getContentSize();
+        const long area = std::lround(box.width * px / l.fontSize()) * std::lround(box.height * px / l.fontSize());
+        if (!waitForPictures_ && !roomFor(area)) return;
+        uploadedPixels_ += area;
         ++stats_.textsMade;
+        found = texts_.emplace(key, upload(raster_.render(f->second, px, l.getString(), wrap, l.hAlign()), smooth_)).first;
     }
+    Texture& text = found->second;
     text.lastUsed = frame_;
     if (!text.tex) return;
 
@@ -368,9 +375,12 @@ void SceneDrawer::setClip(const SDL_Rect* r) {
 }
 
 // ---------------------------------------------------------------- textures
+bool SceneDrawer::roomFor(long pixels) const {
+    return stats_.texturesMade + stats_.textsMade == 0 || uploadedPixels_ + pixels <= kUploadPixelsPerFrame;
+}
+
 SceneDrawer::Texture SceneDrawer::upload(SurfacePtr s, bool smooth) {
     Texture t;
-    t.made = true;
     if (!s) return t;
     // The software renderer blends fastest from the target's own format.
     if (fans_ && s->format->format != SDL_PIXELFORMAT_ARGB8888) s.reset(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
@@ -411,8 +421,7 @@ const SceneDrawer::Texture& SceneDrawer::picture(const std::string& file) {
         // worker), or this frame has made its share of textures: drawn from a later
         // frame on, nothing is cached yet.
         const long area = pixels ? static_cast<long>(pixels->w) * pixels->h : 0;
-        const bool overBudget = stats_.texturesMade > 0 && uploadedPixels_ + area > kUploadPixelsPerFrame;
-        if (notYet || (pixels && !waitForPictures_ && overBudget)) {
+        if (notYet || (pixels && !waitForPictures_ && !roomFor(area))) {
             if (pixels) store_->keep(PictureStore::key(root_, file), std::move(pixels));
             static const Texture kNothing;
             return kNothing;

@@ -66,7 +66,6 @@ private:
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
         uint64_t lastUsed = 0;  // the engine frame it was last drawn in
-        bool made = false;      // tried (tex stays null when that failed)
     };
     static size_t bytes(const Texture& t) { return static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4; }
 
@@ -103,8 +102,9 @@ private:
     bool fans_;  // the software renderer: quads as fans (see corners())
     bool waitForPictures_;
     // Making a texture of a full-screen picture takes a few milliseconds: the window
-    // makes at most a full screen's worth of pixels of new textures a frame (and
-    // always one), so that a new scene never costs one long frame.
+    // makes at most a full screen's worth of pixels of new textures (pictures and
+    // texts) a frame, and always one, so that a new scene never costs one long frame.
+    bool roomFor(long pixels) const;
     static constexpr long kUploadPixelsPerFrame = 1024L * 768L;
     long uploadedPixels_ = 0;
     std::shared_ptr<PictureStore> store_;
