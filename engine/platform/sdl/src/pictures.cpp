@@ -109,7 +109,10 @@ void PictureStore::work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
+        if (stopping_) {
+            SDL_TLSCleanup();  // a failed decode left SDL's error text in this thread, which SDL did not start
+            return;
+        }
         const std::string key = std::move(queue_.front());
         queue_.pop_front();
         auto it = entries_.find(key);
