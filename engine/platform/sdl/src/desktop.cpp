@@ -197,9 +197,9 @@ PlatformParts desktopParts(const DesktopOptions& o) {
 #ifdef __GLIBC__
     // Textures (in the GL driver's memory, in this process) and decoded pictures come
     // and go a megabyte or more at a time. glibc raises its mmap threshold past the
-    // first such block freed, after which they live on the heap and what is freed
-    // stays resident (about 30 MB over a tour of every screen). A fixed threshold
-    // gives them back when they go. One the user set in the environment stands.
+    // first such block freed, after which they live on the heap and much of what is
+    // freed stays resident. A fixed threshold gives them back when they go. One the
+    // user set in the environment stands.
     if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
 #endif
     auto desk = std::make_shared<Desktop>(o);
