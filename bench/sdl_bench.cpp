@@ -1,8 +1,10 @@
 // sdl_bench - what the desktop platform costs.
 //
-//   sdl_bench [benchmark flags]     drawing: the same 5,000 textured quads through the
-//                                   engine and through a hand-written SDL2 loop, offscreen
-//                                   on the software renderer, and their ratio
+//   sdl_bench [benchmark flags]     drawing, offscreen on the software renderer: the same
+//                                   textured quads through the engine and through a
+//                                   hand-written SDL2 loop, for the dress-up screen (level 2,
+//                                   its first category open) and for a synthetic scene of
+//                                   5,000 sprites; medians and their ratios
 //   sdl_bench --startup N           start-up: process start to the first presented frame,
 //                                   the engine's window against a minimal SDL2 program,
 //                                   N runs of each, alternating; medians and their ratio
@@ -10,6 +12,9 @@
 //   sdl_bench --first-frame-engine DIR / --first-frame-sdl
 //                                   one such process (what --startup runs)
 #include "canvas.h"
+
+#include "app/Game_Runner.h"
+#include "app/Demo.h"
 
 #include <engine/engine.h>
 #include <engine_sdl/desktop.h>
@@ -26,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -89,6 +95,29 @@ std::vector<Quad> quads() {
 }
 
 // ---------------------------------------------------------------- drawing
+// The last frame each benchmark drew, so that the run can show that the engine and
+// the hand-written loop drew the same picture.
+std::map<std::string, std::vector<Uint32>> g_lastFrames;
+
+void keepFrame(const std::string& name, SDL_Renderer* r) {
+    std::vector<Uint32>& px = g_lastFrames[name];
+    px.assign(1024 * 768, 0);
+    SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 1024 * 4);
+}
+
+// The share of pixels whose colour differs by more than 16 in a channel between two frames.
+double differingShare(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+    if (a.size() != b.size() || a.empty()) return 1;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a[i] >> shift) & 0xff) - static_cast<int>((b[i] >> shift) & 0xff)) > 16) {
+                ++n;
+                break;
+            }
+    return static_cast<double>(n) / static_cast<double>(a.size());
+}
+
 struct EngineScene {
     EngineScene() {
         const std::string dir = makePictures();
@@ -121,6 +150,7 @@ void BM_EngineDraws5000Sprites(benchmark::State& state) {
     }
     state.counters["quads"] = static_cast<double>(s.canvas->drawer().stats().quads);
     state.counters["batches"] = static_cast<double>(s.canvas->drawer().stats().batches);
+    keepFrame("engine 5000", r);
 }
 
 // The same quads as a game would draw them without an engine: one textured quad a sprite.
@@ -157,6 +187,7 @@ void BM_HandWrittenSdlLoopDraws5000Sprites(benchmark::State& state) {
         }
         SDL_RenderFlush(r);
     }
+    keepFrame("hand 5000", r);
     for (SDL_Texture* t : tex) SDL_DestroyTexture(t);
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(target);
@@ -164,6 +195,118 @@ void BM_HandWrittenSdlLoopDraws5000Sprites(benchmark::State& state) {
 
 BENCHMARK(BM_EngineDraws5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_HandWrittenSdlLoopDraws5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
+
+// ---------------------------------------------------------------- the dress-up screen
+// The real level 2, built by the game's own factory on the headless platform, its
+// buttons slid in and its first category's items shown, as a player sees it.
+struct DressUpScreen {
+    DressUpScreen() {
+        play::Options o;
+        o.start = "2";
+        o.withRenderer = false;
+        game = std::make_unique<play::Game>(o);
+        game->wait(3);  // the category buttons slide in
+        const eng::Vec2 button = play::screenPoint(game->node("Category_Btn[1]"));
+        game->tap(button.x, button.y);
+        game->wait(2);  // the first page of items comes in
+        canvas = std::make_unique<eng::sdl::Canvas>(1024, 768, play::defaultAssetsDir());
+    }
+    std::unique_ptr<play::Game> game;
+    std::unique_ptr<eng::sdl::Canvas> canvas;
+};
+
+// A textured quad as a hand-written loop keeps it: its picture and its four corners in target pixels.
+struct HandQuad {
+    std::string picture;
+    SDL_Vertex v[4];
+};
+
+// The screen's sprites in draw order (children below zero first, then the node, then the
+// others), each with its world transform and its own opacity, as the game shows them.
+void collect(const eng::Node& n, std::vector<HandQuad>& out) {
+    if (!n.isVisible()) return;
+    const size_t count = n.childCount();
+    size_t i = 0;
+    for (; i < count && n.childAt(i)->getLocalZOrder() < 0; ++i) collect(*n.childAt(i), out);
+    if (const auto* s = dynamic_cast<const eng::Sprite*>(&n); s && !s->getTexture().empty() && s->getOpacity() > 0) {
+        const eng::Affine toPixels{1, 0, 0, -1, 0, 768};  // design (y up) to the 1024 x 768 target (y down)
+        const eng::Affine m = toPixels * s->nodeToWorldTransform();
+        const eng::Size cs = s->getContentSize();
+        const eng::Vec2 local[4] = {{0, 0}, {cs.width, 0}, {cs.width, cs.height}, {0, cs.height}};
+        const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        HandQuad q{s->getTexture(), {}};
+        for (int k = 0; k < 4; ++k) {
+            const eng::Vec2 p = m.apply(local[k]);
+            q.v[k] = {{p.x, p.y}, {255, 255, 255, s->getOpacity()}, uv[k]};
+        }
+        out.push_back(q);
+    }
+    for (; i < count; ++i) collect(*n.childAt(i), out);
+}
+
+void BM_EngineDrawsTheDressUpScreen(benchmark::State& state) {
+    DressUpScreen s;
+    SDL_Renderer* r = s.canvas->renderer();
+    for (auto _ : state) {
+        s.canvas->drawer().draw(eng::director(), {0, 0, 1024, 768});
+        SDL_RenderFlush(r);
+    }
+    state.counters["quads"] = static_cast<double>(s.canvas->drawer().stats().quads);
+    state.counters["batches"] = static_cast<double>(s.canvas->drawer().stats().batches);
+    keepFrame("engine dress-up", r);
+}
+
+// The same screen's quads, collected once, drawn one SDL_RenderGeometry call each.
+void BM_HandWrittenSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
+    std::vector<HandQuad> all;
+    {
+        DressUpScreen s;
+        collect(*eng::director().visibleScene(), all);
+    }
+    const std::string root = play::defaultAssetsDir();
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    std::map<std::string, SDL_Texture*> textures;
+    std::vector<SDL_Texture*> tex;
+    for (const HandQuad& q : all) {
+        SDL_Texture*& t = textures[q.picture];
+        if (!t) {
+            SDL_Surface* raw = IMG_Load((root + "/" + q.picture).c_str());
+            SDL_Surface* argb = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+            t = argb ? SDL_CreateTextureFromSurface(r, argb) : nullptr;
+            if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_FreeSurface(argb);
+            SDL_FreeSurface(raw);
+        }
+        tex.push_back(t);
+    }
+    // SDL 2.26's software renderer misdraws an upright quad given as two triangles (it
+    // takes the pair for a plain copy and puts half the picture elsewhere; the pixel
+    // comparison shows it): like the engine, the loop gives each quad as a fan about
+    // its middle, which that renderer draws as the triangles they are.
+    std::vector<SDL_Vertex> fans;
+    for (const HandQuad& q : all) {
+        fans.insert(fans.end(), q.v, q.v + 4);
+        fans.push_back({{(q.v[0].position.x + q.v[2].position.x) / 2, (q.v[0].position.y + q.v[2].position.y) / 2},
+                        q.v[0].color, {0.5f, 0.5f}});
+    }
+    const int indices[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        for (size_t i = 0; i < all.size(); ++i) SDL_RenderGeometry(r, tex[i], &fans[5 * i], 5, indices, 12);
+        SDL_RenderFlush(r);
+    }
+    state.counters["quads"] = static_cast<double>(all.size());
+    keepFrame("hand dress-up", r);
+    for (auto& [file, t] : textures)
+        if (t) SDL_DestroyTexture(t);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+}
+
+BENCHMARK(BM_EngineDrawsTheDressUpScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_HandWrittenSdlLoopDrawsTheDressUpScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
 
 // ---------------------------------------------------------------- start-up
 // Each child writes one byte to the descriptor in PLAYDAY_READY_FD once its first frame is presented.
@@ -290,6 +433,29 @@ int startup(const char* self, int runs) {
     return 0;
 }
 
+// Keeps the medians so that the ratios can be printed after the table.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
+
+void printRatio(const MedianReporter& rep, const char* what, const std::string& engine, const std::string& hand,
+                const std::string& frames) {
+    const auto e = rep.medians.find(engine), h = rep.medians.find(hand);
+    if (e == rep.medians.end() || h == rep.medians.end() || h->second <= 0) return;
+    std::printf("%-28s engine %7.2f ms, hand-written SDL2 loop %7.2f ms (medians): ratio %.2f (target <= 1.15)",
+                what, e->second, h->second, e->second / h->second);
+    const auto fe = g_lastFrames.find("engine " + frames), fh = g_lastFrames.find("hand " + frames);
+    if (fe != g_lastFrames.end() && fh != g_lastFrames.end())
+        std::printf("; %.3f%% of the pixels differ", 100 * differingShare(fe->second, fh->second));
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -297,7 +463,12 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--first-frame-engine") == 0) return firstFrameEngine(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "--startup") == 0) return startup("/proc/self/exe", std::max(1, std::atoi(argv[2])));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    printRatio(reporter, "the dress-up screen:", "BM_EngineDrawsTheDressUpScreen",
+               "BM_HandWrittenSdlLoopDrawsTheDressUpScreen", "dress-up");
+    printRatio(reporter, "5,000 sprites:", "BM_EngineDraws5000Sprites", "BM_HandWrittenSdlLoopDraws5000Sprites", "5000");
     benchmark::Shutdown();
     std::filesystem::remove_all(makePictures());
     return 0;

@@ -17,6 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace eng::sdl {
 
@@ -28,6 +31,7 @@ constexpr int kMaxCatchUp = 4;           // frames run at once after a stall, at
 constexpr int kShotWidth = 1024, kShotHeight = 768;
 constexpr float kDesignWidth = 1024, kDesignHeight = 768;
 constexpr float kScreenShare = 0.9f;     // of the usable screen, at most, for a new window
+constexpr int kOwnMappingBytes = 1 << 20;  // blocks this large get their own mapping (see desktopParts)
 
 SDL_Rect toSdl(const Rect& r) {
     return {static_cast<int>(std::lround(r.minX())), static_cast<int>(std::lround(r.minY())),
@@ -190,6 +194,14 @@ bool displayAvailable(std::string& why) {
 }
 
 PlatformParts desktopParts(const DesktopOptions& o) {
+#ifdef __GLIBC__
+    // Textures (in the GL driver's memory, in this process) and decoded pictures come
+    // and go a megabyte or more at a time. glibc raises its mmap threshold past the
+    // first such block freed, after which they live on the heap and much of what is
+    // freed stays resident. A fixed threshold gives them back when they go. One the
+    // user set in the environment stands.
+    if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
     auto desk = std::make_shared<Desktop>(o);
     g_desktop = desk.get();
     PlatformParts p;
@@ -203,9 +215,12 @@ PlatformParts desktopParts(const DesktopOptions& o) {
 
 namespace {
 LoopStats g_stats;
+constexpr double kBudgetMs = 1000.0 / 60.0;
+constexpr size_t kOverBudgetKept = 50;
 
-// Work of one frame (input, the engine step, drawing), without the wait for the display.
-void record(double ms, uint64_t frame) {
+// Work of one frame (input, the engine steps, drawing), without the wait for the display.
+void record(const FrameWork& w) {
+    const double ms = w.totalMs();
     if (++g_stats.frames == 1) {
         g_stats.firstWorkMs = ms;
         return;
@@ -213,8 +228,18 @@ void record(double ms, uint64_t frame) {
     g_stats.totalWorkMs += ms;
     if (ms > g_stats.slowestWorkMs) {
         g_stats.slowestWorkMs = ms;
-        g_stats.slowestFrame = frame;
+        g_stats.slowestFrame = w.frame;
+        g_stats.slowest = w;
     }
+    if (ms > kBudgetMs && g_stats.overBudget.size() < kOverBudgetKept) g_stats.overBudget.push_back(w);
+}
+
+void print(const char* what, const FrameWork& w) {
+    std::fprintf(stderr,
+                 "  %s frame %llu (%s): %.2f ms = input %.2f + steps %.2f + drawing %.2f (%d textures, %d texts "
+                 "made) + handing to the driver %.2f\n",
+                 what, static_cast<unsigned long long>(w.frame), w.scene.c_str(), w.totalMs(), w.inputMs, w.stepMs,
+                 w.drawMs, w.texturesMade, w.textsMade, w.flushMs);
 }
 
 void report() {
@@ -225,6 +250,17 @@ void report() {
                  static_cast<unsigned long long>(g_stats.frames), g_stats.firstWorkMs,
                  g_stats.frames > 1 ? g_stats.totalWorkMs / static_cast<double>(g_stats.frames - 1) : 0.0,
                  g_stats.slowestWorkMs, static_cast<unsigned long long>(g_stats.slowestFrame));
+    std::fprintf(stderr, "textures: at most %.1f MiB at once (frame %llu); decoded pixels waiting for one: at most %.1f MiB\n",
+                 static_cast<double>(g_stats.peakTextureBytes) / 1048576.0,
+                 static_cast<unsigned long long>(g_stats.peakTextureFrame),
+                 static_cast<double>(g_stats.peakWaitingBytes) / 1048576.0);
+    if (g_stats.frames > 1) print("slowest", g_stats.slowest);
+    for (const FrameWork& w : g_stats.overBudget) print("over 1/60 s:", w);
+}
+
+std::string sceneClass(const Director& d) {
+    const Scene* s = d.getRunningScene();
+    return s ? s->screenClass() : std::string("no scene");
 }
 }  // namespace
 
@@ -246,8 +282,12 @@ int runWindowLoop(std::function<bool()> beforeFrame) {
     Uint64 last = SDL_GetPerformanceCounter();
     double owed = kStep;  // the first frame at once
     bool dirty = true;
+    auto msSince = [freq](Uint64 t) {
+        return static_cast<double>(SDL_GetPerformanceCounter() - t) * 1000.0 / static_cast<double>(freq);
+    };
     for (;;) {
-        const Uint64 workStart = SDL_GetPerformanceCounter();
+        FrameWork work;
+        Uint64 phase = SDL_GetPerformanceCounter();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             View* v = d.getView();
@@ -280,7 +320,9 @@ int runWindowLoop(std::function<bool()> beforeFrame) {
             }
         }
 
-        const Uint64 now = SDL_GetPerformanceCounter();
+        work.inputMs = msSince(phase);
+        phase = SDL_GetPerformanceCounter();
+        const Uint64 now = phase;
         double elapsed = static_cast<double>(now - last) / static_cast<double>(freq);
         last = now;
         if (std::fabs(elapsed - kStep) < kClockJitter) elapsed = kStep;
@@ -292,18 +334,33 @@ int runWindowLoop(std::function<bool()> beforeFrame) {
             if (d.stepFrame(static_cast<float>(kStep))) dirty = true;
             if (d.hasEnded()) return 0;
         }
+        work.stepMs = msSince(phase);
         const bool draw = dirty && !input.minimised();
         if (draw) {
+            phase = SDL_GetPerformanceCounter();
             Renderer* r = Engine::current().parts().renderer.get();
             auto* window = dynamic_cast<WindowRenderer*>(r);
             if (window) {
                 window->draw(d);
+                work.drawMs = msSince(phase);
+                phase = SDL_GetPerformanceCounter();
                 SDL_RenderFlush(desk->renderer);  // the drawing handed to the driver; presenting (waiting) comes after
+                work.flushMs = msSince(phase);
+                const DrawStats& ds = desk->drawer->stats();
+                work.texturesMade = ds.texturesMade;
+                work.textsMade = ds.textsMade;
+                if (ds.textureBytes > g_stats.peakTextureBytes) {
+                    g_stats.peakTextureBytes = ds.textureBytes;
+                    g_stats.peakTextureFrame = d.frameCount();
+                }
+                g_stats.peakWaitingBytes = std::max(g_stats.peakWaitingBytes, ds.waitingBytes);
             } else if (r) {
                 r->drawFrame(d);
+                work.drawMs = msSince(phase);
             }
-            record(static_cast<double>(SDL_GetPerformanceCounter() - workStart) * 1000.0 / static_cast<double>(freq),
-                   d.frameCount());
+            work.frame = d.frameCount();
+            work.scene = sceneClass(d);
+            record(work);
             if (window) SDL_RenderPresent(desk->renderer);
             dirty = false;
         }

@@ -16,11 +16,15 @@ namespace {
 constexpr float kPi = 3.14159265358979323846f;
 constexpr int kMaxTextPixels = 512;       // a label blown up further is drawn scaled
 // Textures unseen this many engine frames are freed: a text soon (counters change
-// all the time), a picture after a while (a screen left behind; the tour of
-// every screen would otherwise hold every picture of the game at once).
+// all the time), a picture after a while (the tour of every screen would
+// otherwise hold every picture of the game at once).
 constexpr uint64_t kTextIdleFrames = 120;
 constexpr uint64_t kPictureIdleFrames = 600;
 constexpr uint64_t kSweepEvery = 60;
+// A screen left behind goes sooner: once a new screen has been shown alone this
+// long, the textures it has not drawn are freed (a screen covered by a pushed one
+// keeps its own, which it needs again when the pushed one is popped).
+constexpr uint64_t kLeftBehindFrames = 60;
 // A whole picture's corners, bottom left first, counter-clockwise (v runs downwards).
 constexpr SDL_FPoint kWholeUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
@@ -97,6 +101,7 @@ SceneDrawer::~SceneDrawer() {
 // ---------------------------------------------------------------- the frame
 void SceneDrawer::begin(Size design, const SDL_Rect& vp) {
     stats_.quads = stats_.batches = 0;
+    stats_.texturesMade = stats_.textsMade = 0;
     if (design.width <= 0 || design.height <= 0) design = {static_cast<float>(vp.w), static_cast<float>(vp.h)};
     const float sx = vp.w / design.width, sy = vp.h / design.height;
     // Design points have their origin at the bottom left; target pixels at the top left.
@@ -109,7 +114,7 @@ void SceneDrawer::begin(Size design, const SDL_Rect& vp) {
 
 void SceneDrawer::draw(const Director& d, const SDL_Rect& vp) {
     frame_ = d.frameCount();
-    uploadsLeft_ = kUploadsPerFrame;
+    uploadedPixels_ = 0;
     begin(d.getWinSize(), vp);
     const Scene* shown = d.visibleScene();
     if (const auto* t = dynamic_cast<const Transition*>(shown)) {
@@ -134,7 +139,40 @@ void SceneDrawer::draw(const Director& d, const SDL_Rect& vp) {
     }
     flush();
     setClip(nullptr);
+    freeLeftBehind(d);
     sweep();
+}
+
+void SceneDrawer::freeLeftBehind(const Director& d) {
+    const Scene* running = d.getRunningScene();
+    const bool alone = running && !d.isTransitioning() && d.stackDepth() <= 1;
+    if (!alone) {
+        settledScene_ = 0;  // shown alone again later, even the same scene counts from then
+        return;
+    }
+    if (running->serial() != settledScene_) {
+        settledScene_ = running->serial();
+        settledSince_ = frame_;
+        leftBehindFreed_ = false;
+        return;
+    }
+    if (leftBehindFreed_ || frame_ < settledSince_ + kLeftBehindFrames) return;
+    leftBehindFreed_ = true;
+    for (auto* cache : {&pictures_, &texts_}) dropUnusedSince(*cache, settledSince_);
+}
+
+void SceneDrawer::dropUnusedSince(std::unordered_map<std::string, Texture>& cache, uint64_t frame) {
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->second.lastUsed < frame) {
+            if (it->second.tex && it->second.tex != placeholder_.tex) {
+                SDL_DestroyTexture(it->second.tex);
+                stats_.textureBytes -= bytes(it->second);
+            }
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void SceneDrawer::scene(const Node& root) { node(root, toPixels_); }
@@ -229,8 +267,18 @@ void SceneDrawer::label(const Label& l, const Affine& m, uint8_t alpha) {
     const int wrap = dims.width > 0 ? std::max(1, static_cast<int>(std::lround(dims.width * px / l.fontSize()))) : 0;
     const std::string key = f->second + '\n' + std::to_string(px) + '\n' + std::to_string(wrap) + '\n' +
                             std::to_string(static_cast<int>(l.hAlign())) + '\n' + l.getString();
-    Texture& text = texts_[key];
-    if (!text.made) text = upload(raster_.render(f->second, px, l.getString(), wrap, l.hAlign()), smooth_);
+    auto found = texts_.find(key);
+    if (found == texts_.end()) {
+        // Laying text out takes milliseconds too: in the window it shares the frame's
+        // budget with the pictures, its size taken from the label's box.
+        const Size box = l.getContentSize();
+        const long area = std::lround(box.width * px / l.fontSize()) * std::lround(box.height * px / l.fontSize());
+        if (!waitForPictures_ && !roomFor(area)) return;
+        uploadedPixels_ += area;
+        ++stats_.textsMade;
+        found = texts_.emplace(key, upload(raster_.render(f->second, px, l.getString(), wrap, l.hAlign()), smooth_)).first;
+    }
+    Texture& text = found->second;
     text.lastUsed = frame_;
     if (!text.tex) return;
 
@@ -327,9 +375,12 @@ void SceneDrawer::setClip(const SDL_Rect* r) {
 }
 
 // ---------------------------------------------------------------- textures
+bool SceneDrawer::roomFor(long pixels) const {
+    return stats_.texturesMade + stats_.textsMade == 0 || uploadedPixels_ + pixels <= kUploadPixelsPerFrame;
+}
+
 SceneDrawer::Texture SceneDrawer::upload(SurfacePtr s, bool smooth) {
     Texture t;
-    t.made = true;
     if (!s) return t;
     // The software renderer blends fastest from the target's own format.
     if (fans_ && s->format->format != SDL_PIXELFORMAT_ARGB8888) s.reset(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
@@ -338,6 +389,7 @@ SceneDrawer::Texture SceneDrawer::upload(SurfacePtr s, bool smooth) {
     if (!t.tex) return t;
     t.w = s->w;
     t.h = s->h;
+    stats_.textureBytes += bytes(t);
     SDL_SetTextureScaleMode(t.tex, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
     return t;
@@ -365,14 +417,17 @@ const SceneDrawer::Texture& SceneDrawer::picture(const std::string& file) {
         std::string error;
         bool notYet = false;
         SurfacePtr pixels = store_->take(PictureStore::key(root_, file), root_ + "/" + file, error, waitForPictures_, notYet);
-        // Still decoding, or this frame has made its share of textures: drawn from a
-        // later frame on, nothing is cached yet.
-        if (notYet || (pixels && !waitForPictures_ && uploadsLeft_ <= 0)) {
+        // Still decoding (a picture let go earlier is read and decoded again on a
+        // worker), or this frame has made its share of textures: drawn from a later
+        // frame on, nothing is cached yet.
+        const long area = pixels ? static_cast<long>(pixels->w) * pixels->h : 0;
+        if (notYet || (pixels && !waitForPictures_ && !roomFor(area))) {
             if (pixels) store_->keep(PictureStore::key(root_, file), std::move(pixels));
             static const Texture kNothing;
             return kNothing;
         }
-        --uploadsLeft_;
+        uploadedPixels_ += area;
+        ++stats_.texturesMade;
         t = upload(std::move(pixels), smooth_);
         if (!t.tex && Engine::exists()) warning("bad-asset " + quoted(file) + " " + error);
     }
@@ -386,18 +441,10 @@ void SceneDrawer::sweep() {
     stats_.texts = texts_.size();
     if (frame_ < lastSweep_ + kSweepEvery) return;
     lastSweep_ = frame_;
-    auto drop = [&](auto& cache, uint64_t idle) {
-        for (auto it = cache.begin(); it != cache.end();) {
-            if (frame_ - it->second.lastUsed > idle) {
-                if (it->second.tex && it->second.tex != placeholder_.tex) SDL_DestroyTexture(it->second.tex);
-                it = cache.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    };
-    drop(pictures_, kPictureIdleFrames);
-    drop(texts_, kTextIdleFrames);
+    store_->forgetUntaken(frame_, kPictureIdleFrames);
+    stats_.waitingBytes = store_->bytesKept();
+    if (frame_ > kPictureIdleFrames) dropUnusedSince(pictures_, frame_ - kPictureIdleFrames);
+    if (frame_ > kTextIdleFrames) dropUnusedSince(texts_, frame_ - kTextIdleFrames);
     stats_.textures = pictures_.size();
     stats_.texts = texts_.size();
 }

@@ -38,8 +38,12 @@ namespace eng::sdl {
 struct DrawStats {
     size_t quads = 0;       // quads drawn in the last frame (a radial bar's triangles count one each)
     size_t batches = 0;     // SDL_RenderGeometry calls of the last frame
+    int texturesMade = 0;   // picture textures made in the last frame
+    int textsMade = 0;      // text textures made in the last frame
     size_t textures = 0;    // picture textures alive
     size_t texts = 0;       // text textures alive
+    size_t textureBytes = 0;  // of the picture and text textures alive, at 4 bytes a pixel
+    size_t waitingBytes = 0;  // of decoded pixels waiting for a texture, at the last sweep
 };
 
 class SceneDrawer {
@@ -62,8 +66,8 @@ private:
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
         uint64_t lastUsed = 0;  // the engine frame it was last drawn in
-        bool made = false;      // tried (tex stays null when that failed)
     };
+    static size_t bytes(const Texture& t) { return static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4; }
 
     void begin(Size design, const SDL_Rect& viewport);
     void scene(const Node& root);
@@ -89,16 +93,20 @@ private:
     const Texture& white();
     Texture upload(SurfacePtr s, bool smooth);
     void sweep();
+    void freeLeftBehind(const Director& d);
+    void dropUnusedSince(std::unordered_map<std::string, Texture>& cache, uint64_t frame);
 
     SDL_Renderer* r_;
     std::string root_;
     bool smooth_;
     bool fans_;  // the software renderer: quads as fans (see corners())
     bool waitForPictures_;
-    // Making a texture of a full-screen picture takes milliseconds: the window makes
-    // a few a frame so that a new scene never costs one long frame.
-    static constexpr int kUploadsPerFrame = 3;
-    int uploadsLeft_ = kUploadsPerFrame;
+    // Making a texture of a full-screen picture takes a few milliseconds: the window
+    // makes at most a full screen's worth of pixels of new textures (pictures and
+    // texts) a frame, and always one, so that a new scene never costs one long frame.
+    bool roomFor(long pixels) const;
+    static constexpr long kUploadPixelsPerFrame = 1024L * 768L;
+    long uploadedPixels_ = 0;
     std::shared_ptr<PictureStore> store_;
     std::unordered_map<std::string, Texture> pictures_;
     std::unordered_map<std::string, std::string> fonts_;  // label font -> file
@@ -110,6 +118,9 @@ private:
     Affine toPixels_;
     SDL_Rect clip_{};
     uint64_t frame_ = 0, lastSweep_ = 0;
+    // The scene shown alone (no transition, nothing pushed over another) and since when.
+    uint64_t settledScene_ = 0, settledSince_ = 0;
+    bool leftBehindFreed_ = true;
 
     // The batch being built: one texture and blend mode.
     SDL_Texture* batchTex_ = nullptr;

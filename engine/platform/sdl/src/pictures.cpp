@@ -7,7 +7,6 @@
 
 #include <SDL_image.h>
 
-#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -25,8 +24,12 @@ SurfacePtr decodePicture(const std::string& bytes, std::string& error) {
         error = "picture of " + std::to_string(raw->w) + " x " + std::to_string(raw->h) + " is out of bounds";
         return nullptr;
     }
-    // Kept as decoded: a GPU takes most formats as they are; the software renderer converts on upload.
-    return raw;
+    // 32-bit pictures are kept as decoded: the renderers take them as they are. Others
+    // (RGB, palettes, grey) would be converted when their texture is made, on the game
+    // thread; here, on a worker, is cheaper.
+    if (raw->format->BytesPerPixel == 4) return raw;
+    SurfacePtr argb(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    return argb ? std::move(argb) : std::move(raw);
 }
 
 SurfacePtr placeholderPicture() {
@@ -52,57 +55,161 @@ std::shared_ptr<PictureStore> PictureStore::shared() {
     return s;
 }
 
+PictureStore::~PictureStore() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    for (std::thread& t : workers_) t.join();
+}
+
 void PictureStore::keep(const std::string& key, SurfacePtr pixels) {
+    if (!pixels) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (pixels) pending_[key] = std::move(pixels);
+    Entry& e = entries_[key];
+    e.state = State::Done;
+    e.bytes.clear();
+    e.pixels = std::move(pixels);
+    e.error.clear();
+    e.doneSeen = 0;
+}
+
+void PictureStore::decode(Entry& e, std::string bytes, const std::string& path) {
+    if (bytes.empty()) {
+        std::ifstream in(path, std::ios::binary);
+        if (path.empty() || !in) {
+            e.error = "cannot read " + path;
+            return;
+        }
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        bytes = ss.str();
+    }
+    e.pixels = decodePicture(bytes, e.error);
+}
+
+void PictureStore::enqueue(const std::string& key, Entry e) {
+    entries_[key] = std::move(e);
+    queue_.push_back(key);
+    if (workers_.empty())
+        for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { work(); });
+    queued_.notify_one();
 }
 
 void PictureStore::decodeLater(const std::string& key, std::string bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (pending_.count(key) || running_.count(key)) return;
-    running_[key] = std::async(std::launch::async, [bytes = std::move(bytes)] {
-        Decoded d;
-        d.pixels = decodePicture(bytes, d.error);
-        return d;
-    });
+    if (entries_.count(key)) return;
+    Entry e;
+    e.bytes = std::move(bytes);
+    enqueue(key, std::move(e));
+}
+
+void PictureStore::work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) {
+            SDL_TLSCleanup();  // a failed decode left SDL's error text in this thread, which SDL did not start
+            return;
+        }
+        const std::string key = std::move(queue_.front());
+        queue_.pop_front();
+        auto it = entries_.find(key);
+        if (it == entries_.end() || it->second.state != State::Queued) continue;
+        it->second.state = State::Running;
+        std::string bytes = std::move(it->second.bytes);
+        const std::string path = it->second.path;
+        lock.unlock();
+        Entry done;
+        decode(done, std::move(bytes), path);
+        lock.lock();
+        // Only take() removes a running entry, and it waits for it first.
+        Entry& e = entries_[key];
+        e.pixels = std::move(done.pixels);
+        e.error = std::move(done.error);
+        e.state = State::Done;
+        finished_.notify_all();
+    }
 }
 
 SurfacePtr PictureStore::take(const std::string& key, const std::string& path, std::string& error, bool wait,
                               bool& notYet) {
     notYet = false;
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (auto it = pending_.find(key); it != pending_.end()) {
-            SurfacePtr s = std::move(it->second);
-            pending_.erase(it);
-            return s;
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        if (!wait) {
+            Entry e;
+            e.path = path;
+            enqueue(key, std::move(e));
+            notYet = true;
+            return nullptr;
         }
-        if (auto it = running_.find(key); it != running_.end()) {
-            if (!wait && it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-                notYet = true;
-                return nullptr;
-            }
-            std::future<Decoded> f = std::move(it->second);
-            running_.erase(it);
-            lock.unlock();
-            Decoded d = f.get();
-            if (!d.pixels) error = d.error;
-            return std::move(d.pixels);
-        }
+        lock.unlock();
+        Entry now;
+        decode(now, {}, path);
+        if (!now.pixels) error = now.error;
+        return std::move(now.pixels);
     }
-    std::ifstream in(path, std::ios::binary);
-    if (path.empty() || !in) {
+    if (it->second.state != State::Done && !wait) {
+        notYet = true;
+        return nullptr;
+    }
+    if (it->second.state == State::Queued) {
+        // Asked for now: decoded here rather than after everything queued before it.
+        Entry e = std::move(it->second);
+        entries_.erase(it);
+        lock.unlock();
+        decode(e, std::move(e.bytes), e.path);
+        if (!e.pixels) error = e.error;
+        return std::move(e.pixels);
+    }
+    finished_.wait(lock, [&] {
+        it = entries_.find(key);
+        return it == entries_.end() || it->second.state == State::Done;
+    });
+    if (it == entries_.end()) {
         error = "cannot read " + path;
         return nullptr;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return decodePicture(bytes.str(), error);
+    SurfacePtr s = std::move(it->second.pixels);
+    if (!s) error = it->second.error;
+    entries_.erase(it);
+    return s;
+}
+
+void PictureStore::forgetUntaken(uint64_t now, uint64_t idle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        Entry& e = it->second;
+        if (e.state == State::Done && (e.doneSeen == 0 || e.doneSeen > now)) e.doneSeen = now;  // (a new engine counts from 0)
+        if (e.state == State::Done && now - e.doneSeen > idle) {
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 size_t PictureStore::waiting() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return pending_.size() + running_.size();
+    return entries_.size();
+}
+
+size_t PictureStore::decoding() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t n = 0;
+    for (const auto& [key, e] : entries_) n += e.state != State::Done;
+    return n;
+}
+
+size_t PictureStore::bytesKept() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t n = 0;
+    for (const auto& [key, e] : entries_)
+        if (e.pixels) n += static_cast<size_t>(e.pixels->pitch) * static_cast<size_t>(e.pixels->h);
+    return n;
 }
 
 bool pngHeaderSize(const std::string& b, int& w, int& h) {

@@ -4,11 +4,15 @@
 
 #include <SDL.h>
 
-#include <future>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace eng::sdl {
 
@@ -30,30 +34,57 @@ SurfacePtr placeholderPicture();
 
 // Pixels decoded ahead of drawing, keyed by assets folder and file name. A
 // renderer takes them when it makes its texture; the store then forgets them, so
-// the pixels live once, in the texture.
+// the pixels live once, in the texture. Decoding runs on two worker threads of
+// the store's own, in the order asked for, so that building a scene of large
+// pictures does not stall the frame that builds it (nor start a thread a picture).
 class PictureStore {
 public:
     // The process's store, alive while a decoder or a renderer holds it.
     static std::shared_ptr<PictureStore> shared();
     static std::string key(const std::string& root, const std::string& file) { return root + '\n' + file; }
 
+    PictureStore() = default;
+    ~PictureStore();  // waits for the decodes under way; those not started are dropped
+    PictureStore(const PictureStore&) = delete;
+    PictureStore& operator=(const PictureStore&) = delete;
+
     void keep(const std::string& key, SurfacePtr pixels);
-    // Decodes on a worker thread, so that building a scene of large pictures
-    // does not stall the frame that builds it.
+    // Decodes the bytes on a worker thread.
     void decodeLater(const std::string& key, std::string bytes);
-    // The pixels of key, decoded before or read from path now; null with error when
-    // unreadable. Without wait, a decode still running gives null and notYet.
+    // The pixels of key; null with error when unreadable. With wait, pixels not
+    // decoded yet are decoded now (read from path when nothing was asked for
+    // before). Without wait, pixels not decoded yet give null and notYet, and
+    // when nothing was asked for before, path is read and decoded on a worker.
     SurfacePtr take(const std::string& key, const std::string& path, std::string& error, bool wait, bool& notYet);
-    size_t waiting() const;
+    // Decoded pixels nobody has taken for more than idle frames (a picture a
+    // scene named and never showed) are let go; taken later, they are decoded
+    // again. now is the caller's frame count.
+    void forgetUntaken(uint64_t now, uint64_t idle);
+
+    size_t waiting() const;   // decoded or being decoded, not taken yet
+    size_t decoding() const;  // not decoded yet
+    size_t bytesKept() const; // of the decoded pixels not taken yet
 
 private:
-    struct Decoded {
+    enum class State { Queued, Running, Done };
+    struct Entry {
+        State state = State::Queued;
+        std::string bytes, path;  // what to decode: the bytes, or the file when there are none
         SurfacePtr pixels;
         std::string error;
+        uint64_t doneSeen = 0;    // the first forgetUntaken frame that saw it decoded (0: none yet)
     };
+    static void decode(Entry& e, std::string bytes, const std::string& path);
+    void enqueue(const std::string& key, Entry e);  // with mutex_ held
+    void work();
+
+    static constexpr int kWorkers = 2;
     mutable std::mutex mutex_;
-    std::unordered_map<std::string, SurfacePtr> pending_;
-    std::unordered_map<std::string, std::future<Decoded>> running_;
+    std::condition_variable queued_, finished_;
+    std::unordered_map<std::string, Entry> entries_;
+    std::deque<std::string> queue_;
+    std::vector<std::thread> workers_;  // started with the first decode asked for
+    bool stopping_ = false;
 };
 
 // Width and height from a PNG file's header, without decoding it; false when the

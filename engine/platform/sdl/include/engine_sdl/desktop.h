@@ -14,8 +14,9 @@
 //   measured for it, placed by the label's alignment; the engine's boxes (and
 //   so touches, dumps and traces) are the same headless and in the window.
 // - Textures: one per picture file, shared by every node that shows it, made
-//   at its first use and freed once unseen for 10 s of game time (a screen left
-//   behind), so that a tour of every screen never holds every picture at once.
+//   at its first use; freed 1 s after the screen that drew them was left behind
+//   (a screen covered by a pushed one keeps its own), or once unseen for 10 s of
+//   game time, so that a tour of every screen never holds every picture at once.
 // - Nothing here fails loudly: no display, no sound device or a missing file is
 //   one plain warning, and the game goes on.
 //
@@ -28,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng::sdl {
 
@@ -60,13 +62,27 @@ PlatformParts desktopParts(const DesktopOptions& o);
 int runWindowLoop(std::function<bool()> beforeFrame);
 
 // What the last (or the running) window loop saw: frames drawn and the work each
-// took (input, the engine's step, drawing; not the wait for the display). With
-// PLAYDAY_FRAME_STATS set in the environment the loop prints it when it ends.
+// took (input, the engine's steps, drawing and handing the drawing to the driver;
+// not presenting, which waits for the display). With PLAYDAY_FRAME_STATS set in
+// the environment the loop prints it when it ends, with every frame over 1/60 s
+// of work and what it went to.
+struct FrameWork {
+    uint64_t frame = 0;          // the engine's frame count then
+    std::string scene;           // the running scene's class
+    double inputMs = 0, stepMs = 0, drawMs = 0, flushMs = 0;
+    int texturesMade = 0, textsMade = 0;
+    double totalMs() const { return inputMs + stepMs + drawMs + flushMs; }
+};
 struct LoopStats {
     uint64_t frames = 0;
     double firstWorkMs = 0;                  // the first frame: textures made, drivers warmed up
     double totalWorkMs = 0, slowestWorkMs = 0;  // of the frames after the first
     uint64_t slowestFrame = 0;               // the engine's frame count then
+    FrameWork slowest;                       // what the slowest of them went to
+    size_t peakTextureBytes = 0;             // of the window's textures at once (4 bytes a pixel)
+    uint64_t peakTextureFrame = 0;
+    size_t peakWaitingBytes = 0;             // of decoded pixels waiting for a texture (sampled once a second)
+    std::vector<FrameWork> overBudget;       // frames after the first over 1/60 s of work (the first 50)
 };
 LoopStats lastLoopStats();
 

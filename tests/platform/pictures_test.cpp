@@ -1,0 +1,276 @@
+// Pictures on their way to the window: the store that decodes them off the game
+// thread, and the window's drawer, which must keep its pace while they come.
+#include "Platform_Test_Kit.h"
+
+#include "draw.h"
+#include "pictures.h"
+#include "text.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace eng;
+using kit::Rgb;
+
+namespace {
+
+constexpr uint64_t kIdle = 600;  // the drawer's: 10 s of frames
+
+// Polls until the condition holds, for at most 10 s (a worker thread is at work).
+bool eventually(const std::function<bool()>& cond) {
+    for (int i = 0; i < 1000; ++i) {
+        if (cond()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return cond();
+}
+
+sdl::SurfacePtr solid(int w, int h) {
+    sdl::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_FillRect(s.get(), nullptr, SDL_MapRGB(s->format, 255, 0, 0));
+    return s;
+}
+
+// ---------------------------------------------------------------- the store
+TEST(PictureStore, PixelsNobodyTakesAreLetGoOnceIdleAndTheOthersStay) {
+    sdl::PictureStore store;
+    store.keep("a", solid(8, 8));
+    store.forgetUntaken(100, kIdle);  // first seen decoded at frame 100
+    store.keep("b", solid(8, 8));
+    store.forgetUntaken(100 + kIdle, kIdle);
+    EXPECT_EQ(store.waiting(), 2u) << "neither is idle for longer than 600 frames yet";
+    EXPECT_EQ(store.bytesKept(), 2u * 8 * 8 * 4);
+    store.forgetUntaken(101 + kIdle, kIdle);
+    EXPECT_EQ(store.waiting(), 1u) << "a, decoded since frame 100, is let go";
+    std::string error;
+    bool notYet = false;
+    EXPECT_NE(store.take("b", "", error, false, notYet), nullptr) << "b, seen decoded at frame 700, stays";
+    EXPECT_EQ(store.waiting(), 0u) << "taken pixels leave the store";
+}
+
+TEST(PictureStore, WithoutWaitingAPictureNotDecodedYetIsReadAndDecodedOnAWorker) {
+    kit::TempDir dir;
+    kit::writePicture(dir / "red.png", 30, 20, [](int, int) { return kit::kRed; });
+    kit::writeFile(dir / "broken.png", "not a picture");
+    struct Case {
+        const char* file;
+        bool decodes;
+        const char* error;  // the start of the error when it does not
+    };
+    const Case cases[] = {
+        {"red.png", true, ""},
+        {"broken.png", false, "not a picture"},
+        {"missing.png", false, "cannot read"},
+    };
+    sdl::PictureStore store;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string error;
+        bool notYet = false;
+        EXPECT_EQ(store.take(c.file, dir / c.file, error, false, notYet), nullptr);
+        EXPECT_TRUE(notYet) << "the frame that asks first never waits for the file";
+        ASSERT_TRUE(eventually([&] { return store.decoding() == 0; }));
+        sdl::SurfacePtr s = store.take(c.file, dir / c.file, error, false, notYet);
+        EXPECT_FALSE(notYet);
+        EXPECT_EQ(s != nullptr, c.decodes);
+        if (s) {
+            EXPECT_EQ(s->w, 30);
+            EXPECT_EQ(s->h, 20);
+        }
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
+TEST(PictureStore, WaitingForAPictureGivesItsPixelsWhateverStateItIsIn) {
+    kit::TempDir dir;
+    kit::writePicture(dir / "red.png", 30, 20, [](int, int) { return kit::kRed; });
+    std::string bytes;
+    {
+        std::ifstream in(dir / "red.png", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    sdl::PictureStore store;
+    // Many decodes asked for at once, then each one waited for: queued, running or done.
+    for (int i = 0; i < 40; ++i) store.decodeLater("p" + std::to_string(i), bytes);
+    for (int i = 0; i < 40; ++i) {
+        std::string error;
+        bool notYet = true;
+        sdl::SurfacePtr s = store.take("p" + std::to_string(i), "", error, true, notYet);
+        ASSERT_NE(s, nullptr) << i << ": " << error;
+        EXPECT_FALSE(notYet);
+        EXPECT_EQ(s->w, 30);
+    }
+    std::string error;
+    bool notYet = false;
+    EXPECT_NE(store.take("never asked", dir / "red.png", error, true, notYet), nullptr) << "read from its file now";
+    EXPECT_EQ(store.waiting(), 0u);
+}
+
+// ---------------------------------------------------------------- the window's drawer
+// The window's way of drawing (pictures not waited for) on a software renderer, so
+// that no display is needed.
+class WindowDrawing : public ::testing::Test {
+protected:
+    WindowDrawing() : engine(dir.str()) {
+        target.reset(SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888));
+        renderer = SDL_CreateSoftwareRenderer(target.get());
+        drawer = std::make_unique<sdl::SceneDrawer>(renderer, dir.str(), false, false);
+        scene = Scene::create();
+        director().runWithScene(scene);
+        director().stepFrame();
+    }
+    ~WindowDrawing() override {
+        drawer.reset();
+        SDL_DestroyRenderer(renderer);
+    }
+    void draw() { drawer->draw(director(), {0, 0, 1024, 768}); }
+    Rgb at(float x, float y) const {
+        Uint8 r, g, b;
+        const auto* row = static_cast<const Uint32*>(target->pixels) + (767 - static_cast<int>(y)) * (target->pitch / 4);
+        SDL_GetRGB(row[static_cast<int>(x)], target->format, &r, &g, &b);
+        return {r, g, b};
+    }
+    void allDecoded() {
+        ASSERT_TRUE(eventually([] { return sdl::PictureStore::shared()->decoding() == 0; }));
+    }
+
+    kit::TempDir dir;
+    kit::DrawingEngine engine;
+    sdl::SurfacePtr target;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<sdl::SceneDrawer> drawer;
+    Scene* scene = nullptr;
+};
+
+TEST_F(WindowDrawing, AFrameMakesAtMostAFullScreenOfNewTexturesAndAlwaysOne) {
+    struct Case {
+        const char* name;
+        int w, h;     // of each picture
+        int count;
+        std::vector<int> perFrame;  // textures made in the frames that follow
+    };
+    const Case cases[] = {
+        {"full-screen pictures: one a frame", 1024, 768, 3, {1, 1, 1, 0}},
+        {"larger than a screen: still one a frame", 1100, 800, 2, {1, 1, 0}},
+        {"small pictures: all at once", 64, 64, 40, {40, 0}},
+        {"half a screen each: two a frame", 512, 768, 3, {2, 1, 0}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        for (int i = 0; i < c.count; ++i) {
+            const std::string file = "p" + std::to_string(n++) + ".png";
+            kit::writePicture(dir / file, c.w, c.h, [](int, int) { return kit::kGreen; });
+            Sprite* s = Sprite::create(file);
+            s->setPosition(512, 384);
+            scene->addChild(s);
+        }
+        allDecoded();
+        for (size_t f = 0; f < c.perFrame.size(); ++f) {
+            draw();
+            EXPECT_EQ(drawer->stats().texturesMade, c.perFrame[f]) << "frame " << f;
+        }
+    }
+}
+
+TEST_F(WindowDrawing, TextSharesTheFrameBudgetWithPictures) {
+    if (sdl::resolveFont("Arial", false, dir.str()).empty()) GTEST_SKIP() << "no Liberation Sans (install fonts-liberation)";
+    kit::writePicture(dir / "screen.png", 1024, 768, [](int, int) { return kit::kBlue; });
+    Sprite* s = Sprite::create("screen.png");
+    s->setPosition(512, 384);
+    scene->addChild(s);
+    Label* l = Label::createWithSystemFont("Play", "Arial", 40);
+    l->setPosition(512, 384);
+    scene->addChild(l);
+    allDecoded();
+    draw();
+    EXPECT_EQ(drawer->stats().texturesMade, 1);
+    EXPECT_EQ(drawer->stats().textsMade, 0) << "a full screen of picture took the frame";
+    draw();
+    EXPECT_EQ(drawer->stats().textsMade, 1);
+    l->setString("Play again");
+    Label* other = Label::createWithSystemFont("More", "Arial", 40);
+    scene->addChild(other);
+    draw();
+    EXPECT_EQ(drawer->stats().textsMade, 2) << "two small texts fit in one frame";
+}
+
+TEST_F(WindowDrawing, APictureLetGoComesBackFromAWorkerWithoutStallingTheFrame) {
+    kit::writePicture(dir / "red.png", 40, 40, [](int, int) { return kit::kRed; });
+    kit::writePicture(dir / "green.png", 40, 40, [](int, int) { return kit::kGreen; });
+    Sprite* red = Sprite::create("red.png");
+    red->setPosition(100, 100);
+    scene->addChild(red);
+    Sprite::create("green.png");  // named, decoded, never shown
+    allDecoded();
+    draw();
+    EXPECT_EQ(at(100, 100), kit::kRed);
+    EXPECT_EQ(sdl::PictureStore::shared()->waiting(), 1u) << "green's pixels wait for a texture";
+
+    red->removeFromParent();
+    for (int i = 0; i < 1300; ++i) {
+        director().stepFrame();
+        if (i % 60 == 0) draw();
+    }
+    EXPECT_EQ(drawer->stats().textures, 0u) << "red, unseen for 20 s, is freed";
+    EXPECT_EQ(sdl::PictureStore::shared()->waiting(), 0u) << "green's pixels, never taken, are let go";
+
+    for (const char* file : {"red.png", "green.png"}) {
+        SCOPED_TRACE(file);
+        scene->removeAllChildren();
+        Sprite* s = Sprite::create(file);
+        s->setPosition(100, 100);
+        scene->addChild(s);
+        director().stepFrame();
+        draw();
+        EXPECT_EQ(at(100, 100), kit::kBlack) << "the frame goes on without it while a worker reads it";
+        allDecoded();
+        director().stepFrame();
+        draw();
+        EXPECT_EQ(at(100, 100), std::string(file) == "red.png" ? kit::kRed : kit::kGreen);
+    }
+    EXPECT_TRUE(engine.warnings.empty()) << engine.warnings.front();
+}
+
+TEST_F(WindowDrawing, AScreenLeftBehindGoesASecondAfterTheNextShowsAloneAndACoveredOneKeepsItsOwn) {
+    for (const char* file : {"red.png", "green.png", "blue.png"})
+        kit::writePicture(dir / file, 40, 40, [](int, int) { return kit::kRed; });
+    auto screen = [](const char* file) {
+        Scene* s = Scene::create();
+        Sprite* sp = Sprite::create(file);
+        sp->setPosition(100, 100);
+        s->addChild(sp);
+        return s;
+    };
+    // Frames drawn one after another, as the window draws them.
+    auto play = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            director().stepFrame();
+            draw();
+        }
+    };
+    director().replaceScene(screen("red.png"));
+    allDecoded();
+    play(90);
+    ASSERT_EQ(drawer->stats().textures, 1u);
+
+    director().pushScene(screen("green.png"));
+    allDecoded();
+    play(180);
+    EXPECT_EQ(drawer->stats().textures, 2u) << "the covered screen keeps its picture while green shows over it";
+    director().popScene();
+    play(30);
+    EXPECT_EQ(drawer->stats().textures, 2u) << "half a second after the pop: green is still there";
+    play(40);
+    EXPECT_EQ(drawer->stats().textures, 1u) << "a second after: only red, shown again, stays";
+    EXPECT_EQ(at(100, 100), kit::kRed);
+
+    director().replaceScene(screen("blue.png"));
+    allDecoded();
+    play(70);
+    EXPECT_EQ(drawer->stats().textures, 1u) << "red, left behind, is gone; blue stays";
+    EXPECT_EQ(drawer->stats().textureBytes, 40u * 40 * 4) << "blue's alone";
+}
+
+}  // namespace
