@@ -233,14 +233,19 @@ TEST_F(WindowDrawing, APictureLetGoComesBackFromAWorkerWithoutStallingTheFrame) 
     EXPECT_TRUE(engine.warnings.empty()) << engine.warnings.front();
 }
 
-TEST_F(WindowDrawing, AScreenLeftBehindGoesASecondAfterTheNextShowsAloneAndACoveredOneKeepsItsOwn) {
+TEST_F(WindowDrawing, AScreenLeftBehindGoesWhenTheNextShowsAloneAndACoveredOneKeepsItsOwn) {
     for (const char* file : {"red.png", "green.png", "blue.png"})
         kit::writePicture(dir / file, 40, 40, [](int, int) { return kit::kRed; });
-    auto screen = [](const char* file) {
+    auto screen = [](const char* file, const char* hidden = nullptr) {
         Scene* s = Scene::create();
         Sprite* sp = Sprite::create(file);
         sp->setPosition(100, 100);
         s->addChild(sp);
+        if (hidden) {
+            Sprite* later = Sprite::create(hidden);
+            later->setVisible(false);
+            s->addChild(later);
+        }
         return s;
     };
     // Frames drawn one after another, as the window draws them.
@@ -260,16 +265,17 @@ TEST_F(WindowDrawing, AScreenLeftBehindGoesASecondAfterTheNextShowsAloneAndACove
     play(180);
     EXPECT_EQ(drawer->stats().textures, 2u) << "the covered screen keeps its picture while green shows over it";
     director().popScene();
-    play(30);
-    EXPECT_EQ(drawer->stats().textures, 2u) << "half a second after the pop: green is still there";
-    play(40);
-    EXPECT_EQ(drawer->stats().textures, 1u) << "a second after: only red, shown again, stays";
+    play(2);
+    EXPECT_EQ(drawer->stats().textures, 1u) << "green, named by no screen left, goes once red shows alone";
     EXPECT_EQ(at(100, 100), kit::kRed);
 
-    director().replaceScene(screen("blue.png"));
+    // Blue's screen names red on a hidden sprite: red waits the second, then goes too.
+    director().replaceScene(screen("blue.png", "red.png"));
     allDecoded();
+    play(2);
+    EXPECT_EQ(drawer->stats().textures, 2u) << "red, named by the new screen, stays for now";
     play(70);
-    EXPECT_EQ(drawer->stats().textures, 1u) << "red, left behind, is gone; blue stays";
+    EXPECT_EQ(drawer->stats().textures, 1u) << "red, not drawn for a second, is gone; blue stays";
     EXPECT_EQ(drawer->stats().textureBytes, 40u * 40 * 4) << "blue's alone";
 }
 

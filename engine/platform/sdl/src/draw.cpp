@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace eng::sdl {
 
@@ -154,16 +158,50 @@ void SceneDrawer::freeLeftBehind(const Director& d) {
         settledScene_ = running->serial();
         settledSince_ = frame_;
         leftBehindFreed_ = false;
+        // The pictures of the screen left behind that this one names nowhere go at
+        // once; the rest of what it has not drawn waits the second.
+        freeUnnamed(*running);
         return;
     }
     if (leftBehindFreed_ || frame_ < settledSince_ + kLeftBehindFrames) return;
     leftBehindFreed_ = true;
     for (auto* cache : {&pictures_, &texts_}) dropUnusedSince(*cache, settledSince_);
+    giveBackFreedMemory();
+}
+
+// Freed textures leave holes in the heap that stay resident until given back
+// (a millisecond or so, once a screen).
+void SceneDrawer::giveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+namespace {
+void namedPictures(const Node& n, std::unordered_set<std::string>& out) {
+    if (const auto* s = dynamic_cast<const Sprite*>(&n)) out.insert(s->getTexture());
+    else if (const auto* b = dynamic_cast<const ProgressBar*>(&n)) {
+        if (b->getSprite()) out.insert(b->getSprite()->getTexture());
+    } else if (const auto* p = dynamic_cast<const ParticleSystem*>(&n)) out.insert(p->texture());
+    for (size_t i = 0; i < n.childCount(); ++i) namedPictures(*n.childAt(i), out);
+}
+}  // namespace
+
+void SceneDrawer::freeUnnamed(const Scene& running) {
+    std::unordered_set<std::string> named;
+    namedPictures(running, named);
+    dropWhere(pictures_, [&](const std::string& file, const Texture& t) { return t.lastUsed < frame_ && !named.count(file); });
+    giveBackFreedMemory();
 }
 
 void SceneDrawer::dropUnusedSince(std::unordered_map<std::string, Texture>& cache, uint64_t frame) {
+    dropWhere(cache, [frame](const std::string&, const Texture& t) { return t.lastUsed < frame; });
+}
+
+void SceneDrawer::dropWhere(std::unordered_map<std::string, Texture>& cache,
+                            const std::function<bool(const std::string&, const Texture&)>& gone) {
     for (auto it = cache.begin(); it != cache.end();) {
-        if (it->second.lastUsed < frame) {
+        if (gone(it->first, it->second)) {
             if (it->second.tex && it->second.tex != placeholder_.tex) {
                 SDL_DestroyTexture(it->second.tex);
                 stats_.textureBytes -= bytes(it->second);

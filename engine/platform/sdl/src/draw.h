@@ -21,6 +21,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -93,8 +94,12 @@ private:
     const Texture& white();
     Texture upload(SurfacePtr s, bool smooth);
     void sweep();
+    void freeUnnamed(const Scene& running);  // pictures not drawn this frame nor named by running
+    static void giveBackFreedMemory();
     void freeLeftBehind(const Director& d);
     void dropUnusedSince(std::unordered_map<std::string, Texture>& cache, uint64_t frame);
+    void dropWhere(std::unordered_map<std::string, Texture>& cache,
+                   const std::function<bool(const std::string&, const Texture&)>& gone);
 
     SDL_Renderer* r_;
     std::string root_;

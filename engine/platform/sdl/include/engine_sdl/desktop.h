@@ -14,9 +14,10 @@
 //   measured for it, placed by the label's alignment; the engine's boxes (and
 //   so touches, dumps and traces) are the same headless and in the window.
 // - Textures: one per picture file, shared by every node that shows it, made
-//   at its first use; freed 1 s after the screen that drew them was left behind
-//   (a screen covered by a pushed one keeps its own), or once unseen for 10 s of
-//   game time, so that a tour of every screen never holds every picture at once.
+//   at its first use; freed when the screen that drew them is left behind (at
+//   once when the next screen names them nowhere, else 1 s later unless it draws
+//   them; a screen covered by a pushed one keeps its own), or once unseen for 10 s
+//   of game time, so that a tour of every screen never holds every picture at once.
 // - Nothing here fails loudly: no display, no sound device or a missing file is
 //   one plain warning, and the game goes on.
 //
