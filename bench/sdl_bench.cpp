@@ -141,8 +141,10 @@ struct EngineScene {
     std::unique_ptr<eng::sdl::Canvas> canvas;
 };
 
-void BM_EngineDraws5000Sprites(benchmark::State& state) {
-    EngineScene s;
+// Draws a built scene through the engine's drawer, frame after frame.
+template <class Built>
+void engineDraws(benchmark::State& state, const char* frameName) {
+    Built s;
     SDL_Renderer* r = s.canvas->renderer();
     for (auto _ : state) {
         s.canvas->drawer().draw(eng::director(), {0, 0, 1024, 768});
@@ -150,8 +152,10 @@ void BM_EngineDraws5000Sprites(benchmark::State& state) {
     }
     state.counters["quads"] = static_cast<double>(s.canvas->drawer().stats().quads);
     state.counters["batches"] = static_cast<double>(s.canvas->drawer().stats().batches);
-    keepFrame("engine 5000", r);
+    keepFrame(frameName, r);
 }
+
+void BM_EngineDraws5000Sprites(benchmark::State& state) { engineDraws<EngineScene>(state, "engine 5000"); }
 
 // The same quads as a game would draw them without an engine: one textured quad a sprite.
 void BM_HandWrittenSdlLoopDraws5000Sprites(benchmark::State& state) {
@@ -244,17 +248,7 @@ void collect(const eng::Node& n, std::vector<HandQuad>& out) {
     for (; i < count; ++i) collect(*n.childAt(i), out);
 }
 
-void BM_EngineDrawsTheDressUpScreen(benchmark::State& state) {
-    DressUpScreen s;
-    SDL_Renderer* r = s.canvas->renderer();
-    for (auto _ : state) {
-        s.canvas->drawer().draw(eng::director(), {0, 0, 1024, 768});
-        SDL_RenderFlush(r);
-    }
-    state.counters["quads"] = static_cast<double>(s.canvas->drawer().stats().quads);
-    state.counters["batches"] = static_cast<double>(s.canvas->drawer().stats().batches);
-    keepFrame("engine dress-up", r);
-}
+void BM_EngineDrawsTheDressUpScreen(benchmark::State& state) { engineDraws<DressUpScreen>(state, "engine dress-up"); }
 
 // The same screen's quads, collected once, drawn one SDL_RenderGeometry call each.
 void BM_HandWrittenSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
