@@ -136,8 +136,11 @@ void Node::stopAllActions() {
 }
 
 void Node::stopAction(Action* action) {
-    for (auto& a : actions_)
-        if (a.get() == action) Engine::current().director().retireAction(std::move(a));
+    auto it = std::find_if(actions_.begin(), actions_.end(), [&](const ActionPtr& a) { return a.get() == action; });
+    if (it == actions_.end()) return;
+    ActionPtr stopped = std::move(*it);
+    actions_.erase(it);  // nothing else clears the slot: a long-lived node would collect them
+    Engine::current().director().retireAction(std::move(stopped));
 }
 
 size_t Node::numberOfRunningActions() const {
