@@ -335,16 +335,13 @@ void Director::stepActions(float dt) {
 }
 
 void Director::compact() {
-    auto squeeze = [](std::vector<Node*>& v, size_t Node::*slot) {
-        size_t w = 0;
-        for (size_t r = 0; r < v.size(); ++r)
-            if (v[r]) {
-                v[r]->*slot = w;
-                v[w++] = v[r];
-            }
-        v.resize(w);
-    };
-    squeeze(updated_, &Node::updateSlot_);
+    size_t w = 0;
+    for (Node* n : updated_)
+        if (n) {
+            n->updateSlot_ = w;
+            updated_[w++] = n;
+        }
+    updated_.resize(w);
     holes_ = false;
 }
 
