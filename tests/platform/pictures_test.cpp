@@ -106,6 +106,39 @@ TEST(PictureStore, WaitingForAPictureGivesItsPixelsWhateverStateItIsIn) {
     EXPECT_EQ(store.waiting(), 0u);
 }
 
+TEST(PictureStore, DecodesAheadTwoScreensOfPixelsAtMostAndWhatIsAskedForAtOnce) {
+    kit::TempDir dir;
+    kit::writePicture(dir / "screen.png", 1024, 768, [](int, int) { return kit::kBlue; });
+    std::string bytes;
+    {
+        std::ifstream in(dir / "screen.png", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    constexpr size_t kScreen = 1024u * 768u * 4u;
+    sdl::PictureStore store;
+    for (const char* key : {"p0", "p1", "p2", "p3"}) store.decodeLater(key, bytes);
+    ASSERT_TRUE(eventually([&] { return store.decoding() == 0; }));
+    EXPECT_EQ(store.bytesKept(), 2 * kScreen) << "two screens decoded ahead, the others wait as bytes";
+    EXPECT_EQ(store.waiting(), 4u);
+
+    std::string error;
+    bool notYet = false;
+    EXPECT_EQ(store.take("p3", "", error, false, notYet), nullptr);
+    EXPECT_TRUE(notYet);
+    ASSERT_TRUE(eventually([&] { return store.decoding() == 0; }));
+    EXPECT_EQ(store.bytesKept(), 3 * kScreen) << "asked for, p3 is decoded beyond the two screens";
+    EXPECT_NE(store.take("p3", "", error, false, notYet), nullptr);
+    EXPECT_EQ(store.bytesKept(), 2 * kScreen) << "and nothing more is decoded ahead while p0 and p1 wait";
+
+    store.setAside("p0");
+    ASSERT_TRUE(eventually([&] { return store.decoding() == 0; }));
+    EXPECT_EQ(store.bytesKept(), 2 * kScreen) << "p0's room went to p2";
+    EXPECT_EQ(store.waiting(), 2u) << "p0 set aside waits for nothing";
+    sdl::SurfacePtr p0 = store.take("p0", "", error, true, notYet);
+    ASSERT_NE(p0, nullptr) << error << ": decoded again from its bytes";
+    EXPECT_EQ(p0->w, 1024);
+}
+
 // ---------------------------------------------------------------- the window's drawer
 // The window's way of drawing (pictures not waited for) on a software renderer, so
 // that no display is needed.
@@ -166,12 +199,48 @@ TEST_F(WindowDrawing, AFrameMakesAtMostAFullScreenOfNewTexturesAndAlwaysOne) {
             s->setPosition(512, 384);
             scene->addChild(s);
         }
-        allDecoded();
         for (size_t f = 0; f < c.perFrame.size(); ++f) {
+            allDecoded();  // (pictures beyond what is decoded ahead follow the first taken)
             draw();
             EXPECT_EQ(drawer->stats().texturesMade, c.perFrame[f]) << "frame " << f;
         }
     }
+}
+
+TEST_F(WindowDrawing, AStreetScrollingByShowsEachPieceAsItComesInAndHoldsOnlyThoseNearTheView) {
+    // Seven full-screen pieces side by side, moving left as the skating run's street does.
+    constexpr int kPieces = 7, kSpeed = 8;
+    std::vector<Rgb> colours;
+    Node* street = Node::create();
+    scene->addChild(street);
+    for (int i = 0; i < kPieces; ++i) {
+        const Rgb c{static_cast<uint8_t>(40 + 30 * i), 200, static_cast<uint8_t>(250 - 30 * i)};
+        colours.push_back(c);
+        const std::string file = "piece" + std::to_string(i) + ".png";
+        kit::writePicture(dir / file, 1024, 768, [c](int, int) { return c; });
+        Sprite* s = Sprite::create(file);
+        s->setPosition(512.f + 1024.f * i, 384);
+        street->addChild(s);
+    }
+    size_t mostTextures = 0, mostKept = 0;
+    int frame = 0;
+    for (int x = 0; x <= (kPieces - 1) * 1024; x += kSpeed, ++frame) {
+        street->setPosition(static_cast<float>(-x), 0);
+        director().stepFrame();
+        allDecoded();  // what was asked for is ready; what was not, is not
+        drawer->draw(director(), {0, 0, 256, 192});  // a quarter-size window: the same frames, drawn sooner
+        for (int column : {0, 1023}) {
+            const int piece = (x + column) / 1024;
+            Uint8 r, g, b;
+            SDL_GetRGB(static_cast<const Uint32*>(target->pixels)[96 * (target->pitch / 4) + column / 4], target->format, &r, &g, &b);
+            ASSERT_EQ((Rgb{r, g, b}), colours[piece]) << "piece " << piece << " at x " << x;
+        }
+        mostTextures = std::max(mostTextures, drawer->stats().textures);
+        mostKept = std::max(mostKept, sdl::PictureStore::shared()->bytesKept());
+    }
+    EXPECT_LE(mostTextures, 5u) << "two in view, one coming, two going";
+    EXPECT_LE(mostKept, sdl::PictureStore::kAheadBytes);
+    EXPECT_TRUE(engine.warnings.empty()) << engine.warnings.front();
 }
 
 TEST_F(WindowDrawing, TextSharesTheFrameBudgetWithPictures) {

@@ -29,6 +29,9 @@ constexpr uint64_t kSweepEvery = 60;
 // long, the textures it has not drawn are freed (a screen covered by a pushed one
 // keeps its own, which it needs again when the pushed one is popped).
 constexpr uint64_t kLeftBehindFrames = 60;
+// A picture whose sprites have all been far out of view this long is freed (a
+// street that scrolls by holds only the pieces around the view).
+constexpr uint64_t kFarFrames = 60;
 // A whole picture's corners, bottom left first, counter-clockwise (v runs downwards).
 constexpr SDL_FPoint kWholeUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
@@ -108,6 +111,8 @@ void SceneDrawer::begin(Size design, const SDL_Rect& vp) {
     stats_.texturesMade = stats_.textsMade = 0;
     if (design.width <= 0 || design.height <= 0) design = {static_cast<float>(vp.w), static_cast<float>(vp.h)};
     const float sx = vp.w / design.width, sy = vp.h / design.height;
+    marginX_ = vp.w / 2;
+    marginY_ = vp.h / 2;
     // Design points have their origin at the bottom left; target pixels at the top left.
     toPixels_ = Affine{sx, 0, 0, -sy, static_cast<float>(vp.x), static_cast<float>(vp.y + vp.h)};
     SDL_RenderSetClipRect(r_, nullptr);
@@ -243,8 +248,13 @@ void SceneDrawer::node(const Node& n, const Affine& parentWorld) {
 // ---------------------------------------------------------------- node kinds
 void SceneDrawer::sprite(const Sprite& s, const Affine& m, uint8_t alpha) {
     if (s.getTexture().empty() || alpha == 0) return;  // a sprite without a picture shows nothing
-    const Texture& t = picture(s.getTexture());
     const Size cs = s.getContentSize();
+    switch (sight(pixelBox(m, cs))) {
+    case Sight::InView: break;
+    case Sight::Near: picture(s.getTexture()); return;  // ready before it scrolls in
+    case Sight::Far: farAway(s.getTexture()); return;
+    }
+    const Texture& t = picture(s.getTexture());
     quad(t, m, 0, 0, cs.width, cs.height, 0, 0, 1, 1, whiteWithAlpha(alpha), SDL_BLENDMODE_BLEND);
 }
 
@@ -348,6 +358,21 @@ void SceneDrawer::particles(const ParticleSystem& p, const Affine& m, uint8_t al
         const Vec2 px[4] = {m.apply(at[0]), m.apply(at[1]), m.apply(at[2]), m.apply(at[3])};
         corners(px, kWholeUv, col);
     }
+}
+
+SceneDrawer::Sight SceneDrawer::sight(const SDL_Rect& box) const {
+    const SDL_Rect seen = intersect(box, clip_);
+    if (seen.w > 0 && seen.h > 0) return Sight::InView;
+    const SDL_Rect nearby{clip_.x - marginX_, clip_.y - marginY_, clip_.w + 2 * marginX_, clip_.h + 2 * marginY_};
+    const SDL_Rect near = intersect(box, nearby);
+    return near.w > 0 && near.h > 0 ? Sight::Near : Sight::Far;
+}
+
+// A texture counts the frames its sprites are far; decoded pixels nobody will
+// want soon go back to the file's bytes.
+void SceneDrawer::farAway(const std::string& file) {
+    if (auto it = pictures_.find(file); it != pictures_.end()) it->second.lastFar = frame_;
+    else store_->setAside(PictureStore::key(root_, file));
 }
 
 void SceneDrawer::fill(const SDL_Rect& r, uint8_t alpha) {
@@ -482,6 +507,9 @@ void SceneDrawer::sweep() {
     store_->forgetUntaken(frame_, kPictureIdleFrames);
     stats_.waitingBytes = store_->bytesKept();
     if (frame_ > kPictureIdleFrames) dropUnusedSince(pictures_, frame_ - kPictureIdleFrames);
+    dropWhere(pictures_, [this](const std::string&, const Texture& t) {
+        return t.lastFar > t.lastUsed && t.lastUsed + kFarFrames < frame_;
+    });
     if (frame_ > kTextIdleFrames) dropUnusedSince(texts_, frame_ - kTextIdleFrames);
     stats_.textures = pictures_.size();
     stats_.texts = texts_.size();

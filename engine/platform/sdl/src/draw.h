@@ -4,7 +4,9 @@
 //
 // Every node of the shown scene is drawn in draw order (z, then order of
 // adding) with its full world transform; an invisible node hides its subtree;
-// a node's opacity is its own (children keep theirs). Sprites and buttons show
+// a node's opacity is its own (children keep theirs). A sprite wholly out of
+// view is not drawn; within half a screen of it, its texture is made ready for
+// when it comes into view. Sprites and buttons show
 // their picture, progress bars the cropped part of theirs, labels their text,
 // particle effects their particles with the file's blend mode; a scroll view
 // clips its children to its box. Transitions show their two scenes: the fade
@@ -66,7 +68,8 @@ private:
     struct Texture {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
-        uint64_t lastUsed = 0;  // the engine frame it was last drawn in
+        uint64_t lastUsed = 0;  // the engine frame it was last drawn in (or made ready, near the view)
+        uint64_t lastFar = 0;   // the last frame a sprite of it was far out of view
     };
     static size_t bytes(const Texture& t) { return static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4; }
 
@@ -78,6 +81,9 @@ private:
     void label(const Label& l, const Affine& m, uint8_t alpha);
     void particles(const ParticleSystem& p, const Affine& m, uint8_t alpha);
     void fill(const SDL_Rect& r, uint8_t alpha);  // black
+    enum class Sight { InView, Near, Far };
+    Sight sight(const SDL_Rect& box) const;  // of target pixels, against this frame's clip
+    void farAway(const std::string& file);
 
     // A quad of the texture's [u0,u1] x [v0,v1] (v downwards) over the local
     // rectangle (x, y, w, h) (y upwards), through m.
@@ -122,6 +128,7 @@ private:
     // This frame: design -> target pixels, the clip, the engine's frame.
     Affine toPixels_;
     SDL_Rect clip_{};
+    int marginX_ = 0, marginY_ = 0;  // what counts as near the clip: half the viewport
     uint64_t frame_ = 0, lastSweep_ = 0;
     // The scene shown alone (no transition, nothing pushed over another) and since when.
     uint64_t settledScene_ = 0, settledSince_ = 0;

@@ -24,12 +24,13 @@ SurfacePtr decodePicture(const std::string& bytes, std::string& error) {
         error = "picture of " + std::to_string(raw->w) + " x " + std::to_string(raw->h) + " is out of bounds";
         return nullptr;
     }
-    // 32-bit pictures are kept as decoded: the renderers take them as they are. Others
-    // (RGB, palettes, grey) would be converted when their texture is made, on the game
-    // thread; here, on a worker, is cheaper.
+    // 32-bit pictures are kept as decoded (bytes R, G, B, A). Others (RGB, palettes,
+    // grey) would be converted when their texture is made, on the game thread; here,
+    // on a worker, they become the same: the byte order the GL driver stores, which
+    // it copies as it is (about five times faster than swapping the channels).
     if (raw->format->BytesPerPixel == 4) return raw;
-    SurfacePtr argb(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    return argb ? std::move(argb) : std::move(raw);
+    SurfacePtr rgba(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    return rgba ? std::move(rgba) : std::move(raw);
 }
 
 SurfacePtr placeholderPicture() {
@@ -69,6 +70,7 @@ void PictureStore::keep(const std::string& key, SurfacePtr pixels) {
     std::lock_guard<std::mutex> lock(mutex_);
     Entry& e = entries_[key];
     e.state = State::Done;
+    e.wanted = false;
     e.bytes.clear();
     e.pixels = std::move(pixels);
     e.error.clear();
@@ -90,45 +92,95 @@ void PictureStore::decode(Entry& e, std::string bytes, const std::string& path) 
 }
 
 void PictureStore::enqueue(const std::string& key, Entry e) {
+    const bool wanted = e.wanted;
     entries_[key] = std::move(e);
-    queue_.push_back(key);
+    (wanted ? wanted_ : ahead_).push_back(key);
     if (workers_.empty())
         for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { work(); });
-    queued_.notify_one();
+    queued_.notify_all();
+}
+
+void PictureStore::want(const std::string& key, Entry& e) {
+    if (e.wanted) return;
+    e.wanted = true;
+    e.state = State::Queued;
+    wanted_.push_back(key);
+    queued_.notify_all();
 }
 
 void PictureStore::decodeLater(const std::string& key, std::string bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (entries_.count(key)) return;
     Entry e;
+    int w = 0, h = 0;
+    if (pngHeaderSize(bytes, w, h)) e.expected = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     e.bytes = std::move(bytes);
     enqueue(key, std::move(e));
+}
+
+size_t PictureStore::aheadBytes() const {
+    size_t n = 0;
+    for (const auto& [key, e] : entries_) {
+        if (e.state == State::Running) n += e.expected;
+        else if (e.pixels) n += static_cast<size_t>(e.pixels->pitch) * static_cast<size_t>(e.pixels->h);
+    }
+    return n;
+}
+
+// What is asked for always starts; what is decoded ahead while it fits (and always
+// one, however large, when nothing else is held).
+bool PictureStore::startable(const Entry& e, size_t ahead) {
+    return e.state == State::Queued && (e.wanted || ahead == 0 || ahead + e.expected <= kAheadBytes);
+}
+
+bool PictureStore::nextJob(std::string& key) {
+    while (!wanted_.empty()) {
+        key = std::move(wanted_.front());
+        wanted_.pop_front();
+        auto it = entries_.find(key);
+        if (it != entries_.end() && it->second.state == State::Queued) return true;
+    }
+    const size_t ahead = aheadBytes();
+    while (!ahead_.empty()) {
+        auto it = entries_.find(ahead_.front());
+        if (it == entries_.end() || it->second.state != State::Queued || it->second.wanted) {
+            ahead_.pop_front();  // taken, set aside or asked for since
+            continue;
+        }
+        if (!startable(it->second, ahead)) return false;  // waits until pixels are taken
+        key = std::move(ahead_.front());
+        ahead_.pop_front();
+        return true;
+    }
+    return false;
 }
 
 void PictureStore::work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
         if (stopping_) {
             SDL_TLSCleanup();  // a failed decode left SDL's error text in this thread, which SDL did not start
             return;
         }
-        const std::string key = std::move(queue_.front());
-        queue_.pop_front();
-        auto it = entries_.find(key);
-        if (it == entries_.end() || it->second.state != State::Queued) continue;
-        it->second.state = State::Running;
-        std::string bytes = std::move(it->second.bytes);
-        const std::string path = it->second.path;
+        std::string key;
+        if (!nextJob(key)) {
+            queued_.wait(lock);
+            continue;
+        }
+        Entry& e = entries_[key];
+        e.state = State::Running;
+        std::string bytes = e.bytes;
+        const std::string path = e.path;
         lock.unlock();
         Entry done;
         decode(done, std::move(bytes), path);
         lock.lock();
         // Only take() removes a running entry, and it waits for it first.
-        Entry& e = entries_[key];
-        e.pixels = std::move(done.pixels);
-        e.error = std::move(done.error);
-        e.state = State::Done;
+        Entry& after = entries_[key];
+        after.pixels = std::move(done.pixels);
+        after.error = std::move(done.error);
+        after.state = State::Done;
+        after.wanted = false;
         finished_.notify_all();
     }
 }
@@ -142,6 +194,7 @@ SurfacePtr PictureStore::take(const std::string& key, const std::string& path, s
         if (!wait) {
             Entry e;
             e.path = path;
+            e.wanted = true;
             enqueue(key, std::move(e));
             notYet = true;
             return nullptr;
@@ -153,14 +206,16 @@ SurfacePtr PictureStore::take(const std::string& key, const std::string& path, s
         return std::move(now.pixels);
     }
     if (it->second.state != State::Done && !wait) {
+        if (it->second.state != State::Running) want(key, it->second);
         notYet = true;
         return nullptr;
     }
-    if (it->second.state == State::Queued) {
+    if (it->second.state == State::Queued || it->second.state == State::SetAside) {
         // Asked for now: decoded here rather than after everything queued before it.
         Entry e = std::move(it->second);
         entries_.erase(it);
         lock.unlock();
+        if (e.path.empty()) e.path = path;
         decode(e, std::move(e.bytes), e.path);
         if (!e.pixels) error = e.error;
         return std::move(e.pixels);
@@ -176,7 +231,18 @@ SurfacePtr PictureStore::take(const std::string& key, const std::string& path, s
     SurfacePtr s = std::move(it->second.pixels);
     if (!s) error = it->second.error;
     entries_.erase(it);
+    queued_.notify_all();  // room for the next picture decoded ahead
     return s;
+}
+
+void PictureStore::setAside(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = entries_.find(key);
+    if (it == entries_.end() || it->second.state != State::Done || !it->second.pixels || it->second.bytes.empty()) return;
+    it->second.pixels.reset();
+    it->second.state = State::SetAside;
+    it->second.doneSeen = 0;
+    queued_.notify_all();
 }
 
 void PictureStore::forgetUntaken(uint64_t now, uint64_t idle) {
@@ -186,6 +252,7 @@ void PictureStore::forgetUntaken(uint64_t now, uint64_t idle) {
         if (e.state == State::Done && (e.doneSeen == 0 || e.doneSeen > now)) e.doneSeen = now;  // (a new engine counts from 0)
         if (e.state == State::Done && now - e.doneSeen > idle) {
             it = entries_.erase(it);
+            queued_.notify_all();
         } else {
             ++it;
         }
@@ -194,13 +261,24 @@ void PictureStore::forgetUntaken(uint64_t now, uint64_t idle) {
 
 size_t PictureStore::waiting() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return entries_.size();
+    size_t n = 0;
+    for (const auto& [key, e] : entries_) n += e.state != State::SetAside;
+    return n;
 }
 
 size_t PictureStore::decoding() const {
     std::lock_guard<std::mutex> lock(mutex_);
     size_t n = 0;
-    for (const auto& [key, e] : entries_) n += e.state != State::Done;
+    for (const auto& [key, e] : entries_) n += e.state == State::Running || (e.state == State::Queued && e.wanted);
+    // Then what is decoded ahead, in order, as long as it fits.
+    size_t ahead = aheadBytes();
+    for (const std::string& key : ahead_) {
+        auto it = entries_.find(key);
+        if (it == entries_.end() || it->second.state != State::Queued || it->second.wanted) continue;
+        if (!startable(it->second, ahead)) break;
+        ahead += it->second.expected;
+        ++n;
+    }
     return n;
 }
 

@@ -35,13 +35,17 @@ SurfacePtr placeholderPicture();
 // Pixels decoded ahead of drawing, keyed by assets folder and file name. A
 // renderer takes them when it makes its texture; the store then forgets them, so
 // the pixels live once, in the texture. Decoding runs on two worker threads of
-// the store's own, in the order asked for, so that building a scene of large
-// pictures does not stall the frame that builds it (nor start a thread a picture).
+// the store's own, so that building a scene of large pictures does not stall the
+// frame that builds it (nor start a thread a picture): first what a renderer asks
+// for, then, in the order named, pictures decoded ahead while the pixels nobody
+// has taken yet fit in two full screens (a scene that names many large pictures
+// does not hold them all decoded at once).
 class PictureStore {
 public:
     // The process's store, alive while a decoder or a renderer holds it.
     static std::shared_ptr<PictureStore> shared();
     static std::string key(const std::string& root, const std::string& file) { return root + '\n' + file; }
+    static constexpr size_t kAheadBytes = 2u * 1024u * 768u * 4u;
 
     PictureStore() = default;
     ~PictureStore();  // waits for the decodes under way; those not started are dropped
@@ -49,40 +53,51 @@ public:
     PictureStore& operator=(const PictureStore&) = delete;
 
     void keep(const std::string& key, SurfacePtr pixels);
-    // Decodes the bytes on a worker thread.
+    // Decodes the bytes on a worker thread, ahead of the drawing that will ask for them.
     void decodeLater(const std::string& key, std::string bytes);
     // The pixels of key; null with error when unreadable. With wait, pixels not
     // decoded yet are decoded now (read from path when nothing was asked for
     // before). Without wait, pixels not decoded yet give null and notYet, and
-    // when nothing was asked for before, path is read and decoded on a worker.
+    // are decoded on a worker before anything decoded ahead (read from path when
+    // nothing was asked for before).
     SurfacePtr take(const std::string& key, const std::string& path, std::string& error, bool wait, bool& notYet);
+    // A picture no renderer will want soon: its decoded pixels are dropped (the
+    // file's bytes stay) and decoded again when it is taken.
+    void setAside(const std::string& key);
     // Decoded pixels nobody has taken for more than idle frames (a picture a
     // scene named and never showed) are let go; taken later, they are decoded
     // again. now is the caller's frame count.
     void forgetUntaken(uint64_t now, uint64_t idle);
 
-    size_t waiting() const;   // decoded or being decoded, not taken yet
-    size_t decoding() const;  // not decoded yet
+    size_t waiting() const;   // decoded, being decoded or to be, not taken yet (set aside: not)
+    size_t decoding() const;  // decodes the workers have to do now
     size_t bytesKept() const; // of the decoded pixels not taken yet
 
 private:
-    enum class State { Queued, Running, Done };
+    enum class State { Queued, Running, Done, SetAside };
     struct Entry {
         State state = State::Queued;
-        std::string bytes, path;  // what to decode: the bytes, or the file when there are none
+        bool wanted = false;      // asked for by a renderer: decoded first, room or not
+        std::string bytes, path;  // what to decode: the bytes (kept until taken), or the file when there are none
+        size_t expected = 0;      // of its pixels, from the file's header (0: not known)
         SurfacePtr pixels;
         std::string error;
         uint64_t doneSeen = 0;    // the first forgetUntaken frame that saw it decoded (0: none yet)
     };
     static void decode(Entry& e, std::string bytes, const std::string& path);
-    void enqueue(const std::string& key, Entry e);  // with mutex_ held
+    // With mutex_ held:
+    void enqueue(const std::string& key, Entry e);
+    void want(const std::string& key, Entry& e);
+    size_t aheadBytes() const;  // decoded and not taken, or being decoded
+    static bool startable(const Entry& e, size_t ahead);
+    bool nextJob(std::string& key);
     void work();
 
     static constexpr int kWorkers = 2;
     mutable std::mutex mutex_;
     std::condition_variable queued_, finished_;
     std::unordered_map<std::string, Entry> entries_;
-    std::deque<std::string> queue_;
+    std::deque<std::string> wanted_, ahead_;  // keys in the order asked for; stale ones are skipped
     std::vector<std::thread> workers_;  // started with the first decode asked for
     bool stopping_ = false;
 };
