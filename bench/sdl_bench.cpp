@@ -226,7 +226,8 @@ struct HandQuad {
 };
 
 // The screen's sprites in draw order (children below zero first, then the node, then the
-// others), each with its world transform and its own opacity, as the game shows them.
+// others), each with its world transform and its own opacity, as the game shows them;
+// those wholly outside the target are left out, as the engine leaves them out.
 void collect(const eng::Node& n, std::vector<HandQuad>& out) {
     if (!n.isVisible()) return;
     const size_t count = n.childCount();
@@ -239,11 +240,13 @@ void collect(const eng::Node& n, std::vector<HandQuad>& out) {
         const eng::Vec2 local[4] = {{0, 0}, {cs.width, 0}, {cs.width, cs.height}, {0, cs.height}};
         const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
         HandQuad q{s->getTexture(), {}};
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
         for (int k = 0; k < 4; ++k) {
             const eng::Vec2 p = m.apply(local[k]);
             q.v[k] = {{p.x, p.y}, {255, 255, 255, s->getOpacity()}, uv[k]};
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
         }
-        out.push_back(q);
+        if (x1 > std::max(x0, 0.f) && y1 > std::max(y0, 0.f) && x0 < 1024 && y0 < 768) out.push_back(q);
     }
     for (; i < count; ++i) collect(*n.childAt(i), out);
 }

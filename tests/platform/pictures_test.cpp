@@ -243,6 +243,24 @@ TEST_F(WindowDrawing, AStreetScrollingByShowsEachPieceAsItComesInAndHoldsOnlyTho
     EXPECT_TRUE(engine.warnings.empty()) << engine.warnings.front();
 }
 
+TEST_F(WindowDrawing, ASpriteScaledToNothingKeepsItsTextureReadyToGrow) {
+    kit::writePicture(dir / "red.png", 40, 40, [](int, int) { return kit::kRed; });
+    Sprite* s = Sprite::create("red.png");
+    s->setPosition(100, 100);
+    s->setScale(0);
+    scene->addChild(s);
+    allDecoded();
+    for (int i = 0; i < 200; ++i) {
+        director().stepFrame();
+        draw();
+    }
+    EXPECT_EQ(drawer->stats().textures, 1u);
+    s->setScale(1);
+    director().stepFrame();
+    draw();
+    EXPECT_EQ(at(100, 100), kit::kRed) << "shown on the first frame it has a size";
+}
+
 TEST_F(WindowDrawing, TextSharesTheFrameBudgetWithPictures) {
     if (sdl::resolveFont("Arial", false, dir.str()).empty()) GTEST_SKIP() << "no Liberation Sans (install fonts-liberation)";
     kit::writePicture(dir / "screen.png", 1024, 768, [](int, int) { return kit::kBlue; });

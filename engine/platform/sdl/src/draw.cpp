@@ -363,9 +363,9 @@ void SceneDrawer::particles(const ParticleSystem& p, const Affine& m, uint8_t al
 SceneDrawer::Sight SceneDrawer::sight(const SDL_Rect& box) const {
     const SDL_Rect seen = intersect(box, clip_);
     if (seen.w > 0 && seen.h > 0) return Sight::InView;
-    const SDL_Rect nearby{clip_.x - marginX_, clip_.y - marginY_, clip_.w + 2 * marginX_, clip_.h + 2 * marginY_};
-    const SDL_Rect near = intersect(box, nearby);
-    return near.w > 0 && near.h > 0 ? Sight::Near : Sight::Far;
+    // Edges that touch count: a sprite scaled to nothing, about to grow, is near where it stands.
+    const SDL_Rect near = intersect(box, {clip_.x - marginX_, clip_.y - marginY_, clip_.w + 2 * marginX_, clip_.h + 2 * marginY_});
+    return near.w >= 0 && near.h >= 0 ? Sight::Near : Sight::Far;
 }
 
 // A texture counts the frames its sprites are far; decoded pixels nobody will
