@@ -95,6 +95,7 @@ View* Desktop::openWindow(const std::string& title) {
             SDL_RendererInfo info;
             vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
             drawer = std::make_unique<SceneDrawer>(renderer, options.assetsRoot, true, false);
+            drawer->warmUp();
         } else {
             why = std::string("cannot open a window: ") + SDL_GetError();
         }

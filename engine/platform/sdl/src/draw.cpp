@@ -105,6 +105,33 @@ SceneDrawer::~SceneDrawer() {
     if (white_.tex) SDL_DestroyTexture(white_.tex);
 }
 
+void SceneDrawer::warmUp() {
+    const SDL_Rect clip{0, 0, 8, 8};
+    SDL_RenderSetClipRect(r_, &clip);  // frames draw clipped to their viewport
+    // Pictures (R, G, B, A), then texts and the particle dot; each blended and added.
+    for (Uint32 format : {SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_ARGB8888}) {
+        SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, format));
+        SDL_Texture* t = s ? SDL_CreateTextureFromSurface(r_, s.get()) : nullptr;
+        if (!t) continue;
+        SDL_SetTextureScaleMode(t, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        for (SDL_BlendMode blend : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD}) {
+            SDL_SetTextureBlendMode(t, blend);
+            const SDL_Color c{255, 255, 255, 128};
+            const SDL_Vertex v[4] = {{{0, 8}, c, {0, 1}}, {{8, 8}, c, {1, 1}}, {{8, 0}, c, {1, 0}}, {{0, 0}, c, {0, 0}}};
+            const int index[6] = {0, 1, 2, 0, 2, 3};
+            SDL_RenderGeometry(r_, t, v, 4, index, 6);
+        }
+        SDL_RenderFlush(r_);
+        SDL_DestroyTexture(t);
+    }
+    // The fade's black.
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 128);
+    SDL_RenderFillRect(r_, &clip);
+    SDL_RenderFlush(r_);
+    SDL_RenderSetClipRect(r_, nullptr);
+}
+
 // ---------------------------------------------------------------- the frame
 void SceneDrawer::begin(Size design, const SDL_Rect& vp) {
     stats_.quads = stats_.batches = 0;

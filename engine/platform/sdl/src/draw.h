@@ -63,6 +63,10 @@ public:
     // design area shown whole.
     void draw(const Director& d, const SDL_Rect& viewport);
     const DrawStats& stats() const { return stats_; }
+    // Draws each way of drawing the game uses once, into the back buffer the first
+    // frame clears: a driver that builds its code for one at its first use (llvmpipe:
+    // 5 to 15 ms each) does it here rather than in the frame that first shows it.
+    void warmUp();
 
 private:
     struct Texture {
