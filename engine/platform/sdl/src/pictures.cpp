@@ -140,19 +140,16 @@ bool PictureStore::nextJob(std::string& key) {
         auto it = entries_.find(key);
         if (it != entries_.end() && it->second.state == State::Queued) return true;
     }
-    const size_t ahead = aheadBytes();
-    while (!ahead_.empty()) {
-        auto it = entries_.find(ahead_.front());
-        if (it == entries_.end() || it->second.state != State::Queued || it->second.wanted) {
-            ahead_.pop_front();  // taken, set aside or asked for since
-            continue;
-        }
-        if (!startable(it->second, ahead)) return false;  // waits until pixels are taken
-        key = std::move(ahead_.front());
-        ahead_.pop_front();
-        return true;
-    }
-    return false;
+    while (!ahead_.empty() && !stillAhead(ahead_.front())) ahead_.pop_front();
+    if (ahead_.empty() || !startable(*stillAhead(ahead_.front()), aheadBytes())) return false;  // waits for room
+    key = std::move(ahead_.front());
+    ahead_.pop_front();
+    return true;
+}
+
+const PictureStore::Entry* PictureStore::stillAhead(const std::string& key) const {
+    auto it = entries_.find(key);
+    return it != entries_.end() && it->second.state == State::Queued && !it->second.wanted ? &it->second : nullptr;
 }
 
 void PictureStore::work() {
@@ -273,10 +270,10 @@ size_t PictureStore::decoding() const {
     // Then what is decoded ahead, in order, as long as it fits.
     size_t ahead = aheadBytes();
     for (const std::string& key : ahead_) {
-        auto it = entries_.find(key);
-        if (it == entries_.end() || it->second.state != State::Queued || it->second.wanted) continue;
-        if (!startable(it->second, ahead)) break;
-        ahead += it->second.expected;
+        const Entry* e = stillAhead(key);
+        if (!e) continue;
+        if (!startable(*e, ahead)) break;
+        ahead += e->expected;
         ++n;
     }
     return n;

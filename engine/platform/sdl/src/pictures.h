@@ -91,6 +91,9 @@ private:
     size_t aheadBytes() const;  // decoded and not taken, or being decoded
     static bool startable(const Entry& e, size_t ahead);
     bool nextJob(std::string& key);
+    // The entry a key of ahead_ stands for while it is still to be decoded ahead
+    // (null: taken, set aside or asked for since).
+    const Entry* stillAhead(const std::string& key) const;
     void work();
 
     static constexpr int kWorkers = 2;
