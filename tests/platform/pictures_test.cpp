@@ -25,6 +25,11 @@ bool eventually(const std::function<bool()>& cond) {
     return cond();
 }
 
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 sdl::SurfacePtr solid(int w, int h) {
     sdl::SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     SDL_FillRect(s.get(), nullptr, SDL_MapRGB(s->format, 255, 0, 0));
@@ -84,11 +89,7 @@ TEST(PictureStore, WithoutWaitingAPictureNotDecodedYetIsReadAndDecodedOnAWorker)
 TEST(PictureStore, WaitingForAPictureGivesItsPixelsWhateverStateItIsIn) {
     kit::TempDir dir;
     kit::writePicture(dir / "red.png", 30, 20, [](int, int) { return kit::kRed; });
-    std::string bytes;
-    {
-        std::ifstream in(dir / "red.png", std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string bytes = fileBytes(dir / "red.png");
     sdl::PictureStore store;
     // Many decodes asked for at once, then each one waited for: queued, running or done.
     for (int i = 0; i < 40; ++i) store.decodeLater("p" + std::to_string(i), bytes);
@@ -109,11 +110,7 @@ TEST(PictureStore, WaitingForAPictureGivesItsPixelsWhateverStateItIsIn) {
 TEST(PictureStore, DecodesAheadTwoScreensOfPixelsAtMostAndWhatIsAskedForAtOnce) {
     kit::TempDir dir;
     kit::writePicture(dir / "screen.png", 1024, 768, [](int, int) { return kit::kBlue; });
-    std::string bytes;
-    {
-        std::ifstream in(dir / "screen.png", std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string bytes = fileBytes(dir / "screen.png");
     constexpr size_t kScreen = 1024u * 768u * 4u;
     sdl::PictureStore store;
     for (const char* key : {"p0", "p1", "p2", "p3"}) store.decodeLater(key, bytes);
