@@ -69,7 +69,14 @@ std::function<eng::Scene*()> startScene(const std::string& s) {
     return it->second;
 }
 
-Game::Game(Options o) : echo_(o.echoTrace) {
+struct Game::Scripted {
+    Scripted(std::vector<Command> cmds, Game& g, std::string n) : player(std::move(cmds)), driver(g), name(std::move(n)) {}
+    ScriptPlayer player;
+    GameDriver driver;
+    std::string name;
+};
+
+Game::Game(Options o) : echo_(o.echoTrace), onTrace_(std::move(o.onTrace)) {
     eng::headless::Options h;
     h.assetsRoot = o.assets.empty() ? defaultAssetsDir() : o.assets;
     h.adSdk = o.adSdk;
@@ -78,9 +85,11 @@ Game::Game(Options o) : echo_(o.echoTrace) {
 #ifdef PLAYDAY_HAVE_SDL
     if (o.withRenderer) parts.renderer = eng::sdl::softwareRenderer(h.assetsRoot);
 #endif
+    if (o.platform) o.platform(parts);
     parts.traceSink = [this](const std::string& line) {
         trace_.push_back(line);
         if (echo_) std::cout << line << '\n';
+        if (onTrace_) onTrace_(line);
     };
     engine_ = std::make_unique<eng::Engine>(std::move(parts));
     eng::seedRandom(o.seed);
@@ -90,22 +99,33 @@ Game::Game(Options o) : echo_(o.echoTrace) {
 }
 
 Game::~Game() {
+    scripted_.reset();
     release_app_delegate();
     AppDelegate::setFirstScene(nullptr);
     engine_.reset();
 }
 
 bool Game::run(const std::string& script, const std::string& name) {
+    if (!start(script, name)) return false;
+    while (step()) eng::director().stepFrame();
+    return error_.empty();
+}
+
+bool Game::start(const std::string& script, const std::string& name) {
+    scripted_.reset();
+    error_.clear();
     std::vector<Command> cmds;
     if (!parseScript(script, name, cmds, error_)) return false;
-    ScriptPlayer player(std::move(cmds));
-    GameDriver driver(*this);
-    while (player.beforeFrame(driver)) eng::director().stepFrame();
-    if (!player.error().empty()) {
-        error_ = name + ":" + player.error();
-        return false;
-    }
+    scripted_ = std::make_unique<Scripted>(std::move(cmds), *this, name);
     return true;
+}
+
+bool Game::step() {
+    if (!scripted_) return false;
+    if (scripted_->player.beforeFrame(scripted_->driver)) return true;
+    if (!scripted_->player.error().empty()) error_ = scripted_->name + ":" + scripted_->player.error();
+    scripted_.reset();
+    return false;
 }
 
 void Game::wait(double seconds) { frames(static_cast<int>(std::lround(seconds * 60))); }

@@ -20,6 +20,10 @@ struct Options {
     std::string assets;             // empty: the pack the build points at
     bool echoTrace = false;         // also write trace lines to stdout
     bool withRenderer = true;       // software renderer for screenshots, where built
+    // The platform under the game: the headless parts unless this swaps in its own
+    // backends (the page's audio, pictures, drawing and view) before the engine is made.
+    std::function<void(eng::PlatformParts&)> platform;
+    std::function<void(const std::string& line)> onTrace;  // each trace line as it is made
 };
 
 // Screens that --start accepts, and their scene factories.
@@ -45,6 +49,12 @@ public:
     // "NAME:LINE: reason", when a line is bad; nothing runs then.
     bool run(const std::string& script, const std::string& name = "script");
     const std::string& error() const { return error_; }
+    // The same, a frame at a time, for a frame loop that is not the runner's (the
+    // page's): start() parses (false with error() set, as run()); before each frame
+    // step() runs the commands due and says whether to run the frame (false: the
+    // script is over, with error() set when a screenshot failed).
+    bool start(const std::string& script, const std::string& name = "script");
+    bool step();
 
     // The same commands as calls.
     void wait(double seconds);       // whole frames, rounded to the nearest
@@ -78,6 +88,9 @@ private:
     std::vector<std::string> trace_;
     std::string error_;
     bool echo_ = false;
+    std::function<void(const std::string&)> onTrace_;
+    struct Scripted;
+    std::unique_ptr<Scripted> scripted_;
 };
 
 }  // namespace play
