@@ -62,7 +62,9 @@ test('the demo plays to its end with no console error, as headless does', { time
   const trace = await page.evaluate(() => window.playday.trace);
   await context.close();
   assert.deepStrictEqual(problems(said), []);
-  const expected = headless(['--demo', '--seed', '2', '--trace', '/dev/stdout']);
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'playday-')), 'demo.trace');
+  headless(['--demo', '--seed', '2', '--trace', file]);
+  const expected = fs.readFileSync(file, 'utf8').split('\n').filter((l) => l.length > 0);
   assert.deepStrictEqual(firstDifference(trace, expected), null);
   assert.ok(trace.some((l) => l.includes('running Skatting_PlayArea_View')), 'the tour reaches the skating run');
 });
