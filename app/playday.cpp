@@ -141,7 +141,7 @@ int runWindow(const Args& a, const std::string& scriptText) {
     eng::sdl::DesktopOptions d;
     d.assetsRoot = a.assets.empty() ? play::defaultAssetsDir() : a.assets;
     eng::PlatformParts parts = eng::sdl::desktopParts(d);
-    parts.jni = eng::headless::recordingJni(a.adSdk, bridge::hostActivityClass());
+    parts.jni = eng::headless::recordingJni(a.adSdk ? bridge::javaMethods() : std::vector<eng::JavaMethod>{});
     std::ofstream traceFile;
     if (!a.traceOut.empty()) {
         traceFile.open(a.traceOut);

@@ -137,6 +137,8 @@ void SceneDrawer::begin(Size design, const SDL_Rect& vp) {
     stats_.quads = stats_.batches = 0;
     stats_.texturesMade = stats_.textsMade = 0;
     if (design.width <= 0 || design.height <= 0) design = {static_cast<float>(vp.w), static_cast<float>(vp.h)};
+    uploadPixelsPerFrame_ = static_cast<long>(design.width) * static_cast<long>(design.height);
+    store_->setScreen(design);
     const float sx = vp.w / design.width, sy = vp.h / design.height;
     marginX_ = vp.w / 2;
     marginY_ = vp.h / 2;
@@ -466,7 +468,7 @@ void SceneDrawer::setClip(const SDL_Rect* r) {
 
 // ---------------------------------------------------------------- textures
 bool SceneDrawer::roomFor(long pixels) const {
-    return stats_.texturesMade + stats_.textsMade == 0 || uploadedPixels_ + pixels <= kUploadPixelsPerFrame;
+    return stats_.texturesMade + stats_.textsMade == 0 || uploadedPixels_ + pixels <= uploadPixelsPerFrame_;
 }
 
 SceneDrawer::Texture SceneDrawer::upload(SurfacePtr s, bool smooth) {

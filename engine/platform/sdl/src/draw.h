@@ -120,7 +120,7 @@ private:
     // makes at most a full screen's worth of pixels of new textures (pictures and
     // texts) a frame, and always one, so that a new scene never costs one long frame.
     bool roomFor(long pixels) const;
-    static constexpr long kUploadPixelsPerFrame = 1024L * 768L;
+    long uploadPixelsPerFrame_ = 0;  // a full screen of the design
     long uploadedPixels_ = 0;
     std::shared_ptr<PictureStore> store_;
     std::unordered_map<std::string, Texture> pictures_;
