@@ -102,6 +102,7 @@ private:
     bool Gate_Open(const Step_Row& row, eng::Vec2 p) const;
     bool Holds(const Box& box, eng::Vec2 p) const;
     void Return_To_Place(eng::Sprite* s, eng::Vec2 place, int step);
+    void Hold(eng::Sprite* s);  // taken in hand or landed: its way back stops
     void Show_Hand_At(float x, float y);
     eng::Vec2 At(float x, float y) const { return Units.design(x, y); }
     float Mean() const { return Units.meanDesign(); }
