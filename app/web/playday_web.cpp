@@ -75,6 +75,8 @@ bool readFile(const std::string& path, std::string& text) {
 play::Game* g_game = nullptr;
 play::DemoReport g_report;
 play::StepsDriver* g_tour = nullptr;
+play::ScriptPlayer* g_script = nullptr;
+play::EngineDriver g_driver;
 
 void stop(const std::string& why) {
     eng::web::publishError(why);
@@ -96,15 +98,15 @@ int main(int argc, char** argv) {
         stop("playday: " + why);
         return 0;
     }
-    std::string scriptText;
+    std::vector<play::Command> commands;
     if (!a.script.empty()) {
-        std::vector<play::Command> cmds;
-        if (!readFile(kScriptFile, scriptText)) {
+        std::string text;
+        if (!readFile(kScriptFile, text)) {
             stop(a.script + ":0: cannot read the script");
             return 0;
         }
-        if (!play::parseScript(scriptText, a.script, cmds, why)) {  // a bad line stops before anything runs
-            stop(why);
+        if (play::Failure f = play::parseScript(text, a.script, commands)) {  // a bad line stops before anything runs
+            stop(f.message);
             return 0;
         }
     }
@@ -119,16 +121,17 @@ int main(int argc, char** argv) {
         w.assetsRoot = kAssets;
         eng::web::install(p, w);
     };
-    o.onTrace = eng::web::publishTrace;
+    o.traceTo = eng::web::publishTrace;
     g_game = new play::Game(o);
 
-    std::function<bool()> beforeFrame = [] { return true; };  // the player's own game, until it ends
+    // As headless: a script plays its every line; the demo, and the player's own game, stop when the game ends.
+    std::function<bool()> beforeFrame = [] { return !g_game->ended(); };
     std::function<void()> onEnd = [] { eng::web::publishEnded(); };
     if (!a.script.empty()) {
-        g_game->start(scriptText, a.script);
-        beforeFrame = [] { return g_game->step(); };
+        g_script = new play::ScriptPlayer(std::move(commands), a.script);
+        beforeFrame = [] { return g_script->beforeFrame(g_driver); };
         onEnd = [] {
-            if (!g_game->error().empty()) eng::web::publishError(g_game->error());
+            if (g_script->failure()) eng::web::publishError(g_script->failure().message);
             eng::web::publishEnded();
         };
     } else if (a.demo) {
@@ -138,6 +141,7 @@ int main(int argc, char** argv) {
         beforeFrame = [] { return g_tour->beforeFrame() && !g_game->ended(); };
         onEnd = [] {
             for (const std::string& f : g_report.failures) eng::web::publishError("demo: " + f);
+            if (!g_tour->done()) eng::web::publishError("demo: the tour did not reach its end");
             eng::web::publishEnded();
         };
     }

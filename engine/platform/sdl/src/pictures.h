@@ -2,6 +2,8 @@
 // and the renderers that draw it, so that a file is read and decoded once.
 #pragma once
 
+#include <engine_draw/drawing.h>
+
 #include <SDL.h>
 
 #include <condition_variable>
@@ -25,12 +27,20 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// Decodes a whole file, in the pixel format it was stored in; null with error
-// set when the bytes are not a picture SDL_image reads, or one too large.
+// Decodes a whole file into 32-bit pixels (bytes R, G, B, A, or B, G, R, A as
+// some files store them); null with error set when the bytes are not a picture
+// SDL_image reads, or one too large.
 SurfacePtr decodePicture(const std::string& bytes, std::string& error);
 
-// A magenta and dark grey checker: what a missing picture looks like.
-SurfacePtr placeholderPicture();
+// A surface's pixels as the shared drawing code sees them; the surface lives as
+// long as they do. The surface must be RGBA32 or ARGB8888.
+class SurfacePixels : public draw::Pixels {
+public:
+    explicit SurfacePixels(SurfacePtr s);
+    SurfacePtr surface;
+};
+// Pixels in an SDL surface of their own, or null when s is null.
+draw::PixelsPtr toPixels(SurfacePtr s);
 
 // Pixels decoded ahead of drawing, keyed by assets folder and file name. A
 // renderer takes them when it makes its texture; the store then forgets them, so
@@ -45,7 +55,10 @@ public:
     // The process's store, alive while a decoder or a renderer holds it.
     static std::shared_ptr<PictureStore> shared();
     static std::string key(const std::string& root, const std::string& file) { return root + '\n' + file; }
-    static constexpr size_t kAheadBytes = 2u * 1024u * 768u * 4u;
+    // The screen the pictures are for (the game's design size): two of it, 4 bytes a
+    // pixel, is what may wait decoded ahead. Until it is known, one picture at a time.
+    void setScreen(Size design);
+    size_t aheadLimit() const;
 
     PictureStore() = default;
     ~PictureStore();  // waits for the decodes under way; those not started are dropped
@@ -89,7 +102,7 @@ private:
     void enqueue(const std::string& key, Entry e);
     void want(const std::string& key, Entry& e);
     size_t aheadBytes() const;  // decoded and not taken, or being decoded
-    static bool startable(const Entry& e, size_t ahead);
+    bool startable(const Entry& e, size_t ahead) const;
     bool nextJob(std::string& key);
     // The entry a key of ahead_ stands for while it is still to be decoded ahead
     // (null: taken, set aside or asked for since).
@@ -103,6 +116,7 @@ private:
     std::deque<std::string> wanted_, ahead_;  // keys in the order asked for; stale ones are skipped
     std::vector<std::thread> workers_;  // started with the first decode asked for
     bool stopping_ = false;
+    size_t aheadLimit_ = 0;
 };
 
 // Width and height from a PNG file's header, without decoding it; false when the

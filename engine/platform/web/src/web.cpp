@@ -22,7 +22,6 @@ namespace eng::web {
 
 namespace {
 
-constexpr float kDesignWidth = 1024, kDesignHeight = 768;
 constexpr double kStepMs = 1000.0 / 60.0;
 constexpr double kJitterMs = 0.5;     // a display's frame times wobble around 1/60 s by this much
 constexpr int kMaxCatchUp = 4;        // steps run at once after a stall, at most
@@ -247,10 +246,11 @@ EM_BOOL animationFrame(double now, void* user) {
     int steps = 0;
     if (loop->options.fast) {
         do {
-            if (!loop->beforeFrame() || (d.stepFrame(), d.hasEnded())) {
+            if (!loop->beforeFrame()) {
                 finish(loop);
                 return EM_FALSE;
             }
+            d.stepFrame();
             ++steps;
         } while (pw_now() - start < kFastBudgetMs);
     } else {
@@ -261,10 +261,11 @@ EM_BOOL animationFrame(double now, void* user) {
         // Fixed steps: on a faster display some frames wait for the next step, on a slower one a frame runs two.
         while (loop->owed >= kStepMs - 1e-6) {
             loop->owed -= kStepMs;
-            if (!loop->beforeFrame() || (d.stepFrame(), d.hasEnded())) {
+            if (!loop->beforeFrame()) {
                 finish(loop);
                 return EM_FALSE;
             }
+            d.stepFrame();
             ++steps;
         }
     }
@@ -287,8 +288,8 @@ void install(PlatformParts& parts, const WebOptions& o) {
     parts.pictures = pictureDecoder(g_page.pictures);
     if (!g_page.gl) g_page.gl = WebGL::open("#canvas", g_page.pictures, o.assetsRoot);
     parts.renderer = std::make_unique<PageRenderer>();
-    parts.createView = [](const std::string& title) {
-        g_page.view = make<View>(title, Size{kDesignWidth, kDesignHeight});
+    parts.createView = [](const std::string& title, Size design) {
+        g_page.view = make<View>(title, design);
         g_page.fit();
         return g_page.view;
     };

@@ -49,8 +49,8 @@ struct LoopOptions {
 
 // Runs the frame loop on the page's animation frames and returns at once (the
 // browser calls back). The engine steps a fixed 1/60 s; before each step
-// beforeFrame() runs (scripted or demo input), and once it returns false, or the
-// game ends, the loop draws that last frame, calls onEnd() and stops.
+// beforeFrame() runs (scripted or demo input), and once it returns false the
+// loop draws the last frame, calls onEnd() and stops.
 void runPageLoop(std::function<bool()> beforeFrame, std::function<void()> onEnd, LoopOptions o = {});
 
 // The frame a player sees, 1024 x 768, as a PNG data URL; empty without WebGL.
