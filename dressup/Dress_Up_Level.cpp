@@ -204,7 +204,7 @@ bool Dress_Up_Level<View>::onTouchBegan(const eng::Touch& t) {
         case Test::Home:
             if (kit::touching(Home_Btn, p)) {
                 kit::sfx(kButtonSound);
-                eng::director().pushScene(Exit_PopUp_Ad_View::scene());
+                eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
             }
             break;
         case Test::Categories:
@@ -234,7 +234,7 @@ bool Dress_Up_Level<View>::onTouchBegan(const eng::Touch& t) {
 // Any key release (the back key on a phone): the exit pop-up, without a sound.
 template <class View>
 void Dress_Up_Level<View>::onKeyReleased(eng::KeyCode) {
-    eng::director().pushScene(Exit_PopUp_Ad_View::scene());
+    eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
 }
 
 // ============================================================== category switch

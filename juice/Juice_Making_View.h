@@ -11,10 +11,8 @@
 
 #include <engine/engine.h>
 
-class Juice_Making_View : public eng::Layer {
+class Juice_Making_View : public eng::Layer, public kit::Scene_Factory<Juice_Making_View> {
 public:
-    static eng::Scene* createScene();
-    static Juice_Making_View* create() { return eng::createWithInit<Juice_Making_View>(); }
     bool init() override;
 
     bool onTouchBegan(const eng::Touch& t) override;

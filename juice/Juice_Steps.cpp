@@ -164,7 +164,7 @@ bool V::onTouchBegan(const eng::Touch& t) {
     }
     if (kit::touching(Home_Btn, p)) {
         kit::sfx(kButton_Sound);
-        eng::director().pushScene(Exit_PopUp_Ad_View::scene());
+        eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
     }
     for (const Step_Row& row : kSteps) {
         if (row.step == Step_Num && row.on_touch && Gate_Open(row, p)) {
