@@ -54,7 +54,8 @@ eng::ActionPtr easedMove(float time, eng::Vec2 to) { return eng::act::easeIn(eng
 // Moves on one node add up, so an item still on its way when the next switch
 // or page turn comes would land off its new place (a category switched 0.6 s
 // after another leaves the old items at the panel's edge). A new move of an
-// item, a mark or a flying copy therefore starts from where the node stands.
+// item, a mark, a flying copy or a paging arrow therefore starts from where
+// the node stands.
 void restart(eng::Node* n, eng::ActionPtr move) {
     n->stopAllActions();
     n->runAction(std::move(move));
@@ -203,7 +204,7 @@ bool Dress_Up_Level<View>::onTouchBegan(const eng::Touch& t) {
         case Test::Home:
             if (kit::touching(Home_Btn, p)) {
                 kit::sfx(kButtonSound);
-                eng::director().pushScene(Exit_PopUp_Ad_View::scene());
+                eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
             }
             break;
         case Test::Categories:
@@ -233,7 +234,7 @@ bool Dress_Up_Level<View>::onTouchBegan(const eng::Touch& t) {
 // Any key release (the back key on a phone): the exit pop-up, without a sound.
 template <class View>
 void Dress_Up_Level<View>::onKeyReleased(eng::KeyCode) {
-    eng::director().pushScene(Exit_PopUp_Ad_View::scene());
+    eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
 }
 
 // ============================================================== category switch
@@ -270,7 +271,7 @@ template <class View>
 void Dress_Up_Level<View>::tool_change(float) {
     const Level<View>& L = View::level();
     Side_Panel->runAction(easedMove(kSlideIn, place(L.sidePanelIn)));
-    Down_Btn->runAction(easedMove(kSlideIn, place(L.downIn)));
+    restart(Down_Btn, easedMove(kSlideIn, place(L.downIn)));
 }
 
 template <class View>
@@ -331,9 +332,13 @@ template <class View>
 void Dress_Up_Level<View>::move_button(eng::Sprite* btn, const Button_Move& m) {
     switch (m.kind) {
     case Button_Move::None: break;
-    case Button_Move::Placed: btn->setPosition(place(m.to)); break;
+    case Button_Move::Placed:
+        btn->stopAllActions();
+        btn->setPosition(place(m.to));
+        break;
     case Button_Move::Eased:
-        btn->runAction(eng::act::seq(eng::act::delay(m.delay), easedMove(kSlideIn, place(m.to))));
+        // A second quick touch on an arrow would otherwise add a second slide to the first.
+        restart(btn, eng::act::seq(eng::act::delay(m.delay), easedMove(kSlideIn, place(m.to))));
         break;
     }
 }

@@ -200,7 +200,7 @@ struct Level {
 
 // ---------------------------------------------------------------- the mechanism
 template <class View>
-class Dress_Up_Level : public eng::Layer {
+class Dress_Up_Level : public eng::Layer, public kit::Scene_Factory<View> {
 public:
     // Timer call-backs; each takes the elapsed time and ignores it.
     void tool_come(float);         // "whoosh.mp3" while the buttons arrive

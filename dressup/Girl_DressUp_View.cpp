@@ -140,12 +140,6 @@ constexpr int kWaitingCategories = 3;  // categories 1..3 place their first page
 
 const Level<View>& Girl_DressUp_View::level() { return kLevel; }
 
-eng::Scene* Girl_DressUp_View::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (Girl_DressUp_View* layer = create()) scene->addChild(layer);
-    return scene;
-}
-
 // ---------------------------------------------------------------- init
 bool Girl_DressUp_View::init() {
     if (!set_up_scene()) return false;

@@ -8,8 +8,6 @@
 
 class Girl_DressUp_View : public dressup::Dress_Up_Level<Girl_DressUp_View> {
 public:
-    static eng::Scene* createScene();
-    static Girl_DressUp_View* create() { return eng::createWithInit<Girl_DressUp_View>(); }
     static const dressup::Level<Girl_DressUp_View>& level();
     bool init() override;
 

@@ -120,12 +120,6 @@ constexpr Level<View> kLevel{
 
 const Level<View>& Girl_Makeup_View::level() { return kLevel; }
 
-eng::Scene* Girl_Makeup_View::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (Girl_Makeup_View* layer = create()) scene->addChild(layer);
-    return scene;
-}
-
 bool Girl_Makeup_View::init() {
     if (!set_up_scene()) return false;
     start_play();

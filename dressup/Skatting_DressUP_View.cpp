@@ -125,12 +125,6 @@ constexpr Level<View> kLevel{
 
 const Level<View>& Skatting_DressUP_View::level() { return kLevel; }
 
-eng::Scene* Skatting_DressUP_View::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (Skatting_DressUP_View* layer = create()) scene->addChild(layer);
-    return scene;
-}
-
 bool Skatting_DressUP_View::init() {
     if (!set_up_scene()) return false;
     start_play();

@@ -1,11 +1,10 @@
-// Juice_Making_View.cpp - the juice level's scene, its set-up and layout, the
+// Juice_Making_View.cpp - the juice level's set-up and layout, the
 // back key and the two sound call-backs.
 //
-//   1. scene factory
-//   2. places and start actions
-//   3. the layout table (57 nodes in creation order)
-//   4. set-up
-//   5. back key, sounds
+//   1. places and start actions
+//   2. the layout table (57 nodes in creation order)
+//   3. set-up
+//   4. back key, sounds
 //
 // Positions are design units under the design-unit rule, except those marked
 // window(...), which stand in window units as they are.
@@ -18,18 +17,11 @@
 
 namespace act = eng::act;
 
-// ---------------------------------------------------------------- 1. scene factory
-eng::Scene* Juice_Making_View::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (Juice_Making_View* layer = create()) scene->addChild(layer);
-    return scene;
-}
-
 namespace {
 
 using V = Juice_Making_View;
 
-// ---------------------------------------------------------------- 2. places and start actions
+// ---------------------------------------------------------------- 1. places and start actions
 constexpr eng::Vec2 kJuicer_Slot[5] = {{}, {501, 231}, {529, 237}, {563, 246}, {552, 232}};
 // The pop-up fruits' homes, three rows of four.
 constexpr eng::Vec2 kFruit_Home[13] = {{},
@@ -52,7 +44,7 @@ eng::ActionPtr hand_pulses(const kit::Basis& b) {
                     act::repeat(act::seq(act::scaleTo(0.2f, 1.1f * s), act::scaleTo(0.2f, s)), kHand_Pulses));
 }
 
-// ---------------------------------------------------------------- 3. the layout table
+// ---------------------------------------------------------------- 2. the layout table
 enum class On { Layer, Girl, Juicer, Popup };  // the parent
 enum class Scale { Sxy, One, Zero_Sy, Sx_Zero, Zero, Six_Tenths };
 enum class Seen { Shown, Hidden };
@@ -142,7 +134,7 @@ eng::Vec2 scale_of(Scale s, const kit::Basis& b) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- 4. set-up
+// ---------------------------------------------------------------- 3. set-up
 bool Juice_Making_View::init() {
     if (!eng::Layer::init()) return false;
     Units = kit::Basis::read();
@@ -187,9 +179,9 @@ bool Juice_Making_View::init() {
     return true;
 }
 
-// ---------------------------------------------------------------- 5. back key, sounds
+// ---------------------------------------------------------------- 4. back key, sounds
 // (The buttons are the first tests of touch began, in Juice_Steps.cpp.)
-void Juice_Making_View::onKeyReleased(eng::KeyCode) { eng::director().pushScene(Exit_PopUp_Ad_View::scene()); }
+void Juice_Making_View::onKeyReleased(eng::KeyCode) { eng::director().pushScene(Exit_PopUp_Ad_View::createScene()); }
 
 void Juice_Making_View::Sound_Appreciation(float) { kit::praise(); }
 

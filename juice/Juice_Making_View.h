@@ -11,10 +11,8 @@
 
 #include <engine/engine.h>
 
-class Juice_Making_View : public eng::Layer {
+class Juice_Making_View : public eng::Layer, public kit::Scene_Factory<Juice_Making_View> {
 public:
-    static eng::Scene* createScene();
-    static Juice_Making_View* create() { return eng::createWithInit<Juice_Making_View>(); }
     bool init() override;
 
     bool onTouchBegan(const eng::Touch& t) override;
@@ -104,6 +102,7 @@ private:
     bool Gate_Open(const Step_Row& row, eng::Vec2 p) const;
     bool Holds(const Box& box, eng::Vec2 p) const;
     void Return_To_Place(eng::Sprite* s, eng::Vec2 place, int step);
+    void Hold(eng::Sprite* s);  // taken in hand or landed: its way back stops
     void Show_Hand_At(float x, float y);
     eng::Vec2 At(float x, float y) const { return Units.design(x, y); }
     float Mean() const { return Units.meanDesign(); }

@@ -81,7 +81,7 @@ bool V::onTouchBegan(const eng::Touch& t) {
     }
     if (kit::touching(Home_Btn, p)) {
         kit::sfx("button_press.mp3");
-        eng::director().pushScene(Exit_PopUp_Ad_View::scene());
+        eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
     }
     for (const Step_Row& row : kSteps) {
         if (row.step == Step_Num && row.on_touch && Gate_Open(row, p)) {
@@ -102,10 +102,12 @@ void V::onTouchEnded(const eng::Touch&) {
     if (!row) return;
     if (const Drop& d = row->drop; d.dragged) {
         eng::Sprite* s = this->*d.dragged;
-        if (Holds(d.box, s->getPosition()))
+        if (Holds(d.box, s->getPosition())) {
+            Hold(s);
             (this->*d.landed)();
-        else
+        } else {
             Return_To_Place(s, d.back, d.back_step);
+        }
     } else if (row->on_release) {
         (this->*row->on_release)();
     }
@@ -126,6 +128,10 @@ void V::Return_To_Place(eng::Sprite* s, eng::Vec2 place, int step) {
     Step_Num = step;
 }
 
+// Moves add up: an object taken in hand, or landing, while its way back still
+// runs would be carried off the finger or off its place, so both stop it.
+void V::Hold(eng::Sprite* s) { s->stopAllActions(); }
+
 void V::Show_Hand_At(float x, float y) {
     Pointer_Hand->setPosition(At(x, y));
     Pointer_Hand->setVisible(true);
@@ -137,6 +143,7 @@ constexpr float kFlavour_Btn_Delay[5] = {0, 0.4f, 0.5f, 0.6f, 0.7f};  // they po
 }  // namespace
 
 void V::Take_Lid(eng::Vec2) {
+    Hold(Cover);
     kit::sfx("button_press.mp3");
     Step_Num = 1;
     Pointer_Hand->setVisible(false);
@@ -144,6 +151,7 @@ void V::Take_Lid(eng::Vec2) {
 
 void V::Drag_Lid_Showing_Hint(eng::Vec2 p) {
     Cover_Hint->setVisible(true);  // stays shown until the lid is back on in step 11
+    Hold(Cover);
     Cover->setPosition(p);
 }
 
@@ -196,15 +204,19 @@ void V::Choose_Flavour(eng::Vec2 p) {
 
 // A fruit already in the juicer is out of play, so it is never picked again.
 void V::Pick_Fruit(eng::Vec2 p) {
+    int picked = 0;
     for (int i = 1; i <= 12; ++i) {
         if (Fruit_Taken[i] || !kit::touching(Popup_Fruit[i], p)) continue;
         kit::sfx("item_pick_up.mp3");
-        Picked_Fruit = i;
+        Picked_Fruit = picked = i;
     }
+    if (picked) Hold(Popup_Fruit[picked]);  // the last one under the finger is in hand
 }
 
 void V::Drag_Fruit(eng::Vec2 p) {
-    if (Picked_Fruit != 0) Popup_Fruit[Picked_Fruit]->setPosition(p);
+    if (Picked_Fruit == 0) return;
+    Hold(Popup_Fruit[Picked_Fruit]);
+    Popup_Fruit[Picked_Fruit]->setPosition(p);
 }
 
 void V::Drop_Fruit() {
@@ -227,6 +239,7 @@ void V::Take_In_Fruit(int f) {
     burst->setScale(Units.sx, Units.sy);
     addChild(burst);
     kit::sfx("sfx_heart.mp3");
+    Hold(Popup_Fruit[f]);
     Popup_Fruit[f]->setScale(0);  // it vanishes where it was dropped
     Juicer_Fruit[f]->runAction(act::seq(act::show(), act::backInOut(act::moveTo(0.5f, Juicer_Slot_Pos[Slot_Num]))));
     Slot_Num += 1;
@@ -242,11 +255,15 @@ void V::Take_In_Fruit(int f) {
 
 // ---------------------------------------------------------------- 5. steps 4, 5, 6: lid on, mixing
 void V::Touch_Lid_On_Outline(eng::Vec2) {
+    Hold(Cover);
     kit::sfx("button_press.mp3");
     Pointer_Hand->setVisible(false);
 }
 
-void V::Drag_Lid(eng::Vec2 p) { Cover->setPosition(p); }
+void V::Drag_Lid(eng::Vec2 p) {
+    Hold(Cover);
+    Cover->setPosition(p);
+}
 
 void V::Lid_On() {
     Cover->setPosition(At(527, 354));
@@ -287,6 +304,7 @@ void V::Switch_Off(eng::Vec2) {
 
 // ---------------------------------------------------------------- 6. steps 7, 20, 8, 9, 10: pouring
 void V::Take_Lid_Again(eng::Vec2) {
+    Hold(Cover);
     kit::sfx("button_press.mp3");
     Step_Num = 20;
     Pointer_Hand->setVisible(false);
@@ -355,6 +373,7 @@ void V::Pour() {
 }
 
 void V::Take_Lid_After_Pour(eng::Vec2) {
+    Hold(Cover);
     kit::sfx("button_press.mp3");
     Step_Num = 11;  // the hand stays
 }
@@ -377,12 +396,16 @@ void V::Lid_Back_On() {
 }
 
 void V::Take_Bottle_Cover(eng::Vec2) {
+    Hold(Bottle_Cover);
     kit::sfx("button_press.mp3");
     Step_Num = 13;
     Pointer_Hand->setVisible(false);
 }
 
-void V::Drag_Bottle_Cover(eng::Vec2 p) { Bottle_Cover->setPosition(p); }
+void V::Drag_Bottle_Cover(eng::Vec2 p) {
+    Hold(Bottle_Cover);
+    Bottle_Cover->setPosition(p);
+}
 
 void V::Bottle_Closed() {
     Show_Hand_At(796, 393);
@@ -392,6 +415,7 @@ void V::Bottle_Closed() {
 }
 
 void V::Take_Straw(eng::Vec2) {
+    Hold(Straw);  // and the panel's coming back with it
     kit::sfx("button_press.mp3");
     Step_Num = 15;
     Pointer_Hand->setPosition(At(558, 404));  // over the bottle cover; it stays shown
@@ -411,6 +435,7 @@ constexpr Firework kFireworks[] = {{"FW_Blue.plist", {108, 638}},
 void V::Carry_Straw(eng::Vec2 p) {
     Straw_Panel->setVisible(false);
     Straw->setVisible(true);
+    Hold(Straw);
     Straw->setPosition(p);
     if (!kit::overlapping(Straw, Bottle_Cover)) return;
     Pointer_Hand->setVisible(false);
@@ -426,10 +451,12 @@ void V::Carry_Straw(eng::Vec2 p) {
     kit::sfx("kids_arrive.mp3");
 }
 
-// Let go before the cover: the straw goes back to its panel, silently.
+// Let go before the cover: the straw goes back to its panel, silently. The
+// panel shows again as the straw's way back ends, so that taking the straw
+// again stops both.
 void V::Straw_Back() {
     Pointer_Hand->setPosition(At(796, 393));
-    Straw->runAction(act::seq(act::easeOut(act::moveTo(1.f, At(777, 245)), 5), act::hide()));
-    Straw_Panel->runAction(act::seq(act::delay(1.f), act::show()));
+    Straw->runAction(act::seq(act::easeOut(act::moveTo(1.f, At(777, 245)), 5), act::hide(),
+                              act::callFunc([this] { Straw_Panel->setVisible(true); })));
     Step_Num = 14;
 }

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <memory>
 #include <ostream>
+#include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace dresstest;
@@ -218,6 +220,72 @@ TEST_P(EasedPaging, PagesLeaveAfterHalfASecondAndArriveFromOneSecondOn) {
 
 INSTANTIATE_TEST_SUITE_P(DressUp, EasedPaging, ::testing::Values("1", "4"),
                          [](const auto& i) { return "Level" + i.param; });
+
+// ---------------------------------------------------------------- the arrows of the eased levels
+// A second touch on an arrow before it has left (0.1-0.5 s after the first)
+// gives an arrow a second slide while the first is still due: the new one
+// replaces the old, so each arrow ends on its place and answers a tap there.
+// (At 0.5 s the first slide has ended when the second starts.)
+struct Arrows {
+    eng::Vec2 upOut, downOut;  // where Up_Btn goes on page 1 and Down_Btn leaves to
+    eng::Vec2 downBack;        // where Down_Btn comes back to on Up (level 1: not its switch place)
+};
+Arrows arrowsOf(const std::string& level) {
+    return level == "1" ? Arrows{{960 + 250, 632}, {960 + 250, 114}, {960, 114}}
+                        : Arrows{{960 + 250, 532}, {960 + 250, 114}, {959, 51}};
+}
+
+class QuickArrows : public DressUpQuirks, public ::testing::WithParamInterface<std::tuple<std::string, double>> {
+protected:
+    const std::string& levelNum() const { return std::get<0>(GetParam()); }
+    double gap() const { return std::get<1>(GetParam()); }
+    int page() { return levelNum() == "1" ? pageNum<Girl_Makeup_View>(g()) : pageNum<Skatting_DressUP_View>(g()); }
+    void twice(const char* arrow) {
+        const uint64_t first = tapOn(g(), arrow);
+        after(g(), first, gap());
+        ASSERT_TRUE(inView(node(g(), arrow))) << "still there for a second touch";
+        tapOn(g(), arrow);
+        g().wait(2.5);
+    }
+    // A tap on the arrow's place reaches it: its page counter moves by `by`.
+    void answersAt(eng::Vec2 p, int by) {
+        const int before = page();
+        const size_t mark = g().trace().size();
+        g().tap(p.x, p.y);
+        g().frames(12);
+        EXPECT_EQ(soundsSince(g(), mark), std::vector<std::string>{q("button_press.mp3")});
+        EXPECT_EQ(page(), before + by);
+    }
+};
+
+TEST_P(QuickArrows, TwoQuickDownsLeaveUpOnItsPlace) {
+    boot(levelNum().c_str());
+    const Level_Spec& l = level(levelNum());
+    choose(1);
+    twice("Down_Btn");
+    EXPECT_TRUE(near(pos("Up_Btn"), l.upIn)) << pos("Up_Btn").x << ", " << pos("Up_Btn").y;
+    EXPECT_TRUE(near(pos("Down_Btn"), arrowsOf(levelNum()).downOut)) << pos("Down_Btn").x << ", " << pos("Down_Btn").y;
+    answersAt(l.upIn, -1);
+}
+
+TEST_P(QuickArrows, TwoQuickUpsLeaveDownOnItsPlace) {
+    boot(levelNum().c_str());
+    choose(1);
+    after(g(), tapOn(g(), "Down_Btn"), 2);
+    ASSERT_EQ(page(), 2);
+    twice("Up_Btn");
+    const Arrows a = arrowsOf(levelNum());
+    EXPECT_TRUE(near(pos("Down_Btn"), a.downBack)) << pos("Down_Btn").x << ", " << pos("Down_Btn").y;
+    EXPECT_TRUE(near(pos("Up_Btn"), a.upOut)) << pos("Up_Btn").x << ", " << pos("Up_Btn").y;
+    answersAt(a.downBack, +1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DressUp, QuickArrows,
+                         ::testing::Combine(::testing::Values("1", "4"), ::testing::Values(0.1, 0.2, 0.3, 0.4, 0.45)),
+                         [](const auto& i) {
+                             return "Level" + std::get<0>(i.param) + "_Gap" +
+                                    std::to_string(std::lround(std::get<1>(i.param) * 1000)) + "ms";
+                         });
 
 // ---------------------------------------------------------------- paging quirks of the dress-up level
 TEST_F(DressUpQuirks, Level2LastPageShowsItemTenAloneAndUpReturnsToPageThreeWithItsMarks) {

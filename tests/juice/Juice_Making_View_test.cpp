@@ -404,6 +404,82 @@ TEST_P(Drop_Boxes, ADropOnABoundGoesBackAndTheRetryLands) {
 INSTANTIATE_TEST_SUITE_P(Juice, Drop_Boxes, ::testing::ValuesIn(kDrops),
                          [](const ::testing::TestParamInfo<Drop_Case>& p) { return std::string(p.param.what); });
 
+// ================================================================ taken again on its way back
+// A failed drop (or, for the straw, a plain tap) starts a 1 s way back; the
+// object taken again at once and dropped on its place stays there.
+struct Regrab_Case {
+    const char* what;
+    int step;            // the step that takes the object
+    const char* object;  // the node that moves
+    const char* grab;    // where both drags begin
+    bool tap_first;      // let go by a plain tap on `grab`, else by a drop at `miss`
+    Vec2 miss;
+    Vec2 target;         // where the second drag ends
+    int next_step;
+    Vec2 rests_at;
+};
+const Regrab_Case kRegrabs[] = {
+    {"lid_off", 0, "Cover", "Cover", false, {300, 600}, kOn_Outline, 2, {720, 169}},
+    {"lid_on", 4, "Cover", "Cover", false, {300, 600}, kOn_Juicer, 5, {527, 354}},
+    {"lid_off_again", 7, "Cover", "Cover", false, {300, 600}, kOn_Outline, 8, {720, 169}},
+    {"bottle_cover", 12, "Bottle_Cover", "Bottle_Cover", false, {800, 600}, kOn_Bottle, 14, {558, 316}},
+    {"straw", 14, "Straw", "Straw_Panel", true, {}, {558, 316}, 16, {583, 349}},
+};
+
+void PrintTo(const Regrab_Case& c, std::ostream* os) { *os << c.what; }
+
+class Regrab : public Juice_Level, public ::testing::WithParamInterface<Regrab_Case> {};
+
+TEST_P(Regrab, AnObjectTakenAgainOnItsWayBackStaysWhereItLands) {
+    const Regrab_Case& c = GetParam();
+    ASSERT_TRUE(play_to(c.step));
+    ASSERT_TRUE(wait_for_hand());
+    game.wait(0.6);  // whatever slid in has arrived
+
+    if (c.tap_first)
+        tap_on(c.grab);
+    else
+        drag_from(c.grab, c.miss);
+    ASSERT_EQ(step(), c.step) << "let go, the object is on its way back";
+    ASSERT_TRUE(hand_shows());
+
+    drag_from(c.grab, c.target);
+    EXPECT_EQ(step(), c.next_step);
+    EXPECT_TRUE(at_place(c.object, c.rests_at));
+    game.wait(1.1);  // longer than the way back would have run
+    EXPECT_TRUE(at_place(c.object, c.rests_at));
+    EXPECT_EQ(step(), c.next_step);
+    if (c.next_step == 16) {
+        EXPECT_TRUE(shown("Straw"));
+        EXPECT_FALSE(shown("Straw_Panel"));
+        EXPECT_FALSE(hand_shows());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Juice, Regrab, ::testing::ValuesIn(kRegrabs),
+                         [](const ::testing::TestParamInfo<Regrab_Case>& p) { return std::string(p.param.what); });
+
+// A fruit on its way home sits at the finger when picked again, and goes home
+// from where it is let go.
+TEST_F(Juice_Level, AFruitPickedAgainOnItsWayHomeFollowsTheFingerAndGoesHome) {
+    ASSERT_TRUE(play_to(3));  // flavour 1: fruit 5 is not in the recipe
+    drag_fruit(5, kMouth_Centre);
+    ASSERT_FALSE(view->Fruit_Taken[5]);
+    game.frames(1);
+    const Vec2 p = pick_point(5);
+    game.down(p.x, p.y);
+    game.frames(1);
+    for (Vec2 finger : {Vec2{420, 620}, Vec2{400, 650}}) {
+        game.move(finger.x, finger.y);
+        game.frames(2);
+        EXPECT_TRUE(at_place("Popup_Fruit[5]", finger));
+    }
+    up();
+    game.wait(1.05);
+    EXPECT_TRUE(at_place("Popup_Fruit[5]", {81, 431}));
+    EXPECT_EQ(step(), 3);
+}
+
 // ================================================================ fruits
 TEST_F(Juice_Level, FruitDropsIntoTheMouthCountOnlyForTheRecipeAndByTheirBox) {
     ASSERT_TRUE(play_to(3));  // flavour 1: fruits 1, 11 and 12

@@ -1,52 +1,69 @@
-// draw.h - the one drawing code path of the desktop platform. The window's GPU
-// renderer and the software renderer both hand their SDL_Renderer to a
-// SceneDrawer, which draws what the director shows as textured triangles.
-//
-// Every node of the shown scene is drawn in draw order (z, then order of
-// adding) with its full world transform; an invisible node hides its subtree;
-// a node's opacity is its own (children keep theirs). A sprite wholly out of
-// view is not drawn; within half a screen of it, its texture is made ready for
-// when it comes into view. Sprites and buttons show
-// their picture, progress bars the cropped part of theirs, labels their text,
-// particle effects their particles with the file's blend mode; a scroll view
-// clips its children to its box. Transitions show their two scenes: the fade
-// through black, or the progress in-out, where the new scene grows out of the
-// middle over the old one.
+// draw.h - the desktop's drawing: the shared walk from scene to quads
+// (engine_draw) over an SDL_Renderer. The window's GPU renderer and the
+// software renderer both hand theirs to a SceneDrawer.
 #pragma once
 
 #include "pictures.h"
 #include "text.h"
 
-#include <engine/base.h>
+#include <engine_draw/drawing.h>
+
 #include <engine/director.h>
 
 #include <SDL.h>
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
-
-namespace eng {
-class Label;
-class ParticleSystem;
-class ProgressBar;
-class Sprite;
-}  // namespace eng
 
 namespace eng::sdl {
 
-struct DrawStats {
-    size_t quads = 0;       // quads drawn in the last frame (a radial bar's triangles count one each)
-    size_t batches = 0;     // SDL_RenderGeometry calls of the last frame
-    int texturesMade = 0;   // picture textures made in the last frame
-    int textsMade = 0;      // text textures made in the last frame
-    size_t textures = 0;    // picture textures alive
-    size_t texts = 0;       // text textures alive
-    size_t textureBytes = 0;  // of the picture and text textures alive, at 4 bytes a pixel
-    size_t waitingBytes = 0;  // of decoded pixels waiting for a texture, at the last sweep
+using DrawStats = draw::DrawStats;
+
+// Textures, the clip and runs of quads on an SDL_Renderer.
+class RendererTarget : public draw::DrawTarget {
+public:
+    explicit RendererTarget(SDL_Renderer* r);
+    draw::TextureId makeTexture(const draw::Pixels& p, bool smooth) override;
+    void freeTexture(draw::TextureId t) override;
+    void clear() override;
+    void setClip(const draw::PixelRect* r) override;
+    void fillBlack(const draw::PixelRect& r, uint8_t alpha) override;
+    void drawQuads(draw::TextureId t, draw::Blend blend, const draw::Quad* quads, size_t count) override;
+
+private:
+    SDL_Renderer* r_;
+    bool fans_;  // the software renderer: quads as fans (see drawQuads)
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+// Pictures from the process's PictureStore, decoded on its workers.
+class StorePictures : public draw::PictureSource {
+public:
+    explicit StorePictures(std::string assetsRoot);
+    draw::PixelsPtr take(const std::string& file, bool wait, bool& notYet, std::string& error) override;
+    void giveBack(const std::string& file, draw::PixelsPtr pixels) override;
+    void setAside(const std::string& file) override;
+    void forgetUntaken(uint64_t now, uint64_t idle) override;
+    size_t bytesKept() const override;
+
+private:
+    std::string root_;
+    std::shared_ptr<PictureStore> store_;
+};
+
+// Text through SDL_ttf; fonts are files.
+class TtfText : public draw::TextSource {
+public:
+    explicit TtfText(std::string assetsRoot) : root_(std::move(assetsRoot)) {}
+    std::string resolveFont(const std::string& font, bool ttf) override;
+    draw::PixelsPtr render(const std::string& font, int pixelSize, const std::string& text, int wrapWidth,
+                           TextHAlign align) override;
+
+private:
+    std::string root_;
+    TextRaster raster_;
 };
 
 class SceneDrawer {
@@ -54,7 +71,6 @@ public:
     // waitForPictures: a picture still decoding is waited for (screenshots) or
     // left out of the frame until it is ready (the window, which must keep its pace).
     SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth, bool waitForPictures);
-    ~SceneDrawer();
     SceneDrawer(const SceneDrawer&) = delete;
     SceneDrawer& operator=(const SceneDrawer&) = delete;
 
@@ -62,88 +78,19 @@ public:
     // visible scene into viewport (target pixels, from the top left), the
     // design area shown whole.
     void draw(const Director& d, const SDL_Rect& viewport);
-    const DrawStats& stats() const { return stats_; }
+    const DrawStats& stats() const { return walker_.stats(); }
     // Draws each way of drawing the game uses once, into the back buffer the first
     // frame clears: a driver that builds its code for one at its first use (llvmpipe:
     // 5 to 15 ms each) does it here rather than in the frame that first shows it.
     void warmUp();
 
 private:
-    struct Texture {
-        SDL_Texture* tex = nullptr;
-        int w = 0, h = 0;
-        uint64_t lastUsed = 0;  // the engine frame it was last drawn in (or made ready, near the view)
-        uint64_t lastFar = 0;   // the last frame a sprite of it was far out of view
-    };
-    static size_t bytes(const Texture& t) { return static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4; }
-
-    void begin(Size design, const SDL_Rect& viewport);
-    void scene(const Node& root);
-    void node(const Node& n, const Affine& parentWorld);
-    void sprite(const Sprite& s, const Affine& m, uint8_t alpha);
-    void bar(const ProgressBar& b, const Affine& m, uint8_t alpha);
-    void label(const Label& l, const Affine& m, uint8_t alpha);
-    void particles(const ParticleSystem& p, const Affine& m, uint8_t alpha);
-    void fill(const SDL_Rect& r, uint8_t alpha);  // black
-    enum class Sight { InView, Near, Far };
-    Sight sight(const SDL_Rect& box) const;  // of target pixels, against this frame's clip
-    void farAway(const std::string& file);
-
-    // A quad of the texture's [u0,u1] x [v0,v1] (v downwards) over the local
-    // rectangle (x, y, w, h) (y upwards), through m.
-    void quad(const Texture& t, const Affine& m, float x, float y, float w, float h, float u0, float v0, float u1,
-              float v1, SDL_Color c, SDL_BlendMode blend);
-    // The four corners (bottom left first, counter-clockwise) in target pixels.
-    void corners(const Vec2 p[4], const SDL_FPoint uv[4], SDL_Color c);
-    void use(SDL_Texture* t, SDL_BlendMode blend);
-    void flush();
-    void setClip(const SDL_Rect* r);
-
-    const Texture& picture(const std::string& file);  // made at its first use, freed when long unused
-    const Texture& placeholder();
-    const Texture& white();
-    Texture upload(SurfacePtr s, bool smooth);
-    void sweep();
-    void freeUnnamed(const Scene& running);  // pictures not drawn this frame nor named by running
-    static void giveBackFreedMemory();
-    void freeLeftBehind(const Director& d);
-    void dropUnusedSince(std::unordered_map<std::string, Texture>& cache, uint64_t frame);
-    void dropWhere(std::unordered_map<std::string, Texture>& cache,
-                   const std::function<bool(const std::string&, const Texture&)>& gone);
-
     SDL_Renderer* r_;
-    std::string root_;
     bool smooth_;
-    bool fans_;  // the software renderer: quads as fans (see corners())
-    bool waitForPictures_;
-    // Making a texture of a full-screen picture takes a few milliseconds: the window
-    // makes at most a full screen's worth of pixels of new textures (pictures and
-    // texts) a frame, and always one, so that a new scene never costs one long frame.
-    bool roomFor(long pixels) const;
-    static constexpr long kUploadPixelsPerFrame = 1024L * 768L;
-    long uploadedPixels_ = 0;
-    std::shared_ptr<PictureStore> store_;
-    std::unordered_map<std::string, Texture> pictures_;
-    std::unordered_map<std::string, std::string> fonts_;  // label font -> file
-    std::unordered_map<std::string, Texture> texts_;
-    Texture placeholder_, white_;
-    TextRaster raster_;
-
-    // This frame: design -> target pixels, the clip, the engine's frame.
-    Affine toPixels_;
-    SDL_Rect clip_{};
-    int marginX_ = 0, marginY_ = 0;  // what counts as near the clip: half the viewport
-    uint64_t frame_ = 0, lastSweep_ = 0;
-    // The scene shown alone (no transition, nothing pushed over another) and since when.
-    uint64_t settledScene_ = 0, settledSince_ = 0;
-    bool leftBehindFreed_ = true;
-
-    // The batch being built: one texture and blend mode.
-    SDL_Texture* batchTex_ = nullptr;
-    SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
-    std::vector<SDL_Vertex> vertices_;
-    std::vector<int> indices_;
-    DrawStats stats_;
+    RendererTarget target_;
+    StorePictures pictures_;
+    TtfText text_;
+    draw::SceneWalker walker_;  // last: its textures go before the rest
 };
 
 // The viewport of a design area shown whole in an output of w x h pixels.

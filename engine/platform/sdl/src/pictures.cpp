@@ -28,22 +28,24 @@ SurfacePtr decodePicture(const std::string& bytes, std::string& error) {
     // grey) would be converted when their texture is made, on the game thread; here,
     // on a worker, they become the same: the byte order the GL driver stores, which
     // it copies as it is (about five times faster than swapping the channels).
-    if (raw->format->BytesPerPixel == 4) return raw;
+    const Uint32 f = raw->format->format;
+    if (f == SDL_PIXELFORMAT_RGBA32 || f == SDL_PIXELFORMAT_ARGB8888) return raw;
     SurfacePtr rgba(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    return rgba ? std::move(rgba) : std::move(raw);
+    if (!rgba) error = std::string("cannot convert the picture: ") + SDL_GetError();
+    return rgba;
 }
 
-SurfacePtr placeholderPicture() {
-    constexpr int kSide = 16, kCell = 4;
-    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888));
+SurfacePixels::SurfacePixels(SurfacePtr s) : surface(std::move(s)) {
+    width = surface->w;
+    height = surface->h;
+    stride = surface->pitch;
+    format = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ? draw::PixelFormat::BGRA : draw::PixelFormat::RGBA;
+    data = static_cast<const uint8_t*>(surface->pixels);
+}
+
+draw::PixelsPtr toPixels(SurfacePtr s) {
     if (!s) return nullptr;
-    const Uint32 magenta = SDL_MapRGBA(s->format, 255, 0, 255, 255);
-    const Uint32 grey = SDL_MapRGBA(s->format, 48, 48, 48, 255);
-    for (int y = 0; y < kSide; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < kSide; ++x) row[x] = ((x / kCell + y / kCell) % 2) ? grey : magenta;
-    }
-    return s;
+    return std::make_unique<SurfacePixels>(std::move(s));
 }
 
 std::shared_ptr<PictureStore> PictureStore::shared() {

@@ -2,6 +2,8 @@
 // and the renderers that draw it, so that a file is read and decoded once.
 #pragma once
 
+#include <engine_draw/drawing.h>
+
 #include <SDL.h>
 
 #include <condition_variable>
@@ -25,12 +27,20 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// Decodes a whole file, in the pixel format it was stored in; null with error
-// set when the bytes are not a picture SDL_image reads, or one too large.
+// Decodes a whole file into 32-bit pixels (bytes R, G, B, A, or B, G, R, A as
+// some files store them); null with error set when the bytes are not a picture
+// SDL_image reads, or one too large.
 SurfacePtr decodePicture(const std::string& bytes, std::string& error);
 
-// A magenta and dark grey checker: what a missing picture looks like.
-SurfacePtr placeholderPicture();
+// A surface's pixels as the shared drawing code sees them; the surface lives as
+// long as they do. The surface must be RGBA32 or ARGB8888.
+class SurfacePixels : public draw::Pixels {
+public:
+    explicit SurfacePixels(SurfacePtr s);
+    SurfacePtr surface;
+};
+// Pixels in an SDL surface of their own, or null when s is null.
+draw::PixelsPtr toPixels(SurfacePtr s);
 
 // Pixels decoded ahead of drawing, keyed by assets folder and file name. A
 // renderer takes them when it makes its texture; the store then forgets them, so

@@ -1,0 +1,292 @@
+// drawing.h - the walk from the director's visible scene to runs of textured
+// quads, shared by every backend that draws (the desktop's GPU and software
+// renderers, the web's WebGL). It knows no drawing library: a backend gives it
+// a DrawTarget (textures, the clip, runs of quads), a PictureSource (decoded
+// pictures by file name) and a TextSource (fonts and laid-out text).
+//
+// What the walk does, the same on every backend:
+// - Draw order: z, then order of adding; children below zero behind their
+//   parent. An invisible node hides its subtree; a node's opacity is its own.
+// - Sprites and buttons show their picture, progress bars the cropped part of
+//   theirs (or a radial fan), labels their text in the box the engine measured,
+//   particle effects their particles with the file's blend mode; a scroll view
+//   clips its children to its box. Transitions show their two scenes: the fade
+//   through black, or the progress in-out, the new scene growing out of the
+//   middle over the old one.
+// - Sight: a sprite wholly outside the clip is not drawn; within half a
+//   viewport of it, its texture is made ready; further out it is far, and a
+//   texture whose sprites have all been far for a second is freed.
+// - Texture lifetime: one texture per picture file, made at its first use;
+//   pictures a newly settled screen neither draws nor names are freed at once,
+//   those it has not drawn after a second; anything unseen for 10 s is freed.
+//   Without waitForPictures, at most a full screen of new texture pixels is
+//   made a frame (always at least one texture), and a picture still decoding is
+//   left out until it is ready.
+#pragma once
+
+#include <engine/base.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+class Director;
+class Label;
+class Node;
+class ParticleSystem;
+class ProgressBar;
+class Scene;
+class Sprite;
+enum class TextHAlign;
+}  // namespace eng
+
+namespace eng::draw {
+
+// ---------------------------------------------------------------- pixels
+enum class PixelFormat : uint8_t {
+    RGBA,  // bytes R, G, B, A
+    BGRA,  // bytes B, G, R, A (a little-endian 0xAARRGGBB word)
+};
+
+// Decoded pixels, 4 bytes each, rows stride bytes apart. A backend's source
+// returns its own subclass (owning a surface, a buffer of its decoder...); a
+// DrawTarget reads them through these fields only, or recognises its own.
+class Pixels {
+public:
+    virtual ~Pixels() = default;
+    int width = 0, height = 0, stride = 0;
+    PixelFormat format = PixelFormat::RGBA;
+    const uint8_t* data = nullptr;
+};
+using PixelsPtr = std::unique_ptr<Pixels>;
+
+// Pixels in a buffer of their own, RGBA, transparent black.
+class OwnedPixels : public Pixels {
+public:
+    OwnedPixels(int w, int h);
+    uint8_t* row(int y) { return bytes_.data() + static_cast<size_t>(y) * static_cast<size_t>(stride); }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+// A magenta and dark grey checker: what a missing picture looks like.
+PixelsPtr placeholderPixels();
+// A soft white dot: what a particle file without a picture draws.
+PixelsPtr dotPixels();
+
+// ---------------------------------------------------------------- quads
+struct Colour {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool operator==(const Colour& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+
+// Pixels of the target, from its top left.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const PixelRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
+};
+struct FloatRect {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+// A corner: where it lands in target pixels, and the texture coordinate it
+// shows (0..1, v downwards).
+struct Corner {
+    float x = 0, y = 0, u = 0, v = 0;
+};
+
+// One quad of a run. Its corners are always filled in (bottom left of the
+// picture first, then counter-clockwise as the picture is seen; a Triangle uses
+// the first three), so a backend may draw every quad as geometry. Upright and
+// Turned quads also say the same as a rectangle copy, for backends with a faster
+// call for those:
+// - Upright: dst is where the source rectangle lands, neither turned nor flipped.
+// - Turned: dst is the rectangle before it is turned by angle degrees clockwise
+//   about its centre, and flipX / flipY mirror it within dst first.
+// - Free: any other geometry (a sheared transform, a source that is no whole
+//   number of texels: a cropped progress bar).
+// - Triangle: a piece of a radial progress bar.
+// src is the source rectangle in texels (whole numbers for Upright and Turned).
+struct Quad {
+    enum class Shape : uint8_t { Upright, Turned, Free, Triangle };
+    Shape shape = Shape::Free;
+    bool flipX = false, flipY = false;
+    Colour colour;  // multiplies the texture (a label's colour, an opacity)
+    Corner corner[4];
+    FloatRect dst;
+    PixelRect src;
+    float angle = 0;
+};
+
+enum class Blend : uint8_t {
+    Normal,    // source alpha, one minus source alpha
+    Additive,  // source alpha, one
+};
+
+using TextureId = uint64_t;  // a backend's handle; 0 is none
+
+// What a backend draws with. Called on the game thread only.
+class DrawTarget {
+public:
+    virtual ~DrawTarget() = default;
+    // A texture of the pixels (0 when it cannot be made); smooth: filtered when scaled.
+    virtual TextureId makeTexture(const Pixels& p, bool smooth) = 0;
+    virtual void freeTexture(TextureId t) = 0;
+    // The whole target black, and no clip.
+    virtual void clear() = 0;
+    // Later drawing is clipped to r (null: not clipped).
+    virtual void setClip(const PixelRect* r) = 0;
+    // Black at alpha over r, blended.
+    virtual void fillBlack(const PixelRect& r, uint8_t alpha) = 0;
+    // Quads of one texture and blend mode, in order.
+    virtual void drawQuads(TextureId t, Blend blend, const Quad* quads, size_t count) = 0;
+};
+
+// Decoded pictures by file name (of the game's assets folder).
+class PictureSource {
+public:
+    virtual ~PictureSource() = default;
+    // The pixels of file. Null with error set when it cannot be read or decoded.
+    // With wait, a picture not decoded yet is decoded now. Without, one not
+    // decoded yet gives null and notYet, and is decoded before anything decoded
+    // ahead of drawing; a later call gets it.
+    virtual PixelsPtr take(const std::string& file, bool wait, bool& notYet, std::string& error) = 0;
+    // Pixels taken and not used this frame (it made its share of textures): given back for a later frame.
+    virtual void giveBack(const std::string& file, PixelsPtr pixels) = 0;
+    // No drawing will want the picture soon: decoded pixels of it may be dropped.
+    virtual void setAside(const std::string& file) { (void)file; }
+    // Decoded pixels not taken for more than idle frames may be let go (now: the engine's frame).
+    virtual void forgetUntaken(uint64_t now, uint64_t idle) { (void)now, (void)idle; }
+    // Of the decoded pixels waiting to be taken.
+    virtual size_t bytesKept() const { return 0; }
+};
+
+// Labels' fonts and their text.
+class TextSource {
+public:
+    virtual ~TextSource() = default;
+    // The font a label names, as the backend finds it (a file, a face name); empty
+    // when there is none (the backend warns once).
+    virtual std::string resolveFont(const std::string& font, bool ttf) = 0;
+    // White text whose alpha is the glyphs' coverage, lines broken at '\n' and,
+    // when wrapWidth > 0, between words; null for empty text or a bad font.
+    virtual PixelsPtr render(const std::string& font, int pixelSize, const std::string& text, int wrapWidth,
+                             TextHAlign align) = 0;
+};
+
+struct DrawStats {
+    size_t quads = 0;         // quads drawn in the last frame (a radial bar's triangles count one each)
+    size_t batches = 0;       // runs handed to drawQuads in the last frame
+    int texturesMade = 0;     // picture textures made in the last frame
+    int textsMade = 0;        // text textures made in the last frame
+    size_t textures = 0;      // picture textures alive
+    size_t texts = 0;         // text textures alive
+    size_t textureBytes = 0;  // of the picture and text textures alive, at 4 bytes a pixel
+    size_t waitingBytes = 0;  // of decoded pixels waiting for a texture, at the last sweep
+};
+
+// The viewport of a design area shown whole in an output of w x h pixels.
+PixelRect showAll(Size design, int w, int h);
+
+// How an upright rectangle through m (local -> target pixels) can be drawn:
+// fills q's shape, dst, src, angle and flips from its corners' rectangle
+// (x, y, w, h) in local units and its source rectangle (u0, v0)-(u1, v1) of a
+// texture of texW x texH texels.
+void classify(Quad& q, const Affine& m, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
+              int texW, int texH);
+
+class SceneWalker {
+public:
+    struct Options {
+        bool smooth = true;           // textures filtered when scaled
+        bool waitForPictures = true;  // screenshots: every picture waited for; the window keeps its pace
+    };
+    SceneWalker(DrawTarget& target, PictureSource& pictures, TextSource& text, Options o);
+    ~SceneWalker();  // frees every texture it made
+    SceneWalker(const SceneWalker&) = delete;
+    SceneWalker& operator=(const SceneWalker&) = delete;
+
+    // Clears the whole target to black and draws the director's visible scene
+    // into viewport, the design area shown whole.
+    void draw(const Director& d, const PixelRect& viewport);
+    const DrawStats& stats() const { return stats_; }
+
+private:
+    struct Texture {
+        TextureId tex = 0;
+        int w = 0, h = 0;
+        uint64_t lastUsed = 0;  // the engine frame it was last drawn in (or made ready, near the view)
+        uint64_t lastFar = 0;   // the last frame a sprite of it was far out of view
+    };
+    static size_t bytes(const Texture& t) { return static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4; }
+    using Cache = std::unordered_map<std::string, Texture>;
+
+    void begin(Size design, const PixelRect& viewport);
+    void scene(const Node& root);
+    void node(const Node& n, const Affine& parentWorld);
+    void sprite(const Sprite& s, const Affine& m, uint8_t alpha);
+    void bar(const ProgressBar& b, const Affine& m, uint8_t alpha);
+    void label(const Label& l, const Affine& m, uint8_t alpha);
+    void particles(const ParticleSystem& p, const Affine& m, uint8_t alpha);
+    void fill(const PixelRect& r, uint8_t alpha);
+    enum class Sight { InView, Near, Far };
+    Sight sight(const PixelRect& box) const;  // of target pixels, against this frame's clip
+    void farAway(const std::string& file);
+
+    // A quad of the texture's [u0,u1] x [v0,v1] (v downwards) over the local
+    // rectangle (x, y, w, h) (y upwards), through m.
+    void quad(const Texture& t, const Affine& m, float x, float y, float w, float h, float u0, float v0, float u1,
+              float v1, Colour c, Blend blend);
+    void use(TextureId t, Blend blend);
+    void flush();
+    void setClip(const PixelRect* r);
+
+    const Texture& picture(const std::string& file);  // made at its first use, freed when long unused
+    const Texture& placeholder();
+    const Texture& white();
+    Texture upload(const Pixels* p, bool smooth);
+    void sweep();
+    void freeUnnamed(const Scene& running);  // pictures not drawn this frame nor named by running
+    static void giveBackFreedMemory();
+    void freeLeftBehind(const Director& d);
+    void dropUnusedSince(Cache& cache, uint64_t frame);
+    void dropWhere(Cache& cache, const std::function<bool(const std::string&, const Texture&)>& gone);
+
+    DrawTarget& target_;
+    PictureSource& pictures_;
+    TextSource& text_;
+    Options options_;
+    // Making a texture of a full-screen picture takes a few milliseconds: the window
+    // makes at most a full screen's worth of pixels of new textures (pictures and
+    // texts) a frame, and always one, so that a new scene never costs one long frame.
+    bool roomFor(long pixels) const;
+    static constexpr long kUploadPixelsPerFrame = 1024L * 768L;
+    long uploadedPixels_ = 0;
+    Cache textures_;
+    std::unordered_map<std::string, std::string> fonts_;  // label font -> the backend's font
+    Cache texts_;
+    Texture placeholder_, white_;
+
+    // This frame: design -> target pixels, the clip, the engine's frame.
+    Affine toPixels_;
+    PixelRect clip_{};
+    int marginX_ = 0, marginY_ = 0;  // what counts as near the clip: half the viewport
+    uint64_t frame_ = 0, lastSweep_ = 0;
+    // The scene shown alone (no transition, nothing pushed over another) and since when.
+    uint64_t settledScene_ = 0, settledSince_ = 0;
+    bool leftBehindFreed_ = true;
+
+    // The run being built: one texture and blend mode.
+    TextureId runTex_ = 0;
+    Blend runBlend_ = Blend::Normal;
+    std::vector<Quad> run_;
+    DrawStats stats_;
+};
+
+}  // namespace eng::draw

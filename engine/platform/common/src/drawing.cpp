@@ -1,0 +1,577 @@
+#include "engine_draw/drawing.h"
+
+#include <engine/director.h>
+#include <engine/node.h>
+#include <engine/particles.h>
+#include <engine/platform.h>
+#include <engine/services.h>
+#include <engine/ui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace eng::draw {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr int kMaxTextPixels = 512;       // a label blown up further is drawn scaled
+// Textures unseen this many engine frames are freed: a text soon (counters change
+// all the time), a picture after a while (the tour of every screen would
+// otherwise hold every picture of the game at once).
+constexpr uint64_t kTextIdleFrames = 120;
+constexpr uint64_t kPictureIdleFrames = 600;
+constexpr uint64_t kSweepEvery = 60;
+// A screen left behind goes sooner: once a new screen has been shown alone this
+// long, the textures it has not drawn are freed (a screen covered by a pushed one
+// keeps its own, which it needs again when the pushed one is popped).
+constexpr uint64_t kLeftBehindFrames = 60;
+// A picture whose sprites have all been far out of view this long is freed (a
+// street that scrolls by holds only the pieces around the view).
+constexpr uint64_t kFarFrames = 60;
+// How far from square or from a whole texel a quad may be and still count as a rectangle copy.
+constexpr float kSquareTolerance = 1e-4f;
+constexpr float kTexelTolerance = 1e-3f;
+
+Colour whiteWithAlpha(uint8_t alpha) { return {255, 255, 255, alpha}; }
+
+uint8_t times(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); }
+
+// The part of a and b both cover; w or h <= 0 when none.
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Pixels covered by the local rectangle (0, 0, s) through m.
+PixelRect pixelBox(const Affine& m, Size s) {
+    const Rect r = m.applyToRect(Rect(0, 0, s.width, s.height));
+    const int x0 = static_cast<int>(std::floor(r.minX())), y0 = static_cast<int>(std::floor(r.minY()));
+    const int x1 = static_cast<int>(std::ceil(r.maxX())), y1 = static_cast<int>(std::ceil(r.maxY()));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Where the ray from c along d leaves the box [0, s].
+Vec2 rimPoint(Vec2 c, Vec2 d, Size s) {
+    float t = 1e30f;
+    if (d.x > 1e-6f) t = std::min(t, (s.width - c.x) / d.x);
+    if (d.x < -1e-6f) t = std::min(t, -c.x / d.x);
+    if (d.y > 1e-6f) t = std::min(t, (s.height - c.y) / d.y);
+    if (d.y < -1e-6f) t = std::min(t, -c.y / d.y);
+    return c + d * std::max(0.f, t);
+}
+
+// A texel edge: v * side, when it is a whole number.
+bool wholeTexel(float v, int side, int& out) {
+    const float t = v * static_cast<float>(side);
+    const float r = std::round(t);
+    if (std::fabs(t - r) > kTexelTolerance) return false;
+    out = static_cast<int>(r);
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- pixels
+OwnedPixels::OwnedPixels(int w, int h) : bytes_(static_cast<size_t>(std::max(0, w)) * static_cast<size_t>(std::max(0, h)) * 4) {
+    width = std::max(0, w);
+    height = std::max(0, h);
+    stride = width * 4;
+    format = PixelFormat::RGBA;
+    data = bytes_.data();
+}
+
+PixelsPtr placeholderPixels() {
+    constexpr int kSide = 16, kCell = 4;
+    auto p = std::make_unique<OwnedPixels>(kSide, kSide);
+    for (int y = 0; y < kSide; ++y) {
+        uint8_t* row = p->row(y);
+        for (int x = 0; x < kSide; ++x) {
+            const bool grey = (x / kCell + y / kCell) % 2;
+            const uint8_t v[4] = {static_cast<uint8_t>(grey ? 48 : 255), static_cast<uint8_t>(grey ? 48 : 0),
+                                  static_cast<uint8_t>(grey ? 48 : 255), 255};
+            std::copy(v, v + 4, row + 4 * x);
+        }
+    }
+    return p;
+}
+
+PixelsPtr dotPixels() {
+    constexpr int kSide = 32;
+    auto p = std::make_unique<OwnedPixels>(kSide, kSide);
+    for (int y = 0; y < kSide; ++y) {
+        uint8_t* row = p->row(y);
+        for (int x = 0; x < kSide; ++x) {
+            const float dx = (x + 0.5f) / kSide * 2 - 1, dy = (y + 0.5f) / kSide * 2 - 1;
+            const float k = std::clamp(1 - std::sqrt(dx * dx + dy * dy), 0.f, 1.f);
+            const uint8_t v[4] = {255, 255, 255, static_cast<uint8_t>(k * 255)};
+            std::copy(v, v + 4, row + 4 * x);
+        }
+    }
+    return p;
+}
+
+PixelRect showAll(Size design, int w, int h) {
+    if (design.width <= 0 || design.height <= 0) return {0, 0, w, h};
+    const float scale = std::min(w / design.width, h / design.height);
+    const int vw = static_cast<int>(std::lround(design.width * scale));
+    const int vh = static_cast<int>(std::lround(design.height * scale));
+    return {(w - vw) / 2, (h - vh) / 2, vw, vh};
+}
+
+// ---------------------------------------------------------------- quads
+void classify(Quad& q, const Affine& m, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
+              int texW, int texH) {
+    q.shape = Quad::Shape::Free;
+    q.flipX = q.flipY = false;
+    q.angle = 0;
+    if (w <= 0 || h <= 0 || u1 <= u0 || v1 <= v0) return;
+    int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
+    if (!wholeTexel(u0, texW, sx0) || !wholeTexel(v0, texH, sy0) || !wholeTexel(u1, texW, sx1) || !wholeTexel(v1, texH, sy1))
+        return;
+    // The picture's right (u) runs along local x, its down (v) against local y.
+    const Vec2 ex{m.a, m.b}, ey{m.c, m.d};
+    const float lx = std::sqrt(ex.x * ex.x + ex.y * ex.y), ly = std::sqrt(ey.x * ey.x + ey.y * ey.y);
+    if (!(lx > 0) || !(ly > 0) || !std::isfinite(lx) || !std::isfinite(ly)) return;
+    if (std::fabs(ex.x * ey.x + ex.y * ey.y) > kSquareTolerance * lx * ly) return;  // sheared
+    q.src = {sx0, sy0, sx1 - sx0, sy1 - sy0};
+    const float dw = lx * w, dh = ly * h;
+    const Vec2 c = m.apply({x + w / 2, y + h / 2});
+    q.dst = {c.x - dw / 2, c.y - dh / 2, dw, dh};
+    if (std::fabs(ex.y) <= kSquareTolerance * lx && std::fabs(ey.x) <= kSquareTolerance * ly) {
+        // Axis-aligned: at most mirrored.
+        q.flipX = ex.x < 0;
+        q.flipY = ey.y > 0;
+        q.shape = q.flipX || q.flipY ? Quad::Shape::Turned : Quad::Shape::Upright;
+        return;
+    }
+    // Turned so that the picture's right runs along ex; its down is then either
+    // the turned down or its mirror.
+    const float angle = std::atan2(ex.y, ex.x);
+    const Vec2 down{-std::sin(angle), std::cos(angle)};
+    q.flipY = -(ey.x * down.x + ey.y * down.y) < 0;
+    q.angle = angle * 180.f / kPi;
+    q.shape = Quad::Shape::Turned;
+}
+
+// ---------------------------------------------------------------- the walker
+SceneWalker::SceneWalker(DrawTarget& target, PictureSource& pictures, TextSource& text, Options o)
+    : target_(target), pictures_(pictures), text_(text), options_(o) {}
+
+SceneWalker::~SceneWalker() {
+    for (auto& [file, t] : textures_)
+        if (t.tex && t.tex != placeholder_.tex) target_.freeTexture(t.tex);
+    for (auto& [key, t] : texts_)
+        if (t.tex) target_.freeTexture(t.tex);
+    if (placeholder_.tex) target_.freeTexture(placeholder_.tex);
+    if (white_.tex) target_.freeTexture(white_.tex);
+}
+
+void SceneWalker::begin(Size design, const PixelRect& vp) {
+    stats_.quads = stats_.batches = 0;
+    stats_.texturesMade = stats_.textsMade = 0;
+    if (design.width <= 0 || design.height <= 0) design = {static_cast<float>(vp.w), static_cast<float>(vp.h)};
+    const float sx = vp.w / design.width, sy = vp.h / design.height;
+    marginX_ = vp.w / 2;
+    marginY_ = vp.h / 2;
+    // Design points have their origin at the bottom left; target pixels at the top left.
+    toPixels_ = Affine{sx, 0, 0, -sy, static_cast<float>(vp.x), static_cast<float>(vp.y + vp.h)};
+    target_.clear();  // the borders stay black
+    setClip(&vp);
+}
+
+void SceneWalker::draw(const Director& d, const PixelRect& vp) {
+    frame_ = d.frameCount();
+    uploadedPixels_ = 0;
+    begin(d.getWinSize(), vp);
+    const Scene* shown = d.visibleScene();
+    if (const auto* t = dynamic_cast<const Transition*>(shown)) {
+        const float p = std::clamp(t->progress(), 0.f, 1.f);
+        if (t->kind() == TransitionKind::Fade) {
+            // The old scene goes to black in the first half, the new one comes out of it in the second.
+            const Scene* s = p < 0.5f ? t->outScene() : t->inScene();
+            if (s) scene(*s);
+            fill(vp, static_cast<uint8_t>(std::lround(255 * (p < 0.5f ? 2 * p : 2 * (1 - p)))));
+        } else {
+            if (t->outScene()) scene(*t->outScene());
+            const int w = static_cast<int>(std::lround(vp.w * p)), h = static_cast<int>(std::lround(vp.h * p));
+            const PixelRect grown{vp.x + (vp.w - w) / 2, vp.y + (vp.h - h) / 2, w, h};
+            if (t->inScene() && w > 0 && h > 0) {
+                setClip(&grown);
+                scene(*t->inScene());
+                setClip(&vp);
+            }
+        }
+    } else if (shown) {
+        scene(*shown);
+    }
+    flush();
+    setClip(nullptr);
+    freeLeftBehind(d);
+    sweep();
+}
+
+void SceneWalker::freeLeftBehind(const Director& d) {
+    const Scene* running = d.getRunningScene();
+    const bool alone = running && !d.isTransitioning() && d.stackDepth() <= 1;
+    if (!alone) {
+        settledScene_ = 0;  // shown alone again later, even the same scene counts from then
+        return;
+    }
+    if (running->serial() != settledScene_) {
+        settledScene_ = running->serial();
+        settledSince_ = frame_;
+        leftBehindFreed_ = false;
+        // The pictures of the screen left behind that this one names nowhere go at
+        // once; the rest of what it has not drawn waits the second.
+        freeUnnamed(*running);
+        return;
+    }
+    if (leftBehindFreed_ || frame_ < settledSince_ + kLeftBehindFrames) return;
+    leftBehindFreed_ = true;
+    for (auto* cache : {&textures_, &texts_}) dropUnusedSince(*cache, settledSince_);
+    giveBackFreedMemory();
+}
+
+// Freed textures leave holes in the heap that stay resident until given back
+// (a millisecond or so, once a screen).
+void SceneWalker::giveBackFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+namespace {
+void namedPictures(const Node& n, std::unordered_set<std::string>& out) {
+    if (const auto* s = dynamic_cast<const Sprite*>(&n)) out.insert(s->getTexture());
+    else if (const auto* b = dynamic_cast<const ProgressBar*>(&n)) {
+        if (b->getSprite()) out.insert(b->getSprite()->getTexture());
+    } else if (const auto* p = dynamic_cast<const ParticleSystem*>(&n)) out.insert(p->texture());
+    for (size_t i = 0; i < n.childCount(); ++i) namedPictures(*n.childAt(i), out);
+}
+}  // namespace
+
+void SceneWalker::freeUnnamed(const Scene& running) {
+    std::unordered_set<std::string> named;
+    namedPictures(running, named);
+    dropWhere(textures_, [&](const std::string& file, const Texture& t) { return t.lastUsed < frame_ && !named.count(file); });
+    giveBackFreedMemory();
+}
+
+void SceneWalker::dropUnusedSince(Cache& cache, uint64_t frame) {
+    dropWhere(cache, [frame](const std::string&, const Texture& t) { return t.lastUsed < frame; });
+}
+
+void SceneWalker::dropWhere(Cache& cache, const std::function<bool(const std::string&, const Texture&)>& gone) {
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (gone(it->first, it->second)) {
+            if (it->second.tex && it->second.tex != placeholder_.tex) {
+                target_.freeTexture(it->second.tex);
+                stats_.textureBytes -= bytes(it->second);
+            }
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SceneWalker::scene(const Node& root) { node(root, toPixels_); }
+
+void SceneWalker::node(const Node& n, const Affine& parentWorld) {
+    if (!n.isVisible()) return;  // hides the whole subtree
+    const Affine m = parentWorld * n.nodeToParentTransform();
+    const uint8_t alpha = n.getOpacity();
+    const size_t count = n.childCount();
+    size_t i = 0;
+    // Children below zero draw behind their parent, the others over it.
+    for (; i < count && n.childAt(i)->getLocalZOrder() < 0; ++i) node(*n.childAt(i), m);
+
+    if (const auto* s = dynamic_cast<const Sprite*>(&n)) sprite(*s, m, alpha);
+    else if (const auto* l = dynamic_cast<const Label*>(&n)) label(*l, m, alpha);
+    else if (const auto* b = dynamic_cast<const ProgressBar*>(&n)) bar(*b, m, alpha);
+    else if (const auto* p = dynamic_cast<const ParticleSystem*>(&n)) particles(*p, m, alpha);
+    else if (dynamic_cast<const ScrollView*>(&n)) {
+        const PixelRect outer = clip_;
+        const PixelRect inner = intersect(outer, pixelBox(m, n.getContentSize()));
+        if (inner.w <= 0 || inner.h <= 0) return;  // nothing of it is in view
+        setClip(&inner);
+        for (; i < count; ++i) node(*n.childAt(i), m);
+        setClip(&outer);
+        return;
+    }
+    for (; i < count; ++i) node(*n.childAt(i), m);
+}
+
+// ---------------------------------------------------------------- node kinds
+void SceneWalker::sprite(const Sprite& s, const Affine& m, uint8_t alpha) {
+    if (s.getTexture().empty() || alpha == 0) return;  // a sprite without a picture shows nothing
+    const Size cs = s.getContentSize();
+    switch (sight(pixelBox(m, cs))) {
+    case Sight::InView: break;
+    case Sight::Near: picture(s.getTexture()); return;  // ready before it scrolls in
+    case Sight::Far: farAway(s.getTexture()); return;
+    }
+    const Texture& t = picture(s.getTexture());
+    quad(t, m, 0, 0, cs.width, cs.height, 0, 0, 1, 1, whiteWithAlpha(alpha), Blend::Normal);
+}
+
+void SceneWalker::bar(const ProgressBar& b, const Affine& m, uint8_t alpha) {
+    const Sprite* s = b.getSprite();
+    if (!s || s->getTexture().empty()) return;
+    alpha = times(alpha, s->getOpacity());
+    if (alpha == 0) return;
+    const Texture& t = picture(s->getTexture());
+    const Size cs = b.getContentSize();
+    if (cs.width <= 0 || cs.height <= 0) return;
+    const float pct = b.getPercentage() / 100.f;
+    if (b.getType() == ProgressType::Bar) {
+        // The shown part of the picture, not the picture squeezed.
+        const Rect v = b.visibleRect();
+        if (v.size.width <= 0 || v.size.height <= 0) return;
+        quad(t, m, v.minX(), v.minY(), v.size.width, v.size.height, v.minX() / cs.width, 1 - v.maxY() / cs.height,
+             v.maxX() / cs.width, 1 - v.minY() / cs.height, whiteWithAlpha(alpha), Blend::Normal);
+        return;
+    }
+    // Radial: a fan about the midpoint, from twelve o'clock clockwise.
+    if (pct <= 0 || !t.tex) return;
+    const Vec2 c{b.getMidpoint().x * cs.width, b.getMidpoint().y * cs.height};
+    const float sweep = 2 * kPi * pct;
+    std::vector<float> angles{0};
+    for (Vec2 corner : {Vec2{cs.width, cs.height}, Vec2{cs.width, 0}, Vec2{0, 0}, Vec2{0, cs.height}}) {
+        float a = std::atan2(corner.x - c.x, corner.y - c.y);
+        if (a < 0) a += 2 * kPi;
+        if (a > 0 && a < sweep) angles.push_back(a);
+    }
+    angles.push_back(sweep);
+    std::sort(angles.begin(), angles.end());
+    use(t.tex, Blend::Normal);
+    auto corner = [&](Vec2 local) {
+        const Vec2 p = m.apply(local);
+        return Corner{p.x, p.y, local.x / cs.width, 1 - local.y / cs.height};
+    };
+    const Corner centre = corner(c);
+    Corner last = corner(rimPoint(c, {std::sin(angles[0]), std::cos(angles[0])}, cs));
+    for (size_t k = 1; k < angles.size(); ++k) {
+        const Corner next = corner(rimPoint(c, {std::sin(angles[k]), std::cos(angles[k])}, cs));
+        Quad q;
+        q.shape = Quad::Shape::Triangle;
+        q.colour = whiteWithAlpha(alpha);
+        q.corner[0] = centre;
+        q.corner[1] = last;
+        q.corner[2] = next;
+        q.corner[3] = next;
+        run_.push_back(q);
+        ++stats_.quads;
+        last = next;
+    }
+}
+
+void SceneWalker::label(const Label& l, const Affine& m, uint8_t alpha) {
+    if (l.getString().empty() || alpha == 0 || l.fontSize() <= 0) return;
+    const std::string fontKey = l.font() + (l.isTTF() ? "\n1" : "\n0");
+    auto f = fonts_.find(fontKey);
+    if (f == fonts_.end()) f = fonts_.emplace(fontKey, text_.resolveFont(l.font(), l.isTTF())).first;
+    if (f->second.empty()) return;  // no font: warned once
+
+    // Rasterise at the size the text is seen at, so it stays sharp in a big window.
+    const float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    const int px = std::clamp(static_cast<int>(std::lround(l.fontSize() * scale)), 1, kMaxTextPixels);
+    const Size dims = l.dimensions();
+    const int wrap = dims.width > 0 ? std::max(1, static_cast<int>(std::lround(dims.width * px / l.fontSize()))) : 0;
+    const std::string key = f->second + '\n' + std::to_string(px) + '\n' + std::to_string(wrap) + '\n' +
+                            std::to_string(static_cast<int>(l.hAlign())) + '\n' + l.getString();
+    auto found = texts_.find(key);
+    if (found == texts_.end()) {
+        // Laying text out takes milliseconds too: in the window it shares the frame's
+        // budget with the pictures, its size taken from the label's box.
+        const Size box = l.getContentSize();
+        const long area = std::lround(box.width * px / l.fontSize()) * std::lround(box.height * px / l.fontSize());
+        if (!options_.waitForPictures && !roomFor(area)) return;
+        uploadedPixels_ += area;
+        ++stats_.textsMade;
+        const PixelsPtr laidOut = text_.render(f->second, px, l.getString(), wrap, l.hAlign());
+        found = texts_.emplace(key, upload(laidOut.get(), options_.smooth)).first;
+    }
+    Texture& text = found->second;
+    text.lastUsed = frame_;
+    if (!text.tex) return;
+
+    // The text, at its real size, inside the box the engine measured, by the label's alignment.
+    const float w = text.w * l.fontSize() / px, h = text.h * l.fontSize() / px;
+    const Size box = l.getContentSize();
+    const float x = l.hAlign() == TextHAlign::Left ? 0 : l.hAlign() == TextHAlign::Right ? box.width - w : (box.width - w) / 2;
+    const float y = l.vAlign() == TextVAlign::Bottom ? 0 : l.vAlign() == TextVAlign::Top ? box.height - h : (box.height - h) / 2;
+    const Color3B c = l.getTextColor();
+    quad(text, m, x, y, w, h, 0, 0, 1, 1, Colour{c.r, c.g, c.b, alpha}, Blend::Normal);
+}
+
+void SceneWalker::particles(const ParticleSystem& p, const Affine& m, uint8_t alpha) {
+    const auto& all = p.particles();
+    if (all.empty() || alpha == 0) return;
+    const Texture& t = p.texture().empty() ? white() : picture(p.texture());
+    if (!t.tex) return;
+    // Additive: source alpha, one.
+    use(t.tex, p.additive() ? Blend::Additive : Blend::Normal);
+    const float a = alpha / 255.f;
+    for (const Particle& q : all) {
+        const float half = q.size / 2;
+        if (half <= 0) continue;
+        const float rad = q.rotation * kPi / 180.f;
+        const float cs = std::cos(rad) * half, sn = std::sin(rad) * half;  // clockwise, as nodes turn
+        auto c8 = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+        // A particle is a square of its size turned about its place: the picture's
+        // quad through a turn, placed at the particle.
+        const Affine local{cs / half, -sn / half, sn / half, cs / half, q.pos.x, q.pos.y};
+        const Affine to = m * local;
+        Quad out;
+        out.colour = {c8(q.color[0]), c8(q.color[1]), c8(q.color[2]), c8(q.color[3] * a)};
+        const Vec2 at[4] = {q.pos + Vec2{-cs - sn, sn - cs}, q.pos + Vec2{cs - sn, -sn - cs},
+                            q.pos + Vec2{cs + sn, -sn + cs}, q.pos + Vec2{-cs + sn, sn + cs}};
+        static constexpr float kUv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        for (int k = 0; k < 4; ++k) {
+            const Vec2 px = m.apply(at[k]);
+            out.corner[k] = {px.x, px.y, kUv[k][0], kUv[k][1]};
+        }
+        classify(out, to, -half, -half, 2 * half, 2 * half, 0, 0, 1, 1, t.w, t.h);
+        run_.push_back(out);
+        ++stats_.quads;
+    }
+}
+
+SceneWalker::Sight SceneWalker::sight(const PixelRect& box) const {
+    const PixelRect seen = intersect(box, clip_);
+    if (seen.w > 0 && seen.h > 0) return Sight::InView;
+    // Edges that touch count: a sprite scaled to nothing, about to grow, is near where it stands.
+    const PixelRect near = intersect(box, {clip_.x - marginX_, clip_.y - marginY_, clip_.w + 2 * marginX_, clip_.h + 2 * marginY_});
+    return near.w >= 0 && near.h >= 0 ? Sight::Near : Sight::Far;
+}
+
+// A texture counts the frames its sprites are far; decoded pixels nobody will
+// want soon go back to the file's bytes.
+void SceneWalker::farAway(const std::string& file) {
+    if (auto it = textures_.find(file); it != textures_.end()) it->second.lastFar = frame_;
+    else pictures_.setAside(file);
+}
+
+void SceneWalker::fill(const PixelRect& r, uint8_t alpha) {
+    if (alpha == 0) return;
+    flush();
+    target_.fillBlack(r, alpha);
+}
+
+// ---------------------------------------------------------------- runs
+void SceneWalker::quad(const Texture& t, const Affine& m, float x, float y, float w, float h, float u0, float v0,
+                       float u1, float v1, Colour c, Blend blend) {
+    if (!t.tex) return;
+    use(t.tex, blend);
+    Quad q;
+    q.colour = c;
+    const Vec2 p[4] = {m.apply({x, y}), m.apply({x + w, y}), m.apply({x + w, y + h}), m.apply({x, y + h})};
+    const float uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+    for (int k = 0; k < 4; ++k) q.corner[k] = {p[k].x, p[k].y, uv[k][0], uv[k][1]};
+    classify(q, m, x, y, w, h, u0, v0, u1, v1, t.w, t.h);
+    run_.push_back(q);
+    ++stats_.quads;
+}
+
+void SceneWalker::use(TextureId t, Blend blend) {
+    if (t == runTex_ && blend == runBlend_) return;
+    flush();
+    runTex_ = t;
+    runBlend_ = blend;
+}
+
+void SceneWalker::flush() {
+    if (!run_.empty() && runTex_) {
+        target_.drawQuads(runTex_, runBlend_, run_.data(), run_.size());
+        ++stats_.batches;
+    }
+    run_.clear();
+}
+
+void SceneWalker::setClip(const PixelRect* r) {
+    flush();
+    if (r) clip_ = *r;
+    target_.setClip(r);
+}
+
+// ---------------------------------------------------------------- textures
+bool SceneWalker::roomFor(long pixels) const {
+    return stats_.texturesMade + stats_.textsMade == 0 || uploadedPixels_ + pixels <= kUploadPixelsPerFrame;
+}
+
+SceneWalker::Texture SceneWalker::upload(const Pixels* p, bool smooth) {
+    Texture t;
+    if (!p || p->width <= 0 || p->height <= 0) return t;
+    t.tex = target_.makeTexture(*p, smooth);
+    if (!t.tex) return t;
+    t.w = p->width;
+    t.h = p->height;
+    stats_.textureBytes += bytes(t);
+    return t;
+}
+
+const SceneWalker::Texture& SceneWalker::placeholder() {
+    if (!placeholder_.tex) placeholder_ = upload(placeholderPixels().get(), false);
+    return placeholder_;
+}
+
+const SceneWalker::Texture& SceneWalker::white() {
+    if (!white_.tex) white_ = upload(dotPixels().get(), options_.smooth);
+    return white_;
+}
+
+const SceneWalker::Texture& SceneWalker::picture(const std::string& file) {
+    if (auto it = textures_.find(file); it != textures_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second;
+    }
+    Texture t;
+    // The engine has checked the file and warned once if it is missing or broken.
+    const bool usable = !Engine::exists() || !assets().picture(file).placeholder;
+    if (usable && file.find("..") == std::string::npos && file.front() != '/') {
+        std::string error;
+        bool notYet = false;
+        PixelsPtr pixels = pictures_.take(file, options_.waitForPictures, notYet, error);
+        // Still decoding (a picture let go earlier is read and decoded again on a
+        // worker), or this frame has made its share of textures: drawn from a later
+        // frame on, nothing is cached yet.
+        const long area = pixels ? static_cast<long>(pixels->width) * pixels->height : 0;
+        if (notYet || (pixels && !options_.waitForPictures && !roomFor(area))) {
+            if (pixels) pictures_.giveBack(file, std::move(pixels));
+            static const Texture kNothing;
+            return kNothing;
+        }
+        uploadedPixels_ += area;
+        ++stats_.texturesMade;
+        t = upload(pixels.get(), options_.smooth);
+        if (!t.tex && Engine::exists()) warning("bad-asset " + quoted(file) + " " + error);
+    }
+    if (!t.tex) t = placeholder();
+    t.lastUsed = frame_;
+    return textures_.emplace(file, t).first->second;
+}
+
+void SceneWalker::sweep() {
+    stats_.textures = textures_.size();
+    stats_.texts = texts_.size();
+    if (frame_ < lastSweep_ + kSweepEvery) return;
+    lastSweep_ = frame_;
+    pictures_.forgetUntaken(frame_, kPictureIdleFrames);
+    stats_.waitingBytes = pictures_.bytesKept();
+    if (frame_ > kPictureIdleFrames) dropUnusedSince(textures_, frame_ - kPictureIdleFrames);
+    dropWhere(textures_, [this](const std::string&, const Texture& t) {
+        return t.lastFar > t.lastUsed && t.lastUsed + kFarFrames < frame_;
+    });
+    if (frame_ > kTextIdleFrames) dropUnusedSince(texts_, frame_ - kTextIdleFrames);
+    stats_.textures = textures_.size();
+    stats_.texts = texts_.size();
+}
+
+}  // namespace eng::draw

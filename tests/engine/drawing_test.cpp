@@ -1,0 +1,240 @@
+// The walk from scene to quads, without any drawing library: a recording
+// target, pictures whose files say their size, and text that is never asked for.
+#include <engine/engine.h>
+#include <engine_draw/drawing.h>
+#include <engine_headless/headless.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace eng;
+using draw::Quad;
+
+namespace {
+
+// ---------------------------------------------------------------- how a quad can be drawn
+TEST(QuadShape, EachTransformGetsTheCallThatDrawsItsPicture) {
+    auto turn = [](float deg, float sx, float sy) {
+        const float c = std::cos(deg * 3.14159265f / 180.f), s = std::sin(deg * 3.14159265f / 180.f);
+        // Into target pixels (y downwards) after a clockwise turn and a scale.
+        return Affine{sx * c, sx * s, -sy * s, sy * c, 0, 0};
+    };
+    struct Case {
+        const char* name;
+        Affine m;
+        float u0, v0, u1, v1;
+        Quad::Shape shape;
+        bool flipX, flipY;
+        float angle;
+        draw::FloatRect dst;
+    };
+    // A 40 x 20 rectangle at the local origin of a 40 x 20 texture; y of the
+    // target runs down, so an unflipped picture has d < 0.
+    const Case cases[] = {
+        {"upright, moved", {1, 0, 0, -1, 100, 200}, 0, 0, 1, 1, Quad::Shape::Upright, false, false, 0, {100, 180, 40, 20}},
+        {"upright, scaled", {2, 0, 0, -0.5f, 10, 10}, 0, 0, 1, 1, Quad::Shape::Upright, false, false, 0, {10, 0, 80, 10}},
+        {"mirrored left to right", {-1, 0, 0, -1, 100, 200}, 0, 0, 1, 1, Quad::Shape::Turned, true, false, 0, {60, 180, 40, 20}},
+        {"upside down", {1, 0, 0, 1, 100, 200}, 0, 0, 1, 1, Quad::Shape::Turned, false, true, 0, {100, 200, 40, 20}},
+        {"a quarter turn clockwise", turn(90, 1, -1), 0, 0, 1, 1, Quad::Shape::Turned, false, false, 90, {-10, 10, 40, 20}},
+        {"30 degrees, scaled twice", turn(30, 2, -2), 0, 0, 1, 1, Quad::Shape::Turned, false, false, 30, {}},
+        {"turned and mirrored left to right", turn(30, -1, -1), 0, 0, 1, 1, Quad::Shape::Turned, false, true, 210, {}},
+        {"a crop to a whole texel", {1, 0, 0, -1, 0, 0}, 0, 0, 0.5f, 1, Quad::Shape::Upright, false, false, 0, {0, -20, 40, 20}},
+        {"a crop between texels", {1, 0, 0, -1, 0, 0}, 0, 0, 0.51f, 1, Quad::Shape::Free, false, false, 0, {}},
+        {"sheared", {1, 0, 0.5f, -1, 0, 0}, 0, 0, 1, 1, Quad::Shape::Free, false, false, 0, {}},
+        {"scaled to nothing", {0, 0, 0, 0, 0, 0}, 0, 0, 1, 1, Quad::Shape::Free, false, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quad q;
+        draw::classify(q, c.m, 0, 0, 40, 20, c.u0, c.v0, c.u1, c.v1, 40, 20);
+        EXPECT_EQ(q.shape, c.shape);
+        if (q.shape == Quad::Shape::Free) continue;
+        EXPECT_EQ(q.flipX, c.flipX);
+        EXPECT_EQ(q.flipY, c.flipY);
+        EXPECT_NEAR(std::remainder(q.angle - c.angle, 360.f), 0, 1e-3);
+        // Drawn as a copy, the rectangle's corners land where the transform puts them.
+        const float a = q.angle * 3.14159265f / 180.f;
+        const Vec2 centre{q.dst.x + q.dst.w / 2, q.dst.y + q.dst.h / 2};
+        auto copied = [&](float su, float sv) {  // su, sv in [-1, 1]: the source's corner as the copy shows it
+            const float dx = (q.flipX ? -su : su) * q.dst.w / 2, dy = (q.flipY ? -sv : sv) * q.dst.h / 2;
+            return Vec2{centre.x + dx * std::cos(a) - dy * std::sin(a), centre.y + dx * std::sin(a) + dy * std::cos(a)};
+        };
+        const struct { float su, sv; Vec2 local; } corners[] = {
+            {-1, 1, {0, 0}}, {1, 1, {40, 0}}, {1, -1, {40, 20}}, {-1, -1, {0, 20}}};
+        for (const auto& k : corners) {
+            const Vec2 want = c.m.apply(k.local), got = copied(k.su, k.sv);
+            EXPECT_NEAR(got.x, want.x, 1e-3) << k.local.x << "," << k.local.y;
+            EXPECT_NEAR(got.y, want.y, 1e-3) << k.local.x << "," << k.local.y;
+        }
+        if (c.dst.w > 0) {
+            EXPECT_NEAR(q.dst.x, c.dst.x, 1e-3);
+            EXPECT_NEAR(q.dst.y, c.dst.y, 1e-3);
+            EXPECT_NEAR(q.dst.w, c.dst.w, 1e-3);
+            EXPECT_NEAR(q.dst.h, c.dst.h, 1e-3);
+        }
+        EXPECT_EQ(q.src.w, static_cast<int>(std::lround(40 * (c.u1 - c.u0))));
+        EXPECT_EQ(q.src.h, 20);
+    }
+}
+
+// ---------------------------------------------------------------- the walk
+// Files whose bytes are "W H": the engine and the source both read them so.
+class SizeFiles : public PictureDecoder {
+public:
+    bool decode(const std::string&, const std::string& bytes, Size& size, std::string& error) override {
+        int w = 0, h = 0;
+        if (std::sscanf(bytes.c_str(), "%d %d", &w, &h) != 2) {
+            error = "not a size";
+            return false;
+        }
+        size = {static_cast<float>(w), static_cast<float>(h)};
+        return true;
+    }
+};
+
+struct QuadRun {
+    draw::TextureId tex;
+    draw::Blend blend;
+    std::vector<Quad> quads;
+};
+
+class RecordingTarget : public draw::DrawTarget {
+public:
+    draw::TextureId makeTexture(const draw::Pixels& p, bool) override {
+        made.push_back({p.width, p.height});
+        return ++last;
+    }
+    void freeTexture(draw::TextureId t) override { freed.push_back(t); }
+    void clear() override { ++clears; }
+    void setClip(const draw::PixelRect* r) override { clips.push_back(r ? *r : draw::PixelRect{-1, -1, -1, -1}); }
+    void fillBlack(const draw::PixelRect& r, uint8_t alpha) override { fills.push_back({r, alpha}); }
+    void drawQuads(draw::TextureId t, draw::Blend b, const Quad* q, size_t n) override {
+        runs.push_back({t, b, std::vector<Quad>(q, q + n)});
+    }
+    draw::TextureId last = 0;
+    std::vector<std::pair<int, int>> made;
+    std::vector<draw::TextureId> freed;
+    int clears = 0;
+    std::vector<draw::PixelRect> clips;
+    std::vector<std::pair<draw::PixelRect, uint8_t>> fills;
+    std::vector<QuadRun> runs;
+};
+
+class SizedPictures : public draw::PictureSource {
+public:
+    draw::PixelsPtr take(const std::string& file, bool, bool& notYet, std::string&) override {
+        notYet = false;
+        taken.push_back(file);
+        const Size s = assets().picture(file).size;
+        return std::make_unique<draw::OwnedPixels>(static_cast<int>(s.width), static_cast<int>(s.height));
+    }
+    void giveBack(const std::string&, draw::PixelsPtr) override {}
+    void setAside(const std::string& file) override { setAsideFiles.push_back(file); }
+    std::vector<std::string> taken, setAsideFiles;
+};
+
+class NoText : public draw::TextSource {
+public:
+    std::string resolveFont(const std::string&, bool) override { return {}; }
+    draw::PixelsPtr render(const std::string&, int, const std::string&, int, TextHAlign) override { return nullptr; }
+};
+
+class WalkTest : public ::testing::Test {
+protected:
+    WalkTest() {
+        dir = std::filesystem::temp_directory_path() / ("playday-walk-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        for (const auto& [name, size] : std::map<std::string, std::string>{
+                 {"a.png", "40 20"}, {"b.png", "30 30"}, {"near.png", "50 50"}, {"far.png", "60 60"}})
+            std::ofstream(dir / name) << size;
+        headless::Options o;
+        o.assetsRoot = dir.string();
+        PlatformParts parts = headless::parts(o);
+        parts.pictures = std::make_unique<SizeFiles>();
+        parts.traceSink = [](const std::string&) {};
+        parts.errorSink = [](const std::string&) {};
+        engine = std::make_unique<Engine>(std::move(parts));
+        scene = Scene::create();
+        director().runWithScene(scene);
+        director().stepFrame(1.f / 60);
+    }
+    ~WalkTest() override {
+        engine.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    Sprite* add(const std::string& file, Vec2 at, int z = 0) {
+        Sprite* s = Sprite::create(file);
+        s->setPosition(at);
+        scene->addChild(s, z);
+        return s;
+    }
+    std::filesystem::path dir;
+    std::unique_ptr<Engine> engine;
+    Scene* scene = nullptr;
+    RecordingTarget target;
+    SizedPictures pictures;
+    NoText text;
+};
+
+TEST_F(WalkTest, DrawsWhatIsInViewInOrderAndReadiesWhatIsNear) {
+    add("b.png", {100, 100}, 2);              // over the others
+    add("a.png", {512, 384})->setRotation(30);
+    add("a.png", {300, 300});                 // the same texture: one run with the turned one
+    add("near.png", {1024 + 200, 384});       // half a screen out: made ready, not drawn
+    add("far.png", {5000, 384});              // far: neither
+    draw::SceneWalker walker(target, pictures, text, {true, true});
+    walker.draw(director(), {0, 0, 1024, 768});
+
+    ASSERT_EQ(target.runs.size(), 2u);
+    const QuadRun& first = target.runs[0];
+    ASSERT_EQ(first.quads.size(), 2u);
+    EXPECT_EQ(first.quads[0].shape, Quad::Shape::Turned);
+    EXPECT_NEAR(first.quads[0].angle, 30, 1e-3);
+    EXPECT_EQ(first.quads[1].shape, Quad::Shape::Upright);
+    // (300, 300) in design units is (280, 458) from the target's top left for a 40 x 20 picture.
+    EXPECT_NEAR(first.quads[1].dst.x, 280, 1e-3);
+    EXPECT_NEAR(first.quads[1].dst.y, 458, 1e-3);
+    EXPECT_EQ(target.runs[1].quads.size(), 1u) << "b.png, at z 2, last";
+    EXPECT_NE(target.runs[1].tex, first.tex);
+    EXPECT_EQ(pictures.taken, (std::vector<std::string>{"a.png", "near.png", "b.png"}));
+    EXPECT_EQ(pictures.setAsideFiles, std::vector<std::string>{"far.png"});
+    EXPECT_EQ(walker.stats().textures, 3u);
+    EXPECT_EQ(walker.stats().textureBytes, (40u * 20 + 50 * 50 + 30 * 30) * 4);
+    EXPECT_EQ(target.clears, 1);
+}
+
+TEST_F(WalkTest, AFadeDrawsTheOldSceneUnderBlackAndAScrollViewClipsItsChildren) {
+    ScrollView* view = ScrollView::create();
+    view->setContentSize({200, 100});
+    view->setAnchorPoint({0, 0});
+    view->setPosition(100, 100);
+    scene->addChild(view);
+    Sprite* inside = Sprite::create("a.png");
+    inside->setPosition(50, 50);
+    view->addToContainer(inside);
+    draw::SceneWalker walker(target, pictures, text, {true, true});
+    walker.draw(director(), {0, 0, 1024, 768});
+    // The clip of the view: its box in target pixels, then the viewport again.
+    const std::vector<draw::PixelRect> clips{{0, 0, 1024, 768}, {100, 568, 200, 100}, {0, 0, 1024, 768}, {-1, -1, -1, -1}};
+    EXPECT_EQ(target.clips, clips);
+    ASSERT_EQ(target.runs.size(), 1u);
+
+    Scene* next = Scene::create();
+    director().replaceScene(fadeTransition(1, next));
+    for (int i = 0; i < 15; ++i) director().stepFrame(1.f / 60);  // a quarter through
+    target.runs.clear();
+    walker.draw(director(), {0, 0, 1024, 768});
+    ASSERT_EQ(target.fills.size(), 1u);
+    EXPECT_EQ(target.fills[0].first, (draw::PixelRect{0, 0, 1024, 768}));
+    EXPECT_NEAR(target.fills[0].second, 128, 10) << "half way to black";
+    EXPECT_EQ(target.runs.size(), 1u) << "the old scene, under the black";
+}
+
+}  // namespace
