@@ -55,8 +55,7 @@ std::function<eng::Scene*()> startScene(const std::string& s) {
 Game::Game(Options o) : echo_(o.echoTrace) {
     eng::headless::Options h;
     h.assetsRoot = o.assets.empty() ? defaultAssetsDir() : o.assets;
-    h.adSdk = o.adSdk;
-    h.hostActivityClass = bridge::hostActivityClass();
+    if (o.adSdk) h.javaMethods = bridge::javaMethods();
     eng::PlatformParts parts = eng::headless::parts(h);
 #ifdef PLAYDAY_HAVE_SDL
     if (o.withRenderer) parts.renderer = eng::sdl::softwareRenderer(h.assetsRoot);

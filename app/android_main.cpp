@@ -92,7 +92,6 @@ JNIEXPORT jboolean JNICALL Java_org_playday_game_GameLib_nativeSurfaceReady(JNIE
                                                                              jstring assetsRoot) {
     if (g_engine) return JNI_TRUE;  // a surface made again (after the background) relaunches nothing
     eng::headless::Options options;
-    options.hostActivityClass = bridge::hostActivityClass();
     if (std::string root = utf8(env, assetsRoot); !root.empty()) options.assetsRoot = root;
     eng::PlatformParts parts = eng::headless::parts(options);
     parts.jni = eng::jvm::makeBackend();

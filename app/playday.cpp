@@ -250,7 +250,7 @@ Failure runWindow(const Args& a, Prepared& p) {
     eng::sdl::DesktopOptions d;
     d.assetsRoot = a.assets.empty() ? play::defaultAssetsDir() : a.assets;
     eng::PlatformParts parts = eng::sdl::desktopParts(d);
-    parts.jni = eng::headless::recordingJni(a.adSdk, bridge::hostActivityClass());
+    parts.jni = eng::headless::recordingJni(a.adSdk ? bridge::javaMethods() : std::vector<eng::JavaMethod>{});
     TraceOut* trace = p.trace ? &*p.trace : nullptr;
     if (trace) parts.traceSink = [trace](const std::string& line) { trace->line(line); };
     auto engine = std::make_unique<eng::Engine>(std::move(parts));

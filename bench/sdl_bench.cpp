@@ -333,7 +333,7 @@ int firstFrameSdl() {
 class StartupApp : public eng::Application {
 public:
     bool applicationDidFinishLaunching() override {
-        eng::View* v = eng::Engine::current().createView("My Game");
+        eng::View* v = eng::Engine::current().createView("My Game", {1024, 768});
         eng::director().setView(v);
         v->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::ShowAll);
         eng::audio().playBackgroundMusic("bg_music.mp3", true);

@@ -70,7 +70,7 @@ void Director::shutdown() {
 Size Director::getWinSize() const {
     if (view_ && view_->hasDesignResolution()) return view_->getDesignResolutionSize();
     if (view_) return view_->getFrameSize();
-    return {1024, 768};
+    return {};
 }
 
 // Scenes -------------------------------------------------------------------

@@ -19,6 +19,7 @@ protected:
     EngineTest() {
         headless::Options o;
         o.assetsRoot = "no-such-assets-folder";
+        o.javaMethods = {{"test/Host", "Ping"}};
         PlatformParts parts = headless::parts(o);
         parts.traceSink = [this](const std::string& line) { trace.push_back(line); };
         parts.errorSink = [](const std::string&) {};
@@ -583,18 +584,37 @@ TEST_F(EngineTest, AMissingPictureIsAPlaceholderWithOneWarning) {
 }
 
 TEST_F(EngineTest, AFailedJniLookupLogsOneErrorAndReturnsNothing) {
-    JniMethodInfo info;
-    EXPECT_FALSE(Jni::getStaticMethodInfo(info, "no/such/Class", "Nothing", "()V"));
-    EXPECT_EQ(info.env, nullptr);
-    ASSERT_TRUE(Jni::getStaticMethodInfo(info, "com/promora/promorasdk", "Hide_Box", "()V"));
-    info.env->callStaticVoidMethod(info);
-    info.env->deleteLocalRef(info.classID);
+    // The headless Java side answers exactly the methods it was given, and only as "()V".
+    struct Case {
+        const char *cls, *method, *sig;
+        bool found;
+    };
+    const Case cases[] = {
+        {"no/such/Class", "Nothing", "()V", false},
+        {"test/Host", "Pong", "()V", false},
+        {"test/Host", "Ping", "(I)V", false},
+        {"test/Host", "Ping", "()V", true},
+    };
+    std::vector<std::string> want;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + "." + c.method + c.sig);
+        JniMethodInfo info;
+        ASSERT_EQ(Jni::getStaticMethodInfo(info, c.cls, c.method, c.sig), c.found);
+        const std::string name = std::string(c.cls) + " " + c.method;
+        if (!c.found) {
+            EXPECT_EQ(info.env, nullptr);
+            want.push_back("jni-missing " + name);
+            want.push_back("log E jni static method " + std::string(c.cls) + "." + c.method + " " + c.sig + " not found");
+            continue;
+        }
+        info.env->callStaticVoidMethod(info);
+        info.env->deleteLocalRef(info.classID);
+        want.push_back("jni " + name);
+    }
     std::vector<std::string> jni;
     for (const auto& l : trace)
         if (l.find(" jni") != std::string::npos || l.find(" log E") != std::string::npos) jni.push_back(l.substr(l.find(' ', l.find(' ') + 1) + 1));
-    EXPECT_EQ(jni, (std::vector<std::string>{"jni-missing no/such/Class Nothing",
-                                             "log E jni static method no/such/Class.Nothing ()V not found",
-                                             "jni com/promora/promorasdk Hide_Box"}));
+    EXPECT_EQ(jni, want);
 }
 
 TEST(Random, SeededSourceRepeats) {

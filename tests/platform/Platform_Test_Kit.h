@@ -179,7 +179,11 @@ struct DrawingEngine {
         };
         p.errorSink = [](const std::string&) {};
         engine = std::make_unique<eng::Engine>(std::move(p));
+        eng::View* view = engine->createView("test", kDesign);
+        view->setDesignResolutionSize(kDesign.width, kDesign.height, eng::ResolutionPolicy::ShowAll);
+        eng::director().setView(view);
     }
+    static constexpr eng::Size kDesign{1024, 768};
     // The frame a player would see now, as the renderer writes it.
     Image shot(const std::string& dir) {
         const std::string file = dir + "/shot.png";

@@ -105,6 +105,7 @@ public:
     // View and frame loop ----------------------------------------------------
     View* getView() const { return view_.get(); }
     void setView(View* v) { view_ = v; }
+    // The design size the game gave its view (else the view's frame); empty before there is a view.
     Size getWinSize() const;
     void setDisplayStats(bool on) { stats_ = on; }
     bool displayStats() const { return stats_; }

@@ -22,19 +22,16 @@ private:
     unsigned id_ = 0;
 };
 
-// Stands for the app's Java side: the ad SDK class and the host activity, each
-// answering its static "()V" methods. Calls are seen in the trace.
+// Stands for the app's Java side: answers the static "()V" methods it was given.
+// Calls are seen in the trace.
 class RecordingJni : public JniBackend, public JniEnv {
 public:
-    RecordingJni(bool adSdk, std::string host) : adSdk_(adSdk), host_(std::move(host)) {}
+    explicit RecordingJni(std::vector<JavaMethod> answered) : answered_(std::move(answered)) {}
 
     bool findStaticMethod(const std::string& cls, const std::string& method, const std::string& sig,
                           JniMethodInfo& out) override {
-        if (!adSdk_ || sig != "()V") return false;
-        const auto& sdk = adSdkMethods();
-        const bool known = (cls == "com/promora/promorasdk" && std::find(sdk.begin(), sdk.end(), method) != sdk.end()) ||
-                           (cls == host_ && method == "Show_Video");
-        if (!known) return false;
+        if (sig != "()V" || std::find(answered_.begin(), answered_.end(), JavaMethod{cls, method}) == answered_.end())
+            return false;
         out.classID = this;
         out.methodID = this;
         out.backendEnv = this;
@@ -45,8 +42,7 @@ public:
     void deleteLocalRef(JniClassRef) override { --localRefs_; }
 
 private:
-    bool adSdk_;
-    std::string host_;
+    std::vector<JavaMethod> answered_;
     long localRefs_ = 0;
 };
 
@@ -115,28 +111,20 @@ private:
 
 }  // namespace
 
-const std::vector<std::string>& adSdkMethods() {
-    static const std::vector<std::string> kMethods = {
-        "Show_Banner_Top",       "Show_Banner_Bottom",       "hide_Banner",        "Show_Banner",
-        "Show_More_Games",       "Show_Interstitial_AD",     "Show_Box_Landscape_Right",
-        "Show_Box_Landscape_Left", "Hide_Box",               "Show_Box_portrait_Top",
-        "Show_Box_portrait_Center", "Show_Box_portrait_Bottom", "Show_Cross_Full_AD", "Coppa_Active"};
-    return kMethods;
-}
-
 std::unique_ptr<AudioBackend> silentAudio() { return std::make_unique<SilentAudio>(); }
-std::unique_ptr<JniBackend> recordingJni(bool adSdk, const std::string& host) {
-    return std::make_unique<RecordingJni>(adSdk, host);
+std::unique_ptr<JniBackend> recordingJni(std::vector<JavaMethod> answered) {
+    return std::make_unique<RecordingJni>(std::move(answered));
 }
 std::unique_ptr<PictureDecoder> pngDecoder() { return std::make_unique<PngDecoder>(); }
 
 PlatformParts parts(const Options& o) {
     PlatformParts p;
     p.audio = silentAudio();
-    p.jni = recordingJni(o.adSdk, o.hostActivityClass);
+    p.jni = recordingJni(o.javaMethods);
     p.pictures = pngDecoder();
     p.assetsRoot = o.assetsRoot;
-    p.createView = [](const std::string& title) { return make<View>(title, Size{1024, 768}); };
+    // No window: the frame is exactly the design.
+    p.createView = [](const std::string& title, Size design) { return make<View>(title, design); };
     return p;
 }
 

@@ -176,6 +176,7 @@ void SceneWalker::begin(Size design, const PixelRect& vp) {
     stats_.quads = stats_.batches = 0;
     stats_.texturesMade = stats_.textsMade = 0;
     if (design.width <= 0 || design.height <= 0) design = {static_cast<float>(vp.w), static_cast<float>(vp.h)};
+    uploadPixelsPerFrame_ = static_cast<long>(design.width) * static_cast<long>(design.height);
     const float sx = vp.w / design.width, sy = vp.h / design.height;
     marginX_ = vp.w / 2;
     marginY_ = vp.h / 2;
@@ -503,7 +504,7 @@ void SceneWalker::setClip(const PixelRect* r) {
 
 // ---------------------------------------------------------------- textures
 bool SceneWalker::roomFor(long pixels) const {
-    return stats_.texturesMade + stats_.textsMade == 0 || uploadedPixels_ + pixels <= kUploadPixelsPerFrame;
+    return stats_.texturesMade + stats_.textsMade == 0 || uploadedPixels_ + pixels <= uploadPixelsPerFrame_;
 }
 
 SceneWalker::Texture SceneWalker::upload(const Pixels* p, bool smooth) {
