@@ -13,8 +13,8 @@ const h = require('./harness');
 const playday = process.env.PLAYDAY_HEADLESS || path.join(h.root, 'build', 'release', 'app', 'playday');
 const fixtures = path.join(__dirname, 'fixtures');
 
-function headless(args) {
-  return execFileSync(playday, ['--headless', ...args], { cwd: fixtures, maxBuffer: 1 << 28 })
+function headless(args, cwd = fixtures) {
+  return execFileSync(playday, ['--headless', ...args], { cwd, maxBuffer: 1 << 28 })
     .toString().split('\n').filter((l) => l.length > 0);
 }
 
@@ -136,4 +136,82 @@ test('real touches on a phone held sideways land through the letterbox; a second
   assert.deepStrictEqual(problems(said), []);
 });
 
-module.exports = { headless, firstDifference };
+// How far two PNGs (data URLs) part, decoded by the browser. The two rasterisers
+// place edges up to a pixel apart and filter differently, so a pixel counts as
+// unmatched only when no pixel of the other frame within 2 pixels of it is close
+// in colour (every channel within 40): a missing, misplaced or wrongly blended
+// piece is unmatched, a shifted edge is not. Also the mean channel difference.
+async function difference(page, a, b) {
+  return page.evaluate(async ([a, b]) => {
+    const load = (url) => new Promise((ok, no) => { const i = new Image(); i.onload = () => ok(i); i.onerror = no; i.src = url; });
+    const pixels = (img) => {
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, c.width, c.height).data;
+    };
+    const [ia, ib] = [await load(a), await load(b)];
+    const w = ia.width, h = ia.height;
+    if (w !== ib.width || h !== ib.height) return { width: w, height: h, other: [ib.width, ib.height] };
+    const [pa, pb] = [pixels(ia), pixels(ib)];
+    const unmatched = (p, q) => {
+      let n = 0;
+      for (let y = 0; y < h; y++) {
+        for (let x = 0; x < w; x++) {
+          const i = (y * w + x) * 4;
+          let found = false;
+          for (let dy = -2; dy <= 2 && !found; dy++) {
+            const yy = y + dy;
+            if (yy < 0 || yy >= h) continue;
+            for (let dx = -2; dx <= 2; dx++) {
+              const xx = x + dx;
+              if (xx < 0 || xx >= w) continue;
+              const j = (yy * w + xx) * 4;
+              if (Math.abs(p[i] - q[j]) <= 40 && Math.abs(p[i + 1] - q[j + 1]) <= 40 && Math.abs(p[i + 2] - q[j + 2]) <= 40) {
+                found = true;
+                break;
+              }
+            }
+          }
+          if (!found) n++;
+        }
+      }
+      return n;
+    };
+    let sum = 0;
+    for (let i = 0; i < pa.length; i += 4) for (let k = 0; k < 3; k++) sum += Math.abs(pa[i + k] - pb[i + k]);
+    const n = w * h;
+    return { width: w, height: h, mean: sum / (n * 3), unmatched: Math.max(unmatched(pa, pb), unmatched(pb, pa)) / n };
+  }, [a, b]);
+}
+
+test('the page draws the frame headless draws, within the two rasterisers\' differences', async () => {
+  const cases = [
+    { start: 'select', script: 'frames.play', shots: ['select.png', 'firework.png', 'makeup.png', 'popup.png'] },
+    { start: 'loading', script: 'loading.play', shots: ['loading.png'] },
+    { start: '2', script: 'particles.play', shots: ['trail.png', 'burst.png'] },
+  ];
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'playday-frames-'));
+  for (const c of cases) {
+    headless(['--start', c.start, '--script', path.join(fixtures, c.script)], dir);
+    const { context, page, console: said } = await h.open(browser, base, `start=${c.start}&script=fixtures/${c.script}&fast`);
+    await h.waitEnded(page, 120000);
+    const shots = await page.evaluate(() => window.playday.shots);
+    for (const name of c.shots) {
+      assert.ok(shots[name], name + ': the page took it');
+      const want = 'data:image/png;base64,' + fs.readFileSync(path.join(dir, name)).toString('base64');
+      const d = await difference(page, shots[name], want);
+      if (process.env.PLAYDAY_FRAMES_OUT) fs.writeFileSync(path.join(process.env.PLAYDAY_FRAMES_OUT, name), Buffer.from(shots[name].split(',')[1], 'base64'));
+      assert.strictEqual(d.width, 1024, name);
+      assert.strictEqual(d.height, 768, name);
+      if (process.env.PLAYDAY_FRAMES_OUT) console.log(name, JSON.stringify(d));
+      assert.ok(d.unmatched < 0.004 && d.mean < 4, `${name}: ${JSON.stringify(d)}`);
+    }
+    await context.close();
+    assert.deepStrictEqual(problems(said), []);
+  }
+});
+
+module.exports = { headless, firstDifference, difference };
