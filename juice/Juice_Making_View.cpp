@@ -10,6 +10,7 @@
 // window(...), which stand in window units as they are.
 #include "juice/Juice_Making_View.h"
 
+#include "juice/Juice_Places.h"
 #include "menus/Exit_PopUp_Ad_View.h"
 #include "shell/AdBridge.h"
 
@@ -54,6 +55,7 @@ struct Place {
     bool window = false;
 };
 constexpr Place window(float x, float y) { return {x, y, true}; }
+constexpr Place at(eng::Vec2 p) { return {p.x, p.y}; }
 
 // Stores a new node into the member the row names (element i of an indexed one).
 template <auto Member>
@@ -93,11 +95,11 @@ const Layout_Row kLayout[] = {
     {MEMBER(Cover_Hint),        "Cover_Hint.png",                          On::Layer,  0, {720, 171}, Scale::Sxy, Seen::Hidden},
     {MEMBER(Juicer_Layer),      nullptr,                                   On::Layer,  0, window(1000, 0), Scale::One, Seen::Shown, juicer_slides_in},
     {MEMBER(Juicer_Base),       "Juicer_Part_3.png",                       On::Juicer, 0, {534, 244}},
-    {MEMBER(Jar_Back),          "Juicer_Part_2.png",                       On::Juicer, 0, {536, 245}},
+    {MEMBER(Jar_Back),          "Juicer_Part_2.png",                       On::Juicer, 0, at(juice::kJar_In_Juicer)},
     {MEMBER(Juice),             "Fruit_Floevours_1.png",                   On::Juicer, 0, {530, 294}, Scale::Sxy, Seen::Hidden},
     {MEMBER(Mix_Anim),          "Fruit_Floevours_1_Animation_1.png",       On::Juicer, 0, {530, 243}, Scale::Sxy, Seen::Hidden},
     {MEMBER(Pour_Anim),         "Animation_Flovour_1_ (1).png",            On::Layer,  0, {210, 308}, Scale::Sxy, Seen::Hidden},
-    {MEMBER(Cover),             "Cover.png",                               On::Juicer, 1, {527, 354}},
+    {MEMBER(Cover),             "Cover.png",                               On::Juicer, 1, at(juice::kLid_On_Juicer)},
     {MEMBER(Power_Btn),         "Off_Button.png",                          On::Juicer, 0, {529, 158}},
     {MEMBER(Flavour_Bg),        "Flavour_Bg.png",                          On::Layer,  0, {512, 384}, Scale::Zero_Sy},
     {MEMBER(Flavour_Panel),     "Juice_Panel.png",                         On::Layer,  0, {523, 354}, Scale::Sx_Zero},
@@ -106,15 +108,15 @@ const Layout_Row kLayout[] = {
     {MEMBER(Fruit_Popup_Panel), "Fruit_Selection_Pop_Panel.png",           On::Popup,  0, {188, 465}},
     {MEMBER(Popup_Fruit),       "Fruit_Selection_Pop_Fruit_ (%d).png",     On::Popup,  0, {},         Scale::Sxy, Seen::Shown, nullptr, 12, kFruit_Home},
     {MEMBER(Juicer_Fruit),      "Juicer_Fruit_Use_ (%d).png",              On::Layer,  0, {529, 358}, Scale::Six_Tenths, Seen::Hidden, nullptr, 12},
-    {MEMBER(Jar_Front),         "Juicer_Part_1.png",                       On::Juicer, 0, {536, 245}},
+    {MEMBER(Jar_Front),         "Juicer_Part_1.png",                       On::Juicer, 0, at(juice::kJar_In_Juicer)},
     {MEMBER(Fruit_Hint),        "Fruit_Selection_Pop_hint_Hint_1 (1).png", On::Popup,  0, {184, 611}},
     // Off screen: the bottle, its cover and the straw panel are brought in later.
     {MEMBER(Bottle_Back),       "Back_Part.png",                           On::Layer,  0, {-197, 253}},
     {MEMBER(Bottle_Front),      "Bottle_Front_Part.png",                   On::Layer,  2, {-197, 253}},
     {MEMBER(Bottle_Cover),      "Bottle_Cover.png",                        On::Layer,  2, {-299, 160}},
     {MEMBER(Straw_Panel),       "Bottle_Straw_Panel.png",                  On::Layer,  0, {1777, 245}},
-    {MEMBER(Straw),             "Bottle_Straw_Use.png",                    On::Layer,  2, {777, 245},  Scale::Sxy, Seen::Hidden},
-    {MEMBER(Pointer_Hand),      "BURGER_MAKING_VIEW_POINTER_HAND.png",     On::Layer,  0, {522, 444},  Scale::Sxy, Seen::Hidden, hand_pulses},
+    {MEMBER(Straw),             "Bottle_Straw_Use.png",                    On::Layer,  2, at(juice::kStraw_Panel_In), Scale::Sxy, Seen::Hidden},
+    {MEMBER(Pointer_Hand),      "BURGER_MAKING_VIEW_POINTER_HAND.png",     On::Layer,  0, at(juice::kHand_Over_Lid), Scale::Sxy, Seen::Hidden, hand_pulses},
     {MEMBER(More_Btn),          "More_Button_skate.png",                   On::Layer,  0, {965, 61}},
 };
 // clang-format on
