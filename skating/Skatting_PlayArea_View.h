@@ -66,4 +66,5 @@ private:
     void Win();
     void Lose();
     void Show_Panel();
+    void Open_Exit_PopUp();
 };
