@@ -86,6 +86,101 @@ test('a script that cannot be read or parsed says FILE:LINE in the trace and the
   }
 });
 
+// Serves playday.data with one file of the pack spoiled: from `keep` bytes on (0: the
+// whole file) its bytes are garbage.
+async function spoil(page, file, keep) {
+  const js = fs.readFileSync(path.join(h.site, 'playday.js'), 'utf8');
+  const at = js.match(new RegExp('"filename":"/assets/' + file.replace(/[.()]/g, '\\$&') + '","start":(\\d+),"end":(\\d+)'));
+  assert.ok(at, file + ' is in the pack');
+  const data = fs.readFileSync(path.join(h.site, 'playday.data'));
+  for (let i = Number(at[1]) + keep; i < Number(at[2]); i++) data[i] = (i * 7) & 0xff;
+  await page.route('**/playday.data', (route) => route.fulfill({ body: data, contentType: 'application/octet-stream' }));
+}
+
+test('a broken picture is the placeholder and one warning', async () => {
+  const cases = [
+    { what: 'garbage from its first byte', keep: 0 },
+    { what: 'a good header over garbage', keep: 33 },  // the size is read from it; the pixels fail later
+  ];
+  for (const c of cases) {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    const page = await context.newPage();
+    const said = [];
+    page.on('console', (m) => said.push({ type: m.type(), text: m.text() }));
+    page.on('pageerror', (e) => said.push({ type: 'pageerror', text: String(e) }));
+    await spoil(page, 'Main_Bg.png', c.keep);
+    await page.goto(base + '/?start=menu&script=fixtures/shot_menu.play&fast');
+    await h.waitEnded(page, 60000);
+    const trace = await page.evaluate(() => window.playday.trace);
+    const shot = await page.evaluate(() => window.playday.shots['menu.png']);
+    await context.close();
+    const warnings = trace.filter((l) => l.includes(' warning ') && l.includes('Main_Bg.png'));
+    assert.strictEqual(warnings.length, 1, c.what + ':\n' + warnings.join('\n'));
+    assert.match(warnings[0], / warning bad-asset "Main_Bg\.png" /);
+    assert.deepStrictEqual(problems(said), [], c.what);
+    // The background is the magenta and grey checker now.
+    const page2 = await (await browser.newContext()).newPage();
+    const magenta = await page2.evaluate(async (url) => {
+      const i = new Image();
+      await new Promise((ok) => { i.onload = ok; i.src = url; });
+      const cv = document.createElement('canvas');
+      cv.width = i.width;
+      cv.height = i.height;
+      const g = cv.getContext('2d');
+      g.drawImage(i, 0, 0);
+      const d = g.getImageData(0, 0, cv.width, cv.height).data;
+      let n = 0;
+      for (let k = 0; k < d.length; k += 4) if (d[k] > 200 && d[k + 1] < 60 && d[k + 2] > 200) n++;
+      return n / (d.length / 4);
+    }, shot);
+    await page2.context().close();
+    assert.ok(magenta > 0.2, c.what + ': magenta share ' + magenta);
+  }
+});
+
+test('an embedding page\'s functions answer the bridge; a missing one is jni-missing', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  await context.addInitScript(() => {
+    window.hostCalls = [];
+    window.playdayHost = {
+      Show_Banner_Top: () => window.hostCalls.push('Show_Banner_Top'),
+      Coppa_Active: () => { window.hostCalls.push('Coppa_Active'); throw new Error('the host fails'); },
+    };
+  });
+  const page = await context.newPage();
+  const said = [];
+  page.on('console', (m) => said.push({ type: m.type(), text: m.text() }));
+  await page.goto(base + '/?start=menu&script=fixtures/shot_menu.play&fast');
+  await h.waitEnded(page, 60000);
+  const trace = (await page.evaluate(() => window.playday.trace)).filter((l) => l.includes(' jni'));
+  const calls = await page.evaluate(() => window.hostCalls);
+  await context.close();
+  assert.deepStrictEqual(trace.map((l) => l.split(' ').slice(2).join(' ')), [
+    'jni com/promora/promorasdk Coppa_Active',
+    'jni com/promora/promorasdk Show_Banner_Top',
+    'jni-missing com/promora/promorasdk Show_Cross_Full_AD',
+  ]);
+  assert.deepStrictEqual(calls, ['Coppa_Active', 'Show_Banner_Top']);
+  assert.ok(said.some((m) => m.text.includes('Coppa_Active threw')), 'the throwing method is logged');
+  assert.deepStrictEqual(problems(said), []);
+});
+
+test('a browser without WebGL gets a plain message, not a blank page', async () => {
+  const plain = await h.launch(['--disable-webgl', '--disable-3d-apis']);
+  try {
+    const page = await (await plain.newContext()).newPage();
+    await page.goto(base + '/');
+    await h.waitEnded(page, 30000);
+    const message = await page.evaluate(() => {
+      const m = document.getElementById('message');
+      return getComputedStyle(m).display === 'none' ? '' : m.textContent;
+    });
+    assert.match(message, /WebGL/);
+  } finally {
+    await plain.close();
+  }
+});
+
 // A phone held sideways: the 4:3 frame stands in the middle, black on both sides.
 const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 function onScreen(x, y) {  // design units (origin bottom left) -> CSS pixels of the phone

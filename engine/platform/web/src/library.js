@@ -21,6 +21,12 @@ mergeInto(LibraryManager.library, {
   pw_first_frame: function () {
     if (window.playday.firstFrameMs === undefined) window.playday.firstFrameMs = performance.now();
   },
+  pw_stats: function (frames, steps, behindMs, firstMs, averageMs, slowestMs, slowestFrame, peakHeap, peakTextures, peakTexturesFrame) {
+    window.playday.stats = {
+      frames: frames, steps: steps, behindMs: behindMs, firstMs: firstMs, averageMs: averageMs, slowestMs: slowestMs,
+      slowestFrame: slowestFrame, peakHeap: peakHeap, peakTextures: peakTextures, peakTexturesFrame: peakTexturesFrame,
+    };
+  },
   pw_now: function () {
     return performance.now();
   },
@@ -171,20 +177,20 @@ mergeInto(LibraryManager.library, {
   },
 
   // ------------------------------------------------------------ the app's Java side
-  // An embedding page may give window.playday.host: functions named as the Java
+  // An embedding page may give window.playdayHost: functions named as the Java
   // static methods (Show_Banner_Top, Show_Video, ...).
   pw_host_given: function () {
-    var h = window.playday && window.playday.host;
+    var h = window.playdayHost;
     return h && typeof h === 'object' ? 1 : 0;
   },
   pw_host_has: function (name) {
-    var h = window.playday.host;
+    var h = window.playdayHost;
     return h && typeof h[UTF8ToString(name)] === 'function' ? 1 : 0;
   },
   pw_host_call: function (name) {
     var m = UTF8ToString(name);
     try {
-      window.playday.host[m]();
+      window.playdayHost[m]();
     } catch (e) {
       // A throwing method is the host's affair, as a Java exception is: logged, then the game goes on.
       console.warn('host method ' + m + ' threw: ' + e);

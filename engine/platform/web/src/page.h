@@ -9,6 +9,8 @@ void pw_error(const char* text);
 void pw_warn(const char* text);
 void pw_ended();
 void pw_first_frame();
+void pw_stats(double frames, double steps, double behindMs, double firstMs, double averageMs, double slowestMs, double slowestFrame,
+              double peakHeap, double peakTextures, double peakTexturesFrame);
 double pw_now();
 
 void pw_canvas_fit(int* w, int* h);

@@ -10,6 +10,7 @@
 #include <engine/services.h>
 
 #include <emscripten/emscripten.h>
+#include <emscripten/heap.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -219,6 +220,42 @@ void listen() {
 }
 
 // ---------------------------------------------------------------- the loop
+// What the loop saw, for window.playday.stats: each animation frame's work (its
+// engine steps and its drawing; not the browser's compositing, which follows).
+struct Stats {
+    long frames = 0, steps = 0;
+    double workMs = 0, slowestMs = 0, firstMs = 0, behindMs = 0;
+    uint64_t slowestFrame = 0;
+    size_t peakHeap = 0, peakTextures = 0;
+    uint64_t peakTexturesFrame = 0;
+    double lastPublished = 0;
+
+    void record(double ms, int stepped) {
+        steps += stepped;
+        if (++frames == 1) firstMs = ms;  // the first: every texture of the first screen made
+        else {
+            workMs += ms;
+            if (ms > slowestMs) {
+                slowestMs = ms;
+                slowestFrame = director().frameCount();
+            }
+        }
+        peakHeap = std::max(peakHeap, emscripten_get_heap_size());
+        const size_t tex = g_page.gl ? g_page.gl->textureBytes() : 0;
+        if (tex > peakTextures) {
+            peakTextures = tex;
+            peakTexturesFrame = director().frameCount();
+        }
+    }
+    void publish() {
+        pw_stats(static_cast<double>(frames), static_cast<double>(steps), behindMs, firstMs,
+                 frames > 1 ? workMs / static_cast<double>(frames - 1) : 0, slowestMs,
+                 static_cast<double>(slowestFrame), static_cast<double>(peakHeap), static_cast<double>(peakTextures),
+                 static_cast<double>(peakTexturesFrame));
+    }
+};
+Stats g_stats;
+
 struct Loop {
     std::function<bool()> beforeFrame;
     std::function<void()> onEnd;
@@ -230,6 +267,7 @@ struct Loop {
 void finish(Loop* loop) {
     Renderer* r = Engine::exists() ? Engine::current().parts().renderer.get() : nullptr;
     if (r) r->drawFrame(director());
+    g_stats.publish();
     if (loop->onEnd) loop->onEnd();
     delete loop;
 }
@@ -257,7 +295,9 @@ EM_BOOL animationFrame(double now, void* user) {
         double elapsed = loop->last < 0 ? 0 : now - loop->last;
         loop->last = now;
         if (std::fabs(elapsed - kStepMs) < kJitterMs) elapsed = kStepMs;
-        loop->owed = std::min(loop->owed + elapsed, kMaxCatchUp * kStepMs);
+        const double owed = loop->owed + elapsed;
+        loop->owed = std::min(owed, kMaxCatchUp * kStepMs);
+        g_stats.behindMs += owed - loop->owed;  // wall time the game did not catch up
         // Fixed steps: on a faster display some frames wait for the next step, on a slower one a frame runs two.
         while (loop->owed >= kStepMs - 1e-6) {
             loop->owed -= kStepMs;
@@ -273,6 +313,12 @@ EM_BOOL animationFrame(double now, void* user) {
         if (Renderer* r = Engine::current().parts().renderer.get()) r->drawFrame(d);
         if (!loop->drawnOnce) pw_first_frame();
         loop->drawnOnce = true;
+        const double end = pw_now();
+        g_stats.record(end - start, steps);
+        if (end - g_stats.lastPublished > 1000) {
+            g_stats.lastPublished = end;
+            g_stats.publish();
+        }
     }
     return EM_TRUE;
 }
