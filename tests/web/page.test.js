@@ -99,8 +99,8 @@ async function spoil(page, file, keep) {
 
 test('a broken picture is the placeholder and one warning', async () => {
   const cases = [
-    { what: 'garbage from its first byte', keep: 0 },
-    { what: 'a good header over garbage', keep: 33 },  // the size is read from it; the pixels fail later
+    { what: 'garbage from its first byte', keep: 0, magenta: 0.002 },
+    { what: 'a good header over garbage', keep: 33, magenta: 0.2 },  // the size is read from it; the pixels fail later
   ];
   for (const c of cases) {
     const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
@@ -118,7 +118,7 @@ test('a broken picture is the placeholder and one warning', async () => {
     assert.strictEqual(warnings.length, 1, c.what + ':\n' + warnings.join('\n'));
     assert.match(warnings[0], / warning bad-asset "Main_Bg\.png" /);
     assert.deepStrictEqual(problems(said), [], c.what);
-    // The background is the magenta and grey checker now.
+    // The background is the magenta and grey checker now: 64 x 64 when the file told no size, else the picture's.
     const page2 = await (await browser.newContext()).newPage();
     const magenta = await page2.evaluate(async (url) => {
       const i = new Image();
@@ -134,7 +134,7 @@ test('a broken picture is the placeholder and one warning', async () => {
       return n / (d.length / 4);
     }, shot);
     await page2.context().close();
-    assert.ok(magenta > 0.2, c.what + ': magenta share ' + magenta);
+    assert.ok(magenta > c.magenta, c.what + ': magenta share ' + magenta);
   }
 });
 
@@ -152,7 +152,7 @@ test('an embedding page\'s functions answer the bridge; a missing one is jni-mis
   page.on('console', (m) => said.push({ type: m.type(), text: m.text() }));
   await page.goto(base + '/?start=menu&script=fixtures/shot_menu.play&fast');
   await h.waitEnded(page, 60000);
-  const trace = (await page.evaluate(() => window.playday.trace)).filter((l) => l.includes(' jni'));
+  const trace = (await page.evaluate(() => window.playday.trace)).filter((l) => l.split(' ')[2].startsWith('jni'));
   const calls = await page.evaluate(() => window.hostCalls);
   await context.close();
   assert.deepStrictEqual(trace.map((l) => l.split(' ').slice(2).join(' ')), [
@@ -162,6 +162,23 @@ test('an embedding page\'s functions answer the bridge; a missing one is jni-mis
   ]);
   assert.deepStrictEqual(calls, ['Coppa_Active', 'Show_Banner_Top']);
   assert.ok(said.some((m) => m.text.includes('Coppa_Active threw')), 'the throwing method is logged');
+  assert.deepStrictEqual(problems(said), []);
+});
+
+// (Headless Chromium lets sound start before any gesture, so that the page waits
+// for one cannot be seen here.)
+test('the sound plays once touched: the music loops at its volume, effects play', async () => {
+  const { context, page, console: said } = await h.open(browser, base, 'start=2', { context: phone });
+  await page.waitForFunction(() => window.playday.audio && window.playday.audio().decoded >= 2, null, { timeout: 30000 });
+  await page.waitForFunction(() => window.playday.trace.filter((l) => l.endsWith('sound "item_back_to_place.mp3"')).length === 5);
+  const category = onScreen(92, 524);
+  await page.touchscreen.tap(category.x, category.y);
+  await page.waitForFunction(() => window.playday.audio().state === 'running', null, { timeout: 10000 });
+  const after = await page.evaluate(() => window.playday.audio());
+  await context.close();
+  assert.ok(after.music > 0 && after.loop, JSON.stringify(after));
+  assert.ok(Math.abs(after.volume - 0.3) < 1e-6, JSON.stringify(after));
+  assert.ok(after.effects >= 6, JSON.stringify(after));  // five buttons landing and the press
   assert.deepStrictEqual(problems(said), []);
 });
 

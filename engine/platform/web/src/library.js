@@ -33,10 +33,14 @@ mergeInto(LibraryManager.library, {
 
   // ------------------------------------------------------------ the canvas
   // Sizes the canvas's pixels to what it covers on the screen, device pixels
-  // included, and tells that size.
-  pw_canvas_fit: function (w, h) {
+  // included, and tells that size. The frame is never given more pixels than
+  // the design has (designW x designH): finer pixels would show nothing more,
+  // and a phone's three device pixels a point would triple the drawing's cost.
+  pw_canvas_fit: function (w, h, designW, designH) {
     var c = Module.canvas;
     var r = window.devicePixelRatio || 1;
+    var fit = Math.min(c.clientWidth / designW, c.clientHeight / designH);  // the frame's CSS pixels a design unit
+    if (fit > 0 && fit * r > 1) r = Math.max(1, 1 / fit);
     var cw = Math.max(1, Math.round(c.clientWidth * r)), ch = Math.max(1, Math.round(c.clientHeight * r));
     if (c.width !== cw) c.width = cw;
     if (c.height !== ch) c.height = ch;
@@ -86,6 +90,11 @@ mergeInto(LibraryManager.library, {
         this.musicGain.connect(this.ctx.destination);
         var self = this;
         window.playday.unlockAudio = function () { if (self.ctx.state !== 'running') self.ctx.resume(); };
+        // What is heard, for a test: the context's state, the music playing, its volume, effects started.
+        window.playday.audio = function () {
+          return { state: self.ctx.state, music: self.music ? self.musicKey : 0, loop: self.music ? self.music.loop : false,
+                   volume: self.musicGain.gain.value, effects: self.nextId, decoded: Object.keys(self.buffers).length };
+        };
       }
       return this.ctx;
     },

@@ -81,11 +81,13 @@ struct Page {
     std::shared_ptr<PictureStore> pictures = std::make_shared<PictureStore>();
     std::unique_ptr<WebGL> gl;  // null without WebGL
     View* view = nullptr;       // the engine's; it outlives every frame of the loop
+    Size design{1, 1};          // the game's, as it asked for its view
     std::string assetsRoot;
 
     Size fit() {
         int w = 0, h = 0;
-        pw_canvas_fit(&w, &h);
+        const Size d = view && view->hasDesignResolution() ? view->getDesignResolutionSize() : design;
+        pw_canvas_fit(&w, &h, d.width, d.height);
         const Size s{static_cast<float>(w), static_cast<float>(h)};
         if (view && !(view->getFrameSize() == s)) view->setFrameSize(s);
         return s;
@@ -335,6 +337,7 @@ void install(PlatformParts& parts, const WebOptions& o) {
     if (!g_page.gl) g_page.gl = WebGL::open("#canvas", g_page.pictures, o.assetsRoot);
     parts.renderer = std::make_unique<PageRenderer>();
     parts.createView = [](const std::string& title, Size design) {
+        g_page.design = design;
         g_page.view = make<View>(title, design);
         g_page.fit();
         return g_page.view;

@@ -249,8 +249,12 @@ draw::PixelsPtr StorePictures::take(const std::string& file, bool, bool& notYet,
         given_.erase(it);
         return p;
     }
+    if (broken_.count(file)) return draw::placeholderPixels();  // another walk (a screenshot's) warns no more
     web::Pixels px;
-    if (!store_->take(file, px, error)) return nullptr;
+    if (!store_->take(file, px, error)) {
+        broken_.insert(file);
+        return nullptr;
+    }
     return std::make_unique<DecodedPixels>(std::move(px));
 }
 

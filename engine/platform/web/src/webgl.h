@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace eng::web {
@@ -67,6 +68,7 @@ private:
     };
     std::shared_ptr<PictureStore> store_;
     std::unordered_map<std::string, Kept> given_;  // taken and given back: the next take has them
+    std::unordered_set<std::string> broken_;       // failed once (and warned): the placeholder's pixels from then on
     uint64_t now_ = 0;
 };
 
