@@ -60,6 +60,7 @@ Game::Game(Options o) : echo_(o.echoTrace) {
 #ifdef PLAYDAY_HAVE_SDL
     if (o.withRenderer) parts.renderer = eng::sdl::softwareRenderer(h.assetsRoot);
 #endif
+    if (o.platform) o.platform(parts);
     if (o.traceTo)
         parts.traceSink = [to = std::move(o.traceTo), this](const std::string& line) {
             to(line);
