@@ -9,6 +9,7 @@
 
 #include "app/Game_Runner.h"
 
+#include "shell/Levels.h"
 #include "shell/Screen_Kit.h"
 
 #include <algorithm>
@@ -250,7 +251,7 @@ Steps skateRun(bool& won) {
 namespace {
 
 struct DressUpTour {
-    const char* screen;
+    int level;
     const char* milestone;
     std::vector<const char*> categories;  // member prefixes: "Dress" -> Dress_Panel[n], Dress_Use
     std::vector<const char*> worn;        // the worn sprite that changes, per category
@@ -258,11 +259,11 @@ struct DressUpTour {
     double flight;                        // longest wait for an item to land
 };
 
-const DressUpTour kMakeup{"Girl_Makeup_View", "makeup", {"Eyeball", "Eyelash", "Lips"},
+const DressUpTour kMakeup{1, "makeup", {"Eyeball", "Eyelash", "Lips"},
                           {"Eyeball_Use", "Eyelash_Use", "Lips_Use"}, 2, 2.3};
-const DressUpTour kDressUp{"Girl_DressUp_View", "dress-up", {"Dress", "Gloves", "Hair", "Helmet", "Locket"},
+const DressUpTour kDressUp{2, "dress-up", {"Dress", "Gloves", "Hair", "Helmet", "Locket"},
                            {"Dress_Use", "Gloves_Use", "Hair_Use", "Helmet_Use", "Locket_Use"}, 4, 1.0};
-const DressUpTour kSkate{"Skatting_DressUP_View", "skate-dress-up", {"Shoes", "Lace", "Sticker", "Wheel"},
+const DressUpTour kSkate{4, "skate-dress-up", {"Shoes", "Lace", "Sticker", "Wheel"},
                          {"Shoes_Use", "Lace_Use", "Sticker_Use", "Wheel_Front_Use"}, 2, 1.0};
 
 std::string wornPicture(const char* member) {
@@ -299,7 +300,7 @@ Steps dressUp(const DressUpTour& t, DemoReport& report) {
         PLAY_STEPS(tapNode(kit::indexed((cat + "_Panel").c_str(), 3), report));
         co_yield frames(t.flight + 0.3);
         if (wornPicture(t.worn[c]) == before)
-            report.failures.push_back(std::string(t.screen) + ": " + t.worn[c] + " did not change");
+            report.failures.push_back(std::string(levels::level(t.level).screen) + ": " + t.worn[c] + " did not change");
     }
 }
 
@@ -361,7 +362,7 @@ Steps juice(int flavour, DemoReport& report) {
     auto* straw = find("Straw");
     auto* bar = dynamic_cast<eng::ProgressBar*>(find("Bottle_Juice"));
     if (!straw || !straw->isVisible() || !bar || bar->getPercentage() < 100)
-        report.failures.push_back("Juice_Making_View: the bottle is not full with its straw");
+        report.failures.push_back(std::string(levels::level(3).screen) + ": the bottle is not full with its straw");
 }
 
 // Back key, NO once, back key again, YES: leaves a level for the level selection.
@@ -411,10 +412,8 @@ std::string milestoneName(DemoReport& r, const std::string& what) {
 }  // namespace
 
 Steps visitLevel(int level, DemoReport& report) {
-    static const char* const kClasses[6] = {"", "Girl_Makeup_View", "Girl_DressUp_View", "Juice_Making_View",
-                                            "Skatting_DressUP_View", "Skatting_PlayArea_View"};
-    if (level < 1 || level > 5) co_return;
-    PLAY_STEPS(openLevel(level, kClasses[level], report));
+    if (level < 1 || level > int(levels::all().size())) co_return;
+    PLAY_STEPS(openLevel(level, levels::level(level).screen, report));
     co_yield frames(0.5);
     bool ok = false;
     eng::director().queueKeyReleased(eng::KeyCode::Back);
@@ -449,21 +448,15 @@ Steps demoTour(DemoOptions o, DemoReport& report) {
     PLAY_STEPS(waitUntil([] { return screen() == "Level_Screen" && settled(); }, frames(3), ok));
     if (!ok) report.failures.push_back("the main menu did not lead to the level selection");
 
-    struct Level {
-        int number;
-        const char* cls;
-    };
-    const Level levels[] = {{1, "Girl_Makeup_View"}, {2, "Girl_DressUp_View"}, {3, "Juice_Making_View"},
-                            {4, "Skatting_DressUP_View"}, {5, "Skatting_PlayArea_View"}};
     bool first = true;
-    for (const Level& lv : levels) {
+    for (const levels::Level& lv : levels::all()) {
         if (first) {
             co_yield frames(4.2);
             milestone("level-selection");
             first = false;
         }
-        PLAY_STEPS(openLevel(lv.number, lv.cls, report));
-        if (screen() != lv.cls) break;
+        PLAY_STEPS(openLevel(lv.number, lv.screen, report));
+        if (screen() != lv.screen) break;
         switch (lv.number) {
         case 1: PLAY_STEPS(dressUp(kMakeup, report)); break;
         case 2: PLAY_STEPS(dressUp(kDressUp, report)); break;

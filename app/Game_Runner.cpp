@@ -1,16 +1,12 @@
 #include "app/Game_Runner.h"
 
 #include "app/Script.h"
-#include "dressup/Girl_DressUp_View.h"
-#include "dressup/Girl_Makeup_View.h"
-#include "dressup/Skatting_DressUP_View.h"
-#include "juice/Juice_Making_View.h"
 #include "menus/HelloWorld.h"
 #include "menus/Level_Screen.h"
 #include "menus/lodingscreen.h"
 #include "shell/AdBridge.h"
 #include "shell/AppDelegate.h"
-#include "skating/Skatting_PlayArea_View.h"
+#include "shell/Levels.h"
 
 #include <engine_headless/headless.h>
 #ifdef PLAYDAY_HAVE_SDL
@@ -30,13 +26,17 @@ namespace play {
 namespace {
 
 using Factory = eng::Scene* (*)();
+// The screens around the levels by name, the levels by number.
 const std::map<std::string, Factory>& startScreens() {
-    static const std::map<std::string, Factory> kScreens = {
-        {"loading", &lodingscreen::createScene},       {"menu", &HelloWorld::createScene},
-        {"select", &Level_Screen::createScene},        {"1", &Girl_Makeup_View::createScene},
-        {"2", &Girl_DressUp_View::createScene},        {"3", &Juice_Making_View::createScene},
-        {"4", &Skatting_DressUP_View::createScene},    {"5", &Skatting_PlayArea_View::createScene},
-    };
+    static const std::map<std::string, Factory> kScreens = [] {
+        std::map<std::string, Factory> m = {
+            {"loading", &lodingscreen::createScene},
+            {"menu", &HelloWorld::createScene},
+            {"select", &Level_Screen::createScene},
+        };
+        for (const levels::Level& l : levels::all()) m[std::to_string(l.number)] = l.createScene;
+        return m;
+    }();
     return kScreens;
 }
 
@@ -60,6 +60,7 @@ Game::Game(Options o) : echo_(o.echoTrace) {
 #ifdef PLAYDAY_HAVE_SDL
     if (o.withRenderer) parts.renderer = eng::sdl::softwareRenderer(h.assetsRoot);
 #endif
+    if (o.platform) o.platform(parts);
     if (o.traceTo)
         parts.traceSink = [to = std::move(o.traceTo), this](const std::string& line) {
             to(line);

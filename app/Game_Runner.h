@@ -25,6 +25,9 @@ struct Options {
     bool withRenderer = true;       // software renderer for screenshots, where built
     // Where trace lines go as they are made; unset, the game holds them in trace().
     std::function<void(const std::string&)> traceTo;
+    // The platform under the game: the headless parts unless this swaps in its own
+    // backends (the page's audio, pictures, drawing and view) before the engine is made.
+    std::function<void(eng::PlatformParts&)> platform;
 };
 
 // Screens that --start accepts, and their scene factories.

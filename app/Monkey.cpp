@@ -5,6 +5,7 @@
 #include "dressup/Girl_Makeup_View.h"
 #include "dressup/Skatting_DressUP_View.h"
 #include "dressup/Unlock_Flags.h"
+#include "shell/Levels.h"
 #include "juice/Juice_Making_View.h"
 #include "skating/Skatting_PlayArea_View.h"
 
@@ -19,19 +20,13 @@ namespace play {
 
 // ============================================================== invariants
 struct InvariantState {
-    int flags[12] = {};
+    std::vector<int> flags = std::vector<int>(levels::unlockFlags().size(), 0);
     uint64_t run = 0;  // the skating run whose coins we follow (its layer's serial)
     int coins = 0;
     int deepestJuiceStep = 0, mostCoins = 0;  // how deep the player got
 };
 
 namespace {
-
-int* const kFlags[12] = {&Dress_GetFree_Var,    &Gloves_GetFree_Var,  &Hair_GetFree_Var,    &Helmet_GetFree_Var,
-                         &Necklace_GetFree_Var, &Eyeball_GetFree_Var, &Eyelash_GetFree_Var, &Lipstick_GetFree_Var,
-                         &Skatiing_GetFree_Var, &Lace_GetFree_Var,    &Sticker_GetFree_Var, &Wheel_GetFree_Var};
-const char* const kFlagNames[12] = {"Dress", "Gloves", "Hair", "Helmet", "Necklace", "Eyeball",
-                                    "Eyelash", "Lipstick", "Skatiing", "Lace", "Sticker", "Wheel"};
 
 std::string badNode(const eng::Node& n) {
     const float v[4] = {n.getPositionX(), n.getPositionY(), n.getScaleX(), n.getScaleY()};
@@ -57,10 +52,11 @@ std::string checkInvariants(InvariantState& st) {
     eng::Director& d = eng::director();
     if (!d.getRunningScene()) return "no running scene";
     if (d.stackDepth() < 1 || d.stackDepth() > 2) return "scene stack " + std::to_string(d.stackDepth()) + " deep";
-    for (int i = 0; i < 12; ++i) {
-        const int f = *kFlags[i];
-        if (f != 1 && f != 2) return std::string(kFlagNames[i]) + "_GetFree_Var is " + std::to_string(f);
-        if (st.flags[i] == 2 && f != 2) return std::string(kFlagNames[i]) + "_GetFree_Var fell back to 1";
+    const auto flags = levels::unlockFlags();
+    for (size_t i = 0; i < flags.size(); ++i) {
+        const int f = *flags[i].value;
+        if (f != dressup::kLocked && f != dressup::kUnlocked) return std::string(flags[i].name) + " is " + std::to_string(f);
+        if (st.flags[i] == dressup::kUnlocked && f != dressup::kUnlocked) return std::string(flags[i].name) + " fell back to 1";
         st.flags[i] = f;
     }
     // Every scene of the stack, the suspended one below the pop-up included.
@@ -159,7 +155,7 @@ MonkeyResult runMonkey(const Options& options, long events, uint64_t seed) {
         {"Straw_Panel", {}, "Bottle_Cover"},   {"Popup_Fruit[%d]", {553, 414}, nullptr},
     };
     auto hintedDrag = [&](eng::Vec2& a, eng::Vec2& b) {
-        if (gamePtr->screen() != "Juice_Making_View") return false;
+        if (gamePtr->screen() != levels::level(3).screen) return false;
         const Hint& h = kJuiceHints[size_t(pick(int(std::size(kJuiceHints))))];
         const std::string from = eng::format(h.from, 1 + pick(12));
         eng::Node* n = gamePtr->node(from);
@@ -182,7 +178,7 @@ MonkeyResult runMonkey(const Options& options, long events, uint64_t seed) {
         const double r = uniform(0, 1);
         if (r < 0.45) {  // a tap; on the street, often the jump button
             eng::Vec2 p = point();
-            if (game.screen() == "Skatting_PlayArea_View" && chance(0.6))
+            if (game.screen() == levels::level(5).screen && chance(0.6))
                 if (eng::Node* jump = game.node("Jump_Btn")) p = screenPoint(jump);
             rec->line("tap " + num(p.x) + " " + num(p.y));
             game.tap(p.x, p.y);
@@ -228,7 +224,7 @@ MonkeyResult runMonkey(const Options& options, long events, uint64_t seed) {
     res.screensSeen = long(screens.size());
     res.deepestJuiceStep = st.deepestJuiceStep;
     res.mostCoins = st.mostCoins;
-    for (int i = 0; i < 12; ++i) res.unlocked += st.flags[i] == 2;
+    for (int f : st.flags) res.unlocked += f == dressup::kUnlocked;
     for (const std::string& s : screens) {
         if (!res.screens.empty()) res.screens += ' ';
         res.screens += s;
@@ -236,7 +232,7 @@ MonkeyResult runMonkey(const Options& options, long events, uint64_t seed) {
     if (!res.ok) {
         std::ostringstream replay;
         replay << "# unlock flags when it broke (they carry over between games of one process):";
-        for (int i = 0; i < 12; ++i) replay << ' ' << st.flags[i];
+        for (int f : st.flags) replay << ' ' << f;
         replay << '\n' << rec->text();
         res.replay = replay.str();
     }

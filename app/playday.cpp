@@ -12,6 +12,7 @@
 #include "app/Script.h"
 #include "shell/AdBridge.h"
 #include "shell/AppDelegate.h"
+#include "shell/Levels.h"
 
 #include <engine_headless/headless.h>
 #ifdef PLAYDAY_HAVE_SDL
@@ -233,9 +234,9 @@ Failure runMonkey(const Args& a) {
     const auto t0 = std::chrono::steady_clock::now();
     const play::MonkeyResult r = play::runMonkey(gameOptions(a), a.monkey, a.seed);
     std::printf("monkey seed %llu: %ld events, %ld frames (%.0f s of play), %ld launches, in %.1f s; screens: %s; "
-                "deepest juice step %d, most coins %d, categories unlocked %d of 12\n",
+                "deepest juice step %d, most coins %d, categories unlocked %d of %zu\n",
                 a.seed, r.events, r.frames, double(r.frames) / 60.0, r.launches, secondsSince(t0), r.screens.c_str(),
-                r.deepestJuiceStep, r.mostCoins, r.unlocked);
+                r.deepestJuiceStep, r.mostCoins, r.unlocked, levels::unlockFlags().size());
     if (r.ok) return {};
     std::printf("monkey seed %llu: invariant broken at event %ld: %s\n", a.seed, r.failedAt, r.broken.c_str());
     std::printf("# replay: playday --headless --seed %llu --start %s --script FILE, with FILE:\n%s", a.seed,

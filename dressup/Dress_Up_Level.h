@@ -8,7 +8,8 @@
 // Odd items of a locked category carry a video mark: touching one asks the
 // host activity for a reward video and unlocks the whole category at once.
 //
-// Each level class derives from Dress_Up_Level<itself> and hands it one table,
+// Each level class derives from Dress_Up_Level<itself> (through kit::Screen,
+// which gives it its scene factory) and hands it one table,
 // Level<View>, from its static level(): layout rows in creation order, the
 // categories, what applying an item does per category, the slots and the
 // paging moves of both directions. The tables name the level's own members
@@ -200,7 +201,7 @@ struct Level {
 
 // ---------------------------------------------------------------- the mechanism
 template <class View>
-class Dress_Up_Level : public eng::Layer, public kit::Scene_Factory<View> {
+class Dress_Up_Level : public eng::Layer {
 public:
     // Timer call-backs; each takes the elapsed time and ignores it.
     void tool_come(float);         // "whoosh.mp3" while the buttons arrive

@@ -6,7 +6,7 @@
 
 #include <engine/engine.h>
 
-class Girl_DressUp_View : public dressup::Dress_Up_Level<Girl_DressUp_View> {
+class Girl_DressUp_View : public kit::Screen<Girl_DressUp_View, dressup::Dress_Up_Level<Girl_DressUp_View>> {
 public:
     static const dressup::Level<Girl_DressUp_View>& level();
     bool init() override;

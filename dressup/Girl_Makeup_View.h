@@ -7,7 +7,7 @@
 
 #include <engine/engine.h>
 
-class Girl_Makeup_View : public dressup::Dress_Up_Level<Girl_Makeup_View> {
+class Girl_Makeup_View : public kit::Screen<Girl_Makeup_View, dressup::Dress_Up_Level<Girl_Makeup_View>> {
 public:
     static const dressup::Level<Girl_Makeup_View>& level();
     bool init() override;

@@ -7,7 +7,7 @@
 
 #include <engine/engine.h>
 
-class Skatting_DressUP_View : public dressup::Dress_Up_Level<Skatting_DressUP_View> {
+class Skatting_DressUP_View : public kit::Screen<Skatting_DressUP_View, dressup::Dress_Up_Level<Skatting_DressUP_View>> {
 public:
     static const dressup::Level<Skatting_DressUP_View>& level();
     bool init() override;

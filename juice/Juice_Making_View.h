@@ -11,7 +11,7 @@
 
 #include <engine/engine.h>
 
-class Juice_Making_View : public eng::Layer, public kit::Scene_Factory<Juice_Making_View> {
+class Juice_Making_View : public kit::Screen<Juice_Making_View> {
 public:
     bool init() override;
 

@@ -4,7 +4,7 @@
 
 #include "shell/Screen_Kit.h"
 
-class Exit_PopUp_Ad_View : public eng::Layer, public kit::Scene_Factory<Exit_PopUp_Ad_View> {
+class Exit_PopUp_Ad_View : public kit::Screen<Exit_PopUp_Ad_View> {
 public:
     bool init() override;
 

@@ -4,7 +4,7 @@
 
 #include "shell/Screen_Kit.h"
 
-class HelloWorld : public eng::Layer, public kit::Scene_Factory<HelloWorld> {
+class HelloWorld : public kit::Screen<HelloWorld> {
 public:
     bool init() override;
 

@@ -6,14 +6,10 @@
 //   key           any key release returns to the main menu
 #include "menus/Level_Screen.h"
 
-#include "dressup/Girl_DressUp_View.h"
-#include "dressup/Girl_Makeup_View.h"
-#include "dressup/Skatting_DressUP_View.h"
-#include "juice/Juice_Making_View.h"
 #include "menus/HelloWorld.h"
 #include "shell/AdBridge.h"
+#include "shell/Levels.h"
 #include "shell/Screen_Kit.h"
-#include "skating/Skatting_PlayArea_View.h"
 
 namespace {
 
@@ -110,19 +106,19 @@ void Level_Screen::Start_Level(eng::Scene* (*levelScene)()) {
 }
 
 void Level_Screen::touchEvent1(eng::Ref*, eng::TouchEventType type) {
-    if (ended(type)) Start_Level(&Girl_Makeup_View::createScene);
+    if (ended(type)) Start_Level(levels::level(1).createScene);
 }
 void Level_Screen::touchEvent2(eng::Ref*, eng::TouchEventType type) {
-    if (ended(type)) Start_Level(&Girl_DressUp_View::createScene);
+    if (ended(type)) Start_Level(levels::level(2).createScene);
 }
 void Level_Screen::touchEvent3(eng::Ref*, eng::TouchEventType type) {
-    if (ended(type)) Start_Level(&Juice_Making_View::createScene);
+    if (ended(type)) Start_Level(levels::level(3).createScene);
 }
 void Level_Screen::touchEvent4(eng::Ref*, eng::TouchEventType type) {
-    if (ended(type)) Start_Level(&Skatting_DressUP_View::createScene);
+    if (ended(type)) Start_Level(levels::level(4).createScene);
 }
 void Level_Screen::touchEvent5(eng::Ref*, eng::TouchEventType type) {
-    if (ended(type)) Start_Level(&Skatting_PlayArea_View::createScene);
+    if (ended(type)) Start_Level(levels::level(5).createScene);
 }
 
 void Level_Screen::touchEvent6(eng::Ref*, eng::TouchEventType type) {

@@ -4,7 +4,7 @@
 
 #include "shell/Screen_Kit.h"
 
-class Level_Screen : public eng::Layer, public kit::Scene_Factory<Level_Screen> {
+class Level_Screen : public kit::Screen<Level_Screen> {
 public:
     bool init() override;
 

@@ -4,7 +4,7 @@
 
 #include "shell/Screen_Kit.h"
 
-class lodingscreen : public eng::Layer, public kit::Scene_Factory<lodingscreen> {
+class lodingscreen : public kit::Screen<lodingscreen> {
 public:
     bool init() override;
 

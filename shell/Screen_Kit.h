@@ -155,10 +155,12 @@ void build(View& screen, std::span<const Row<View>> rows, const Basis& b) {
 }
 
 // ---------------------------------------------------------------- a screen's scene
-// A screen class derives from eng::Layer and Scene_Factory<itself>: create()
-// makes and sets it up, createScene() puts it into a new scene.
-template <class View>
-struct Scene_Factory {
+// A screen class derives from Screen<itself> (or Screen<itself, B> when it is
+// built on a layer class B of its own): create() makes and sets it up,
+// createScene() puts it into a new scene.
+template <class View, class Base = eng::Layer>
+class Screen : public Base {
+public:
     static View* create() { return eng::createWithInit<View>(); }
     static eng::Scene* createScene() {
         eng::Scene* scene = eng::Scene::create();

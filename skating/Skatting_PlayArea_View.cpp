@@ -12,7 +12,8 @@
 //   endings         both freeze the run and grow the end panel
 //   touch           jump, more games, home, the panel's two buttons; every
 //                   touch end holds the layer's input for 1 s
-//   key, Open_Level
+//   key, Open_Level the back key (and home) open the pop-up, which lets the
+//                   jump button go; the fade to the level selection
 #include "skating/Skatting_PlayArea_View.h"
 
 #include "menus/Exit_PopUp_Ad_View.h"
@@ -331,7 +332,7 @@ bool Skatting_PlayArea_View::onTouchBegan(const eng::Touch& t) {
     }
     if (kit::touching(Home_Btn, p)) {
         kit::sfx(kButtonSound);
-        eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
+        Open_Exit_PopUp();
     }
     if (Run_Ended && kit::touching(Panel_Level_Btn, p)) {
         kit::sfx(kButtonSound);
@@ -357,7 +358,14 @@ void Skatting_PlayArea_View::onTouchEnded(const eng::Touch&) {
 void Skatting_PlayArea_View::Touch_Enable(float) { resumeInput(); }
 
 // ---------------------------------------------------------------- key, Open_Level
-void Skatting_PlayArea_View::onKeyReleased(eng::KeyCode) { eng::director().pushScene(Exit_PopUp_Ad_View::createScene()); }
+void Skatting_PlayArea_View::onKeyReleased(eng::KeyCode) { Open_Exit_PopUp(); }
+
+// The pop-up covers the run: a touch still held on the jump button ends on the
+// pop-up and never here, so the button lets go of it now.
+void Skatting_PlayArea_View::Open_Exit_PopUp() {
+    Jump_Btn->setTexture(kJumpUp);
+    eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
+}
 
 void Skatting_PlayArea_View::Open_Level(float) {
     eng::director().replaceScene(eng::fadeTransition(kFade, Level_Screen::createScene()));

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-class Skatting_PlayArea_View : public eng::Layer, public kit::Scene_Factory<Skatting_PlayArea_View> {
+class Skatting_PlayArea_View : public kit::Screen<Skatting_PlayArea_View> {
 public:
     bool init() override;
 
@@ -66,4 +66,5 @@ private:
     void Win();
     void Lose();
     void Show_Panel();
+    void Open_Exit_PopUp();
 };

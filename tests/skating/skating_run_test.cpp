@@ -224,6 +224,51 @@ TEST_F(SkatingRun, JumpRisesTwoHundredForOneSecondOncePerTouchWithThePressedPict
     EXPECT_EQ(run->Girl->getPositionX(), 148);
 }
 
+// A touch held on the jump button is taken away when the back key covers the
+// run with the pop-up: its end reaches the pop-up, not the run. Back on the
+// run after NO, the button shows its normal picture and a new touch presses it.
+TEST(SkatingJump, TheButtonLetsGoWhenThePopUpTakesTheTouchThatPressedIt) {
+    struct Case {
+        const char* what;
+        bool releaseWithBack;  // the release in the frame of the back key, or on the pop-up later
+    };
+    for (const Case c : {Case{"released on the pop-up", false}, Case{"released with the back key", true}}) {
+        SCOPED_TRACE(c.what);
+        skatetest::Skating fresh;
+        skatetest::Run* r = fresh.run;
+        ASSERT_NE(r, nullptr);
+        fresh.toFrame(130);
+        const eng::Vec2 jump = skatetest::centre(r->Jump_Btn);
+        fresh.g.down(jump.x, jump.y);
+        fresh.step();
+        ASSERT_EQ(r->Jump_Btn->getTexture(), "Girl_Play_Area_Jump_ (2).png");
+
+        fresh.g.back();
+        if (c.releaseWithBack) fresh.g.up(jump.x, jump.y);
+        fresh.step();
+        ASSERT_EQ(fresh.g.screen(), "Exit_PopUp_Ad_View");
+        if (!c.releaseWithBack) {
+            fresh.g.frames(10);
+            fresh.g.up(500, 700);  // on the pop-up, away from its buttons
+            fresh.step();
+        }
+        eng::Node* no = fresh.g.node("No_Btn");
+        ASSERT_NE(no, nullptr);
+        fresh.tapOn(no);
+        ASSERT_EQ(fresh.g.screen(), "Skatting_PlayArea_View");
+        fresh.g.frames(1);
+        EXPECT_EQ(r->Jump_Btn->getTexture(), "Girl_Play_Area_Jump_ (1).png");
+
+        fresh.g.wait(1.1);  // past any pause a touch end held
+        fresh.g.down(jump.x, jump.y);
+        fresh.step();
+        EXPECT_EQ(r->Jump_Btn->getTexture(), "Girl_Play_Area_Jump_ (2).png") << "a new touch presses it";
+        fresh.g.up(jump.x, jump.y);
+        fresh.step();
+        EXPECT_EQ(r->Jump_Btn->getTexture(), "Girl_Play_Area_Jump_ (1).png");
+    }
+}
+
 // ---------------------------------------------------------------- more-games, home, the pop-up
 TEST_F(SkatingRun, MoreGamesAsksTheSdkThenPlaysTheButtonSound) {
     const size_t mark = g.trace().size();

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#ifndef PLAYDAY_HEADLESS_NO_PNG
 #include <png.h>
+#endif
 
 namespace eng::headless {
 
@@ -46,6 +48,7 @@ private:
     long localRefs_ = 0;
 };
 
+#ifndef PLAYDAY_HEADLESS_NO_PNG
 class PngDecoder : public PictureDecoder {
 public:
     bool decode(const std::string&, const std::string& bytes, Size& size, std::string& error) override {
@@ -108,6 +111,7 @@ private:
     }
     static void onWarning(png_structp, png_const_charp) {}
 };
+#endif
 
 }  // namespace
 
@@ -115,7 +119,11 @@ std::unique_ptr<AudioBackend> silentAudio() { return std::make_unique<SilentAudi
 std::unique_ptr<JniBackend> recordingJni(std::vector<JavaMethod> answered) {
     return std::make_unique<RecordingJni>(std::move(answered));
 }
+#ifndef PLAYDAY_HEADLESS_NO_PNG
 std::unique_ptr<PictureDecoder> pngDecoder() { return std::make_unique<PngDecoder>(); }
+#else
+std::unique_ptr<PictureDecoder> pngDecoder() { return nullptr; }
+#endif
 
 PlatformParts parts(const Options& o) {
     PlatformParts p;
