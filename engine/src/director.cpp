@@ -87,6 +87,8 @@ void Director::replaceScene(Scene* s) {
 }
 void Director::pushScene(Scene* s) {
     if (!s) return;
+    // A second push before the first is made (two back keys, two timers) would stack two copies.
+    if (std::any_of(pending_.begin(), pending_.end(), [](const Pending& p) { return p.change == Change::Push; })) return;
     trace("scene", "push " + classOf(s));
     pending_.push_back({Change::Push, s});
 }
@@ -241,7 +243,9 @@ void Director::dispatchInput() {
     while (!input_.empty()) {
         const InputEvent ev = input_.front();
         input_.pop_front();
-        if (isTransitioning()) {  // input is held while scenes change
+        // While scenes change, and once a change is asked for, input is dropped: it
+        // was meant for a scene that is going (a second NO would pop the level too).
+        if (isTransitioning() || isChangePending()) {
             touchDown_ = false;
             claimed_.clear();
             continue;

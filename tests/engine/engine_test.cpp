@@ -397,7 +397,7 @@ TEST_F(EngineTest, ASceneReplacedFromItsOwnHandlerIsReleasedAfterTheFrame) {
     EXPECT_EQ(director().stackDepth(), 1u);
 }
 
-TEST_F(EngineTest, ATransitionBuildsTheNewSceneAtOnceAndHoldsInputWhileItPlays) {
+TEST_F(EngineTest, ATransitionBuildsTheNewSceneAtOnceAndDropsInputWhileItPlays) {
     Scene* next = Scene::create();
     Layer* l = Layer::create();
     next->addChild(l);
@@ -415,10 +415,62 @@ TEST_F(EngineTest, ATransitionBuildsTheNewSceneAtOnceAndHoldsInputWhileItPlays) 
     EXPECT_GT(ticks, 5);  // runs under the transition
     frames(50);
     EXPECT_FALSE(director().isTransitioning());
+    EXPECT_EQ(touches, 0) << "the touch during the transition is not delivered after it";
     director().queueTouchBegan({1, 1});
     director().queueTouchEnded({1, 1});
     frames(1);
     EXPECT_EQ(touches, 1);
+}
+
+TEST_F(EngineTest, OnceASceneChangeIsAskedForTheRestOfTheFramesInputGoesNowhere) {
+    int keys = 0, touches = 0;
+    Scene* next = Scene::create();
+    next->addChild(Layer::create());
+    KeyListener kl;
+    kl.released = [&](KeyCode) {
+        ++keys;
+        director().replaceScene(next);
+    };
+    director().addKeyListener(layer, kl);
+    TouchListener tl;
+    tl.began = [&](const Touch&) { return ++touches > 0; };
+    director().addTouchListener(layer, tl);
+    director().queueKeyReleased(KeyCode::Back);
+    director().queueKeyReleased(KeyCode::Back);
+    director().queueTouchBegan({1, 1});
+    director().queueTouchEnded({1, 1});
+    frames(1);
+    EXPECT_EQ(keys, 1);
+    EXPECT_EQ(touches, 0);
+    EXPECT_EQ(director().getRunningScene(), next);
+    // Input of the next frame reaches the new scene as ever.
+    int nextTouches = 0;
+    TouchListener nl;
+    nl.began = [&](const Touch&) { return ++nextTouches > 0; };
+    director().addTouchListener(next->childAt(0), nl);
+    director().queueTouchBegan({1, 1});
+    director().queueTouchEnded({1, 1});
+    frames(1);
+    EXPECT_EQ(nextTouches, 1);
+}
+
+TEST_F(EngineTest, APushWhileAPushIsPendingIsNotMadeTwice) {
+    auto popUp = [] {
+        Scene* s = Scene::create();
+        s->addChild(Layer::create());
+        return s;
+    };
+    // Two timers of one frame, each asking for the pop-up.
+    for (const char* key : {"first", "second"}) layer->scheduleOnce(key, [&](float) { director().pushScene(popUp()); }, 0.1f);
+    frames(7);
+    EXPECT_EQ(director().stackDepth(), 2u);
+    int pushes = 0;
+    for (const std::string& l : trace) pushes += l.find(" scene push ") != std::string::npos;
+    EXPECT_EQ(pushes, 1);
+    // Once made, the next push is a push again.
+    director().pushScene(popUp());
+    frames(1);
+    EXPECT_EQ(director().stackDepth(), 3u);
 }
 
 TEST_F(EngineTest, ReplacingTheWholeStackLeavesOneScene) {

@@ -2,7 +2,9 @@
 //
 // One frame, in this order:
 //   1. queued input (touch began/moved/ended, key released) goes to the running
-//      scene's listeners (none while a transition plays: input is held);
+//      scene's listeners; none while a transition plays, and once a handler has
+//      asked for a scene change the rest of the frame's input goes nowhere (two
+//      fingers or a fast double tap act once on the scene that is leaving);
 //   2. actions and per-frame updates step;
 //   3. timers fire, in the order they were started;
 //   4. a playing transition advances; pending scene changes take effect (a scene
@@ -93,7 +95,7 @@ public:
     // Scenes ---------------------------------------------------------------
     void runWithScene(Scene* s);
     void replaceScene(Scene* s);          // a Transition plays before the swap
-    void pushScene(Scene* s);             // the covered scene is suspended
+    void pushScene(Scene* s);             // the covered scene is suspended; none while a push is pending
     void popScene();                      // the covered scene resumes as it stood
     void replaceWholeStack(Scene* s);     // the stack then holds only s
     void end();                           // the game ends after this frame
@@ -102,6 +104,7 @@ public:
     size_t stackDepth() const { return stack_.size(); }
     bool hasEnded() const { return ended_; }
     bool isTransitioning() const;
+    bool isChangePending() const { return !pending_.empty(); }  // asked for, taking effect at the frame's end
 
     // View and frame loop ----------------------------------------------------
     View* getView() const { return view_.get(); }
