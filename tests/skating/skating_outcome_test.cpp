@@ -352,10 +352,18 @@ TEST(SkatingEndings, WinComesInTheTickOfTheTwentiethCoin) {
     collect(s, f, 19);
     ASSERT_EQ(s.run->Coin_Count, 19);
     EXPECT_FALSE(s.ended());
+    f.allowed = 20;
+    ASSERT_TRUE(s.stepUntil([&] { return f.admitted.size() == 20u; }, 40000));
+    // A touch just before the twentieth coin holds the input past the win, which resumes it.
     const size_t mark = s.g.trace().size();
-    collect(s, f, 20);
+    s.tapAt({512, 700});
+    EXPECT_TRUE(s.run->isInputPaused());
+    eng::Sprite* last = f.admitted.back();
+    last->setPositionX(s.run->Girl->getPositionX() + halfWidth(s.run->Girl) + halfWidth(last) + 3 * 8);
+    ASSERT_TRUE(s.stepUntil([&] { return s.run->Coin_Count >= 20 || s.ended(); }, 60));
     const uint64_t at = s.sinceSetUp();
     EXPECT_TRUE(s.ended());
+    EXPECT_FALSE(s.run->isInputPaused());
     EXPECT_EQ(s.run->Coin_Count, 20);
     EXPECT_EQ(s.run->Coin_Label->getString(), "20/20");
     EXPECT_EQ(soundFrames(s, mark, "coins_2.mp3"), std::vector<uint64_t>{at});

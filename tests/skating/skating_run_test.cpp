@@ -295,7 +295,7 @@ TEST_F(SkatingRun, HomePushesThePopUpWhichFreezesTheRunUntilNo) {
     EXPECT_EQ(run->Object_Tag, 5000);
 
     eng::Node* no = g.node("No_Btn");
-    if (!no) GTEST_SKIP() << "the exit pop-up has no No_Btn yet";
+    ASSERT_NE(no, nullptr) << "the exit pop-up's No_Btn";
     s.tapOn(no);
     ASSERT_EQ(g.screen(), "Skatting_PlayArea_View");
     const uint64_t resumedAt = g.frame();
