@@ -119,7 +119,7 @@ std::string checkInvariants(InvariantState& st) {
         if (r->Coin_Count < st.coins) return "Coin_Count fell from " + std::to_string(st.coins) + " to " + std::to_string(r->Coin_Count);
         st.coins = r->Coin_Count;
         st.mostCoins = std::max(st.mostCoins, r->Coin_Count);
-        if (r->Black_Bg && r->Black_Bg->isVisible() && r->Result_Sprite && r->Result_Sprite->getTexture() == "You_Win.png")
+        if (r->Black_Bg && r->Black_Bg->isVisible() && r->Result_Sprite && r->Result_Sprite->getPicture() == "You_Win.png")
             reachedEnd(st, *layer, 5);
     }
     dressed(st, layer, 1, kMakeupNums);
