@@ -11,14 +11,16 @@
 // Each level class derives from Dress_Up_Level<itself> (through kit::Screen,
 // which gives it its scene factory) and hands it one table,
 // Level<View>, from its static level(): layout rows in creation order, the
-// categories, what applying an item does per category, the slots and the
-// paging moves of both directions. The tables name the level's own members
-// through member pointers, so a level class declares exactly the members of
-// its screen and the mechanism works on them.
+// categories (each with what applying one of its items does), the slots and
+// the paging moves of both directions. The tables name the level's own
+// members through member pointers, so a level class declares exactly the
+// members of its screen and the mechanism works on them. The mechanism's
+// definitions are in Dress_Up_Level_Impl.h; each level's file includes them
+// and instantiates the mechanism for itself.
 //
 //   places and rows    Place, Layout_Row, Button_Slide
-//   categories         Category (pictures, members, flag), Apply (flight, sounds, burst)
-//   paging             Button_Move, Item_Run, Mark_Move, Page_Turn, Paging
+//   categories         Category: pictures, members, flag; flight, sounds, burst
+//   paging             Button_Move, Item_Run, Mark_Move, Page_Turn, Paging, the two-page turns
 //   the level          Level
 //   the mechanism      Dress_Up_Level: set-up, timers, touch, switch, paging, apply, unlock
 #pragma once
@@ -89,6 +91,8 @@ struct Layout_Row {
 // Used inside a level's tables, where View names the level class.
 #define DRESSUP_MEMBER(m) &View::m, #m
 #define DRESSUP_SPRITE(m) ::dressup::Row::Sprite, DRESSUP_MEMBER(m)
+#define DRESSUP_PANEL(m) .panel = &View::m, .panelName = #m
+#define DRESSUP_LOCK(m) .lock = &View::m, .lockName = #m
 #define DRESSUP_COPY(m) .copy = &View::m, .copyName = #m
 
 // Category button c: placed at start, then delay, then a 0.2 s move to target.
@@ -99,26 +103,24 @@ struct Button_Slide {
 };
 
 // ---------------------------------------------------------------- categories
+// One category: its panel items and lock marks, what it dresses, its unlock
+// flag, and what applying one of its items does.
 template <class View>
 struct Category {
-    eng::Sprite* (View::*panel)[kItems + 1];
-    const char* panelName;
-    const char* panelPicture;  // item n: format(panelPicture, n)
-    eng::Sprite* (View::*lock)[kMarks + 1];
-    const char* lockName;
-    eng::Sprite* View::*worn;
-    const char* wornPicture;   // item n: format(wornPicture, n)
+    eng::Sprite* (View::*panel)[kItems + 1] = nullptr;
+    const char* panelName = nullptr;
+    const char* panelPicture = nullptr;   // item n: format(panelPicture, n)
+    eng::Sprite* (View::*lock)[kMarks + 1] = nullptr;
+    const char* lockName = nullptr;
+    eng::Sprite* View::*worn = nullptr;
+    const char* wornPicture = nullptr;    // item n: format(wornPicture, n)
     eng::Sprite* View::*worn2 = nullptr;  // a second worn sprite that changes with the first
     const char* worn2Picture = nullptr;
     int View::*num = nullptr;             // the item last applied
     int* flag = nullptr;                  // the category's unlock flag
-};
-
-// What applying an item of a category does.
-template <class View>
-struct Apply {
-    const char* sound;
-    float T;                              // flight time: the worn picture changes then
+    // applying an item
+    const char* sound = nullptr;
+    float T = 0;                          // flight time: the worn picture changes then
     eng::Sprite* View::*copy = nullptr;   // the flying copy or tool; nullptr: nothing flies
     const char* copyName = nullptr;
     const char* copyPicture = nullptr;    // item n: format(copyPicture, n)
@@ -132,8 +134,6 @@ struct Apply {
 };
 
 // ---------------------------------------------------------------- paging
-enum class Paging_Btn { Up, Down };
-
 // What a paging button does: nothing, placed at once, or an eased slide after a delay.
 struct Button_Move {
     enum Kind { None, Placed, Eased } kind = None;
@@ -161,19 +161,40 @@ struct Page_Turn {
     int page = 0;
     Item_Run items[2];
     Mark_Move marks[kMarks];
-    Paging_Btn btn = Paging_Btn::Up;  // a button that moves with this page ...
-    Button_Move also = {};            // ... and how
 };
 
 struct Paging {
     float move;           // every move of a page turn takes this long ...
     bool eased;           // ... eased in (rate 1) or plain
+    int pages;            // the last page
     int stopAbove;        // next_method stops while Page_Num is above this
     Button_Move upOnNext;    // next_method, first of all: Up_Btn into view
     Button_Move downOnNext;  // next_method with a category chosen, whatever the page
+    Button_Move downOnLast;  // next_method turning to the last page: Down_Btn out of view
     Button_Move downOnPrev;  // prev_method, first of all: Down_Btn into view
+    Button_Move upOnFirst;   // prev_method turning to page 1: Up_Btn out of view
     std::span<const Page_Turn> next, prev;
 };
+
+// Five items a page on two pages (levels 1 and 4). The outgoing page leaves
+// after 0.5 s, the incoming one arrives after 1 s; the marks leave with their
+// items and come back onto the odd items in view.
+// clang-format off
+inline constexpr Page_Turn kTwoPagesNext[] = {
+    {.page = 2,
+     .items = {{.first = 6, .last = 10, .delay = 1, .slot = 1}, {.first = 1, .last = 5, .delay = 0.5f, .slot = 6}},
+     .marks = {{.mark = 1, .delay = 0.5f, .slot = 6, .then = 2}, {.mark = 2, .delay = 0.5f, .slot = 8, .then = 4},
+               {.mark = 3, .delay = 0.5f, .slot = 10}}},
+};
+inline constexpr Page_Turn kTwoPagesPrev[] = {
+    {.page = 1,
+     .items = {{.first = 1, .last = 5, .delay = 1, .slot = 1}, {.first = 6, .last = 10, .delay = 0.5f, .slot = 6}},
+     .marks = {{.mark = 1, .delay = 0.5f, .slot = 6, .then = 1}, {.mark = 2, .delay = 0.5f, .slot = 8, .then = 3},
+               {.mark = 3, .delay = 0.5f, .slot = 10, .then = 5}}},
+};
+// clang-format on
+// A category switch brings the marks onto items 1, 3 and 5.
+inline constexpr Mark_Move kTwoPagesMarksOnSwitch[] = {{.mark = 1, .slot = 1}, {.mark = 2, .slot = 3}, {.mark = 3, .slot = 5}};
 
 // The order of the independent tests of a touch.
 enum class Test { More, Home, Categories, Down, Up, Items };
@@ -185,7 +206,6 @@ struct Level {
     const char* buttonPicture;                 // category button c: format(buttonPicture, c)
     std::span<const Button_Slide> buttons;
     std::span<const Category<View>> categories;
-    std::span<const Apply<View>> apply;        // by category, as the categories
     std::span<const Place> slots;              // slot 1 first; the visible ones, then the hidden ones
     int perPage;                               // items a page shows on slots 1..perPage
     int lockSlotBase;                          // set-up: mark j on slot lockSlotBase + j; 0: ...

@@ -2,13 +2,13 @@
 // dress-up mechanism (Dress_Up_Level), plus its one step of its own.
 //
 //   layout        the 93 nodes in creation order (draw order)
-//   categories    pictures, worn sprites, unlock flags
-//   apply         sound, T, flight target, trail, burst per category
+//   categories    pictures, worn sprites, unlock flags; sound, T, flight target, trail, burst
 //   slots, pages  three items a page on four pages; plain 1 s moves, buttons placed at once
 //   init          the set-up, with Object_pos first among the timers
 //   Object_pos    the first items wait on slot 5
 #include "dressup/Girl_DressUp_View.h"
 
+#include "dressup/Dress_Up_Level_Impl.h"
 #include "dressup/Unlock_Flags.h"
 
 namespace {
@@ -50,34 +50,32 @@ constexpr Button_Slide kButtons[] = {
 };
 
 // ---------------------------------------------------------------- categories
-constexpr Category<View> kCategories[] = {
-    {DRESSUP_MEMBER(Dress_Panel),  "Girl_dressup_view_Dress_Panel_ (%d).png",  DRESSUP_MEMBER(Dress_Lock),
-     &View::Dress_Use,  "Girl_dressup_view_Dress_Use_ (%d).png",  nullptr, nullptr, &View::Dress_Num,  &Dress_GetFree_Var},
-    {DRESSUP_MEMBER(Gloves_Panel), "Girl_dressup_view_Gloves_Panel_ (%d).png", DRESSUP_MEMBER(Gloves_Lock),
-     &View::Gloves_Use, "Girl_dressup_view_Gloves_Use_ (%d).png", nullptr, nullptr, &View::Gloves_Num, &Gloves_GetFree_Var},
-    {DRESSUP_MEMBER(Hair_Panel),   "Girl_dressup_view_Hair_Panel_ (%d).png",   DRESSUP_MEMBER(Hair_Lock),
-     &View::Hair_Use,   "Girl_dressup_view_Hair_Use_ (%d).png",   nullptr, nullptr, &View::Hair_Num,   &Hair_GetFree_Var},
-    {DRESSUP_MEMBER(Helmet_Panel), "Girl_dressup_view_Helmet_Panel_ (%d).png", DRESSUP_MEMBER(Helmet_Lock),
-     &View::Helmet_Use, "Girl_dressup_view_Helmet_Use_ (%d).png", nullptr, nullptr, &View::Helmet_Num, &Helmet_GetFree_Var},
-    {DRESSUP_MEMBER(Locket_Panel), "Girl_dressup_view_Locket_Panel_ (%d).png", DRESSUP_MEMBER(Locket_Lock),
-     &View::Locket_Use, "Girl_dressup_view_Locket_Use_ (%d).png", nullptr, nullptr, &View::Locket_Num, &Necklace_GetFree_Var},
-};
-
-// ---------------------------------------------------------------- apply
 constexpr Place kWorn = at(508, 348);  // where the trails and bursts go
 
-constexpr Apply<View> kApply[] = {
-    {.sound = "item_selection_1.mp3", .T = 0.7f, DRESSUP_COPY(Dress_Fly),
-     .copyPicture = "Girl_dressup_view_Dress_Panel_ (%d).png",  .target = kWorn,         .trail = kWorn, .burst = 1, .burstAt = kWorn},
-    {.sound = "item_selection_3.mp3", .T = 0.5f, DRESSUP_COPY(Gloves_Fly),
-     .copyPicture = "Girl_dressup_view_Gloves_Panel_ (%d).png", .target = kWorn,         .trail = kWorn, .burst = 2, .burstAt = kWorn},
-    {.sound = "item_selection_3.mp3", .T = 0.7f, DRESSUP_COPY(Hair_Fly),
-     .copyPicture = "Girl_dressup_view_Hair_Panel_ (%d).png",   .target = at(493, 585),  .trail = kWorn, .burst = 3, .burstAt = kWorn},
-    {.sound = "item_selection_3.mp3", .T = 0.7f, DRESSUP_COPY(Helmet_Fly),
-     .copyPicture = "Girl_dressup_view_Helmet_Panel_ (%d).png", .target = at(506, 643),  .trail = kWorn},
-    {.sound = "item_selection_3.mp3", .T = 0.7f, DRESSUP_COPY(Locket_Fly),
-     .copyPicture = "Girl_dressup_view_Locket_Panel_ (%d).png", .target = at(501, 507),  .trail = kWorn},
+// clang-format off
+constexpr Category<View> kCategories[] = {
+    {DRESSUP_PANEL(Dress_Panel),  .panelPicture = "Girl_dressup_view_Dress_Panel_ (%d).png",  DRESSUP_LOCK(Dress_Lock),
+     .worn = &View::Dress_Use,  .wornPicture = "Girl_dressup_view_Dress_Use_ (%d).png",  .num = &View::Dress_Num,  .flag = &Dress_GetFree_Var,
+     .sound = "item_selection_1.mp3", .T = 0.7f, DRESSUP_COPY(Dress_Fly),  .copyPicture = "Girl_dressup_view_Dress_Panel_ (%d).png",
+     .target = kWorn,        .trail = kWorn, .burst = 1, .burstAt = kWorn},
+    {DRESSUP_PANEL(Gloves_Panel), .panelPicture = "Girl_dressup_view_Gloves_Panel_ (%d).png", DRESSUP_LOCK(Gloves_Lock),
+     .worn = &View::Gloves_Use, .wornPicture = "Girl_dressup_view_Gloves_Use_ (%d).png", .num = &View::Gloves_Num, .flag = &Gloves_GetFree_Var,
+     .sound = "item_selection_3.mp3", .T = 0.5f, DRESSUP_COPY(Gloves_Fly), .copyPicture = "Girl_dressup_view_Gloves_Panel_ (%d).png",
+     .target = kWorn,        .trail = kWorn, .burst = 2, .burstAt = kWorn},
+    {DRESSUP_PANEL(Hair_Panel),   .panelPicture = "Girl_dressup_view_Hair_Panel_ (%d).png",   DRESSUP_LOCK(Hair_Lock),
+     .worn = &View::Hair_Use,   .wornPicture = "Girl_dressup_view_Hair_Use_ (%d).png",   .num = &View::Hair_Num,   .flag = &Hair_GetFree_Var,
+     .sound = "item_selection_3.mp3", .T = 0.7f, DRESSUP_COPY(Hair_Fly),   .copyPicture = "Girl_dressup_view_Hair_Panel_ (%d).png",
+     .target = at(493, 585), .trail = kWorn, .burst = 3, .burstAt = kWorn},
+    {DRESSUP_PANEL(Helmet_Panel), .panelPicture = "Girl_dressup_view_Helmet_Panel_ (%d).png", DRESSUP_LOCK(Helmet_Lock),
+     .worn = &View::Helmet_Use, .wornPicture = "Girl_dressup_view_Helmet_Use_ (%d).png", .num = &View::Helmet_Num, .flag = &Helmet_GetFree_Var,
+     .sound = "item_selection_3.mp3", .T = 0.7f, DRESSUP_COPY(Helmet_Fly), .copyPicture = "Girl_dressup_view_Helmet_Panel_ (%d).png",
+     .target = at(506, 643), .trail = kWorn},
+    {DRESSUP_PANEL(Locket_Panel), .panelPicture = "Girl_dressup_view_Locket_Panel_ (%d).png", DRESSUP_LOCK(Locket_Lock),
+     .worn = &View::Locket_Use, .wornPicture = "Girl_dressup_view_Locket_Use_ (%d).png", .num = &View::Locket_Num, .flag = &Necklace_GetFree_Var,
+     .sound = "item_selection_3.mp3", .T = 0.7f, DRESSUP_COPY(Locket_Fly), .copyPicture = "Girl_dressup_view_Locket_Panel_ (%d).png",
+     .target = at(501, 507), .trail = kWorn},
 };
+// clang-format on
 
 // ---------------------------------------------------------------- slots and pages
 constexpr Place kSlots[] = {
@@ -87,19 +85,26 @@ constexpr Place kSlots[] = {
 
 constexpr Mark_Move kMarksOnSwitch[] = {{.mark = 1, .slot = 1}, {.mark = 3, .slot = 3}};
 
-// The slots a move lands on: items first..last to slot, slot + 1, ...
+// Every move at once: items first..last to slot, slot + 1, ...; the marks onto
+// the odd items in view, the others to the hidden slots.
+// clang-format off
 constexpr Page_Turn kNext[] = {
-    {.page = 2, .items = {{4, 6, 0, 1}, {1, 3, 0, 4}}, .marks = {{1, 0, 4}, {3, 0, 6}, {2, 0, 2}}},
-    {.page = 3, .items = {{7, 9, 0, 1}, {4, 6, 0, 4}}, .marks = {{2, 0, 4}, {1, 0, 1}, {3, 0, 3}}},
-    {.page = 4, .items = {{10, 10, 0, 1}, {7, 9, 0, 4}}, .marks = {{1, 0, 4}, {3, 0, 5}},
-     .btn = Paging_Btn::Down, .also = placed(hidden(940, 118))},
+    {.page = 2, .items = {{.first = 4, .last = 6, .slot = 1}, {.first = 1, .last = 3, .slot = 4}},
+                .marks = {{.mark = 1, .slot = 4}, {.mark = 3, .slot = 6}, {.mark = 2, .slot = 2}}},
+    {.page = 3, .items = {{.first = 7, .last = 9, .slot = 1}, {.first = 4, .last = 6, .slot = 4}},
+                .marks = {{.mark = 2, .slot = 4}, {.mark = 1, .slot = 1}, {.mark = 3, .slot = 3}}},
+    {.page = 4, .items = {{.first = 10, .last = 10, .slot = 1}, {.first = 7, .last = 9, .slot = 4}},
+                .marks = {{.mark = 1, .slot = 4}, {.mark = 3, .slot = 5}}},
 };
 constexpr Page_Turn kPrev[] = {
-    {.page = 3, .items = {{7, 9, 0, 1}, {10, 10, 0, 4}}, .marks = {{1, 0, 1}, {3, 0, 3}, {2, 0, 4}}},
-    {.page = 2, .items = {{4, 6, 0, 1}, {7, 9, 0, 4}}, .marks = {{1, 0, 4}, {3, 0, 6}, {2, 0, 2}}},
-    {.page = 1, .items = {{1, 3, 0, 1}, {4, 6, 0, 4}}, .marks = {{1, 0, 1}, {3, 0, 3}, {2, 0, 4}},
-     .btn = Paging_Btn::Up, .also = placed(hidden(940, 632))},
+    {.page = 3, .items = {{.first = 7, .last = 9, .slot = 1}, {.first = 10, .last = 10, .slot = 4}},
+                .marks = {{.mark = 1, .slot = 1}, {.mark = 3, .slot = 3}, {.mark = 2, .slot = 4}}},
+    {.page = 2, .items = {{.first = 4, .last = 6, .slot = 1}, {.first = 7, .last = 9, .slot = 4}},
+                .marks = {{.mark = 1, .slot = 4}, {.mark = 3, .slot = 6}, {.mark = 2, .slot = 2}}},
+    {.page = 1, .items = {{.first = 1, .last = 3, .slot = 1}, {.first = 4, .last = 6, .slot = 4}},
+                .marks = {{.mark = 1, .slot = 1}, {.mark = 3, .slot = 3}, {.mark = 2, .slot = 4}}},
 };
+// clang-format on
 
 constexpr Test kTouchOrder[] = {Test::More, Test::Home, Test::Categories, Test::Down, Test::Up, Test::Items};
 
@@ -108,7 +113,6 @@ constexpr Level<View> kLevel{
     .buttonPicture = "Dress_button_%d.png",
     .buttons = kButtons,
     .categories = kCategories,
-    .apply = kApply,
     .slots = kSlots,
     .perPage = 3,
     .lockSlotBase = 3,  // mark j waits on slot 3 + j
@@ -119,10 +123,13 @@ constexpr Level<View> kLevel{
     .downIn = at(940, 118),
     .paging = {.move = 1,
                .eased = false,
+               .pages = 4,
                .stopAbove = 4,
                .upOnNext = placed(at(940, 632)),
                .downOnNext = {},
+               .downOnLast = placed(hidden(940, 118)),
                .downOnPrev = placed(at(940, 118)),
+               .upOnFirst = placed(hidden(940, 632)),
                .next = kNext,
                .prev = kPrev},
     .touchOrder = kTouchOrder,
@@ -132,7 +139,6 @@ constexpr Level<View> kLevel{
 
 // ---------------------------------------------------------------- Object_pos
 constexpr float kObjectPosAfter = 0.1f;
-constexpr float kToolChangeAfter = 0.1f;
 constexpr int kWaitSlot = 5;
 constexpr int kWaitingCategories = 3;  // categories 1..3 place their first page
 
@@ -161,3 +167,5 @@ void Girl_DressUp_View::Object_pos(float) {
         for (int n = 1; n <= kLevel.perPage; ++n) (this->*kCategories[Category_Num - 1].panel)[n]->setPosition(Slot_Pos[n]);
     scheduleOnce(ENG_TIMER(tool_change), kToolChangeAfter);
 }
+
+template class dressup::Dress_Up_Level<Girl_DressUp_View>;
