@@ -160,6 +160,45 @@ TEST_F(ScreenKitBuild, MakesEveryRowInOrderAsItsColumnsSay) {
                                                     "Inside kept hidden", " not kept"}));
 }
 
+// A group row: the screen makes its own nodes at that point of the order; the
+// next After place goes on from the row before the group.
+class Group_Screen : public kit::Screen<Group_Screen> {
+public:
+    bool init() override;
+    eng::Sprite* First = nullptr;
+    eng::Sprite* Next = nullptr;
+    int groups = 0;
+};
+
+void twoOwn(Group_Screen& v, const kit::Basis& b) {
+    ++v.groups;
+    for (const char* name : {"Own_A", "Own_B"}) kit::sprite(&v, name, "home.png", b.design(300, 300), {1, 1});
+}
+
+constexpr kit::Row<Group_Screen> kGroupLayout[] = {
+    {::kit::Member<Group_Screen>{&::kit::keep<Group_Screen, &Group_Screen::First>, "First"}, "Main_Bg.png", nullptr, 0,
+     kit::window(10, 20)},
+    {.group = twoOwn},
+    {::kit::Member<Group_Screen>{&::kit::keep<Group_Screen, &Group_Screen::Next>, "Next"}, "YES.png", nullptr, 0,
+     kit::after(5, 0)},
+};
+
+bool Group_Screen::init() {
+    if (!eng::Layer::init()) return false;
+    kit::build<Group_Screen>(*this, kGroupLayout, portrait());
+    return true;
+}
+
+TEST_F(ScreenKitBuild, AGroupRowMakesTheScreensOwnNodesInItsPlace) {
+    Group_Screen* s = Group_Screen::create();
+    ASSERT_NE(s, nullptr);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < s->childCount(); ++i) names.push_back(s->childAt(i)->getName());
+    EXPECT_EQ(names, (std::vector<std::string>{"First", "Own_A", "Own_B", "Next"}));
+    EXPECT_EQ(s->groups, 1);
+    EXPECT_EQ(s->Next->getPosition(), (eng::Vec2{15, 20}));
+}
+
 // A screen whose set-up fails.
 class Refusing_Screen : public kit::Screen<Refusing_Screen> {
 public:
