@@ -356,7 +356,7 @@ void Dress_Up_Level<View>::apply_item(int c, int n) {
         const float size = basis_.meanFixed();
         copy->stopAllActions();  // a tool may still be leaving from the last application
         copy->setPosition(from);
-        copy->setTexture(eng::format(cat.copyPicture, n));
+        copy->setPicture(eng::format(cat.copyPicture, n));
         if (cat.path.empty()) {
             copy->runAction(spawn(scaleTo(cat.T, size), moveTo(cat.T, place(cat.target))));
             copy->runAction(seq(delay(cat.T), scaleTo(kShrink, 0)));
@@ -399,8 +399,8 @@ void Dress_Up_Level<View>::texture_change(float) {
     if (!chosen()) return;
     const Category<View>& cat = View::level().categories[Category_Num - 1];
     const int n = self().*cat.num;
-    (self().*cat.worn)->setTexture(eng::format(cat.wornPicture, n));
-    if (cat.worn2) (self().*cat.worn2)->setTexture(eng::format(cat.worn2Picture, n));
+    (self().*cat.worn)->setPicture(eng::format(cat.wornPicture, n));
+    if (cat.worn2) (self().*cat.worn2)->setPicture(eng::format(cat.worn2Picture, n));
 }
 
 template <class View>

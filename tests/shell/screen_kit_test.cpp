@@ -127,7 +127,7 @@ TEST_F(ScreenKitBuild, MakesEveryRowInOrderAsItsColumnsSay) {
     ASSERT_EQ(s->Panel->childCount(), 1u);
     EXPECT_EQ(s->Panel->childAt(0), s->Inside);
 
-    EXPECT_EQ(s->Back->getTexture(), "Main_Bg.png");
+    EXPECT_EQ(s->Back->getPicture(), "Main_Bg.png");
     EXPECT_EQ(s->Back->getPosition(), b.fixed(512, 384));
     EXPECT_FLOAT_EQ(s->Back->getScaleX(), b.Scale_X);
     EXPECT_FLOAT_EQ(s->Back->getScaleY(), b.Scale_Y);
@@ -139,7 +139,7 @@ TEST_F(ScreenKitBuild, MakesEveryRowInOrderAsItsColumnsSay) {
     const eng::Vec2 dots[] = {{}, first, {first.x + 100, first.y}, {first.x + 200, first.y + 5}};
     for (int i = 1; i <= 3; ++i) {
         ASSERT_NE(s->Dot[i], nullptr) << i;
-        EXPECT_EQ(s->Dot[i]->getTexture(), "Level_View_" + std::to_string(i) + ".png");
+        EXPECT_EQ(s->Dot[i]->getPicture(), "Level_View_" + std::to_string(i) + ".png");
         EXPECT_EQ(s->Dot[i]->getPosition(), dots[i]) << i;
         EXPECT_EQ(s->Dot[i]->getLocalZOrder(), 1);
     }
