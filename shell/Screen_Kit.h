@@ -97,9 +97,15 @@ using Start = void (*)(View&, eng::Node*, const Basis&);
 // the picture, or a plain layer for a row without a picture.
 using Make = eng::Node* (*)(const std::string& picture);
 
+// Nodes a screen makes itself from tables of its own, in their place in the
+// order of adding: the dress-up levels' groups, which interleave their
+// categories (Dress_Panel[1], Gloves_Panel[1], ..., Dress_Panel[2], ...).
+template <class View>
+using Group = void (*)(View&, const Basis&);
+
 template <class View>
 struct Row {
-    Member<View> member;
+    Member<View> member = {};
     const char* picture = nullptr;
     Parent<View> parent = nullptr;
     int z = 0;
@@ -110,6 +116,7 @@ struct Row {
     Make make = nullptr;
     int count = 0;                 // indexed 1..count; 0: one node
     const Place* places = nullptr; // one place per index (from [1]); null: every index at `place`
+    Group<View> group = nullptr;   // instead of a node: the screen's own group, made here
 };
 
 // Stores a new node into the member (element i of an indexed one).
@@ -143,6 +150,10 @@ template <class View>
 void build(View& screen, std::span<const Row<View>> rows, const Basis& b) {
     eng::Vec2 previous;
     for (const Row<View>& row : rows) {
+        if (row.group) {
+            row.group(screen, b);
+            continue;
+        }
         eng::Node* parent = row.parent ? row.parent(screen) : &screen;
         const eng::Vec2 scale = b.scale(row.scale);
         for (int i = row.count ? 1 : 0; i <= row.count; ++i) {

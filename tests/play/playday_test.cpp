@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
+
 namespace {
 
 using playtest::playday;
@@ -67,9 +70,11 @@ TEST_F(PlaydayTest, FaultsWhilePlayingEndWithStatusOne) {
     }
 }
 
-// The file playday writes is the trace the game makes, line for line.
+// The file playday writes is the trace the game makes, line for line, each
+// "FRAME TIME EVENT" and its arguments after one space, if it has any.
 TEST_F(PlaydayTest, TheTraceFileIsTheGamesTrace) {
-    const std::string script = "wait 1\ntap 512 200\nwait 1.5\ndump\ndrag 100 600 600 600 8\nwait 4\nback\nwait 0.2\n";
+    const std::string script =
+        "wait 1\ntap 512 200\nwait 1.5\ndump\ndrag 100 600 600 600 8\nwait 4\nback\nwait 0.2\nback\nwait 0.1\n";
     write("tour.play", script);
     const Ran r = playday("--headless --start menu --seed 5 --script " + at("tour.play") + " --trace " + at("t.txt"));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -83,7 +88,14 @@ TEST_F(PlaydayTest, TheTraceFileIsTheGamesTrace) {
     std::string expected;
     for (const std::string& line : g.trace()) expected += line + '\n';
     EXPECT_GT(g.events("node").size(), 5u);
-    EXPECT_EQ(readAll(dir / "t.txt"), expected);
+    EXPECT_EQ(g.events("end").size(), 1u) << "the script ends the game: an event without arguments";
+    const std::string file = readAll(dir / "t.txt");
+    EXPECT_EQ(file, expected);
+    const std::regex shape(R"(\d+ \d+\.\d{3} [a-z-]+( [^ ].*)?)");
+    std::istringstream lines(file);
+    int n = 0;
+    for (std::string line; std::getline(lines, line); ++n) EXPECT_TRUE(std::regex_match(line, shape)) << "[" << line << "]";
+    EXPECT_GT(n, 20);
     // Without --trace it is the standard output.
     EXPECT_EQ(playday("--headless --start menu --seed 5 --script " + at("tour.play")).out, expected);
 }
