@@ -163,8 +163,8 @@ public:
         for (size_t i = 0; i < layer->childCount(); ++i) {
             auto* s = dynamic_cast<eng::Sprite*>(layer->childAt(i));
             if (!s) continue;
-            const bool coin = s->getTexture() == "Coin.png";
-            const bool obstacle = s->getTexture().rfind("Object_Street_", 0) == 0;
+            const bool coin = s->getPicture() == "Coin.png";
+            const bool obstacle = s->getPicture().rfind("Object_Street_", 0) == 0;
             if ((!coin && !obstacle) || (coin && s->getScaleX() <= 0)) continue;
             const float x = s->getPositionX();
             seen[s] = x;
@@ -230,6 +230,17 @@ bool runEnded() {
 
 }  // namespace
 
+struct SkatePilot::State {
+    Autopilot pilot;
+};
+SkatePilot::SkatePilot() : s_(std::make_unique<State>()) {}
+SkatePilot::~SkatePilot() = default;
+bool SkatePilot::jumpNow(int frame) {
+    if (!s_->pilot.decide(frame)) return false;
+    s_->pilot.jumped(frame);
+    return true;
+}
+
 Steps skateRun(bool& won) {
     won = false;
     Autopilot pilot;
@@ -243,7 +254,7 @@ Steps skateRun(bool& won) {
         co_yield 1;
     }
     auto* result = dynamic_cast<eng::Sprite*>(find("Result_Sprite"));
-    won = runEnded() && result && result->getTexture() == "You_Win.png";
+    won = runEnded() && result && result->getPicture() == "You_Win.png";
     co_yield frames(0.6);  // the panel grows
 }
 
@@ -268,7 +279,7 @@ const DressUpTour kSkate{4, "skate-dress-up", {"Shoes", "Lace", "Sticker", "Whee
 
 std::string wornPicture(const char* member) {
     auto* s = dynamic_cast<eng::Sprite*>(find(member));
-    return s ? s->getTexture() : std::string();
+    return s ? s->getPicture() : std::string();
 }
 
 Steps tapNode(std::string name, DemoReport& report) {

@@ -293,7 +293,7 @@ void Skatting_PlayArea_View::Win() {
     for (const Firework& f : kFireworks) addEffect(this, b, f.file, f.at);
     for (const char* sound : kWinSounds) kit::sfx(sound);
     unscheduleAllCallbacks();
-    Result_Sprite->setTexture(kWinPicture);
+    Result_Sprite->setPicture(kWinPicture);
     Show_Panel();
 }
 
@@ -301,7 +301,7 @@ void Skatting_PlayArea_View::Lose() {
     resumeInput();
     kit::sfx(kLoseSound);
     unscheduleAllCallbacks();
-    Result_Sprite->setTexture(kLosePicture);
+    Result_Sprite->setPicture(kLosePicture);
     Show_Panel();
 }
 
@@ -321,7 +321,7 @@ bool Skatting_PlayArea_View::onTouchBegan(const eng::Touch& t) {
     const eng::Vec2 p = t.location;
     if (kit::touching(Jump_Btn, p)) {
         kit::sfx(kJumpSound);
-        Jump_Btn->setTexture(kJumpPressed);
+        Jump_Btn->setPicture(kJumpPressed);
         for (eng::Node* n : {static_cast<eng::Node*>(Girl), static_cast<eng::Node*>(Eye_Blink),
                              static_cast<eng::Node*>(Foot_Box)})
             n->runAction(eng::act::jumpBy(kJumpTime, {0, 0}, kJumpHeight, kJumps));
@@ -350,7 +350,7 @@ void Skatting_PlayArea_View::onTouchMoved(const eng::Touch&) {}
 // A jump lasts 1 s from its touch's beginning and the pause 1 s from its end,
 // so a new jump can only begin once the last one has landed.
 void Skatting_PlayArea_View::onTouchEnded(const eng::Touch&) {
-    Jump_Btn->setTexture(kJumpUp);
+    Jump_Btn->setPicture(kJumpUp);
     pauseInput();
     scheduleOnce(ENG_TIMER(Touch_Enable), kInputPause);
 }
@@ -363,7 +363,7 @@ void Skatting_PlayArea_View::onKeyReleased(eng::KeyCode) { Open_Exit_PopUp(); }
 // The pop-up covers the run: a touch still held on the jump button ends on the
 // pop-up and never here, so the button lets go of it now.
 void Skatting_PlayArea_View::Open_Exit_PopUp() {
-    Jump_Btn->setTexture(kJumpUp);
+    Jump_Btn->setPicture(kJumpUp);
     eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
 }
 

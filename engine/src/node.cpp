@@ -228,7 +228,7 @@ Sprite::Sprite(std::string picture) : picture_(std::move(picture)) {
     setContentSize(assets().picture(picture_).size);
 }
 
-void Sprite::setTexture(const std::string& picture) {
+void Sprite::setPicture(const std::string& picture) {
     picture_ = picture;
     setContentSize(assets().picture(picture_).size);
 }
@@ -302,8 +302,8 @@ Rect ProgressBar::visibleRect() const {
 // ============================================================== dumps
 std::string dumpLine(const Node& n, int depth) {
     std::string pic;
-    if (auto* sp = dynamic_cast<const Sprite*>(&n)) pic = sp->getTexture();
-    else if (auto* pb = dynamic_cast<const ProgressBar*>(&n); pb && pb->getSprite()) pic = pb->getSprite()->getTexture();
+    if (auto* sp = dynamic_cast<const Sprite*>(&n)) pic = sp->getPicture();
+    else if (auto* pb = dynamic_cast<const ProgressBar*>(&n); pb && pb->getSprite()) pic = pb->getSprite()->getPicture();
     else if (auto* ps = dynamic_cast<const ParticleSystem*>(&n)) pic = ps->file();
     const Size s = n.getContentSize();
     std::string line = "node " + std::to_string(depth) + " " + (n.getName().empty() ? "-" : n.getName()) + " " +

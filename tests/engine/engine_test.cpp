@@ -561,7 +561,7 @@ TEST_F(WidgetTest, ATouchThatScrollsReachesTheButtonAsCancelled) {
     director().queueTouchEnded({300, 384});
     frames(1);
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), TouchEventType::Canceled);
+    EXPECT_EQ(events.back(), TouchEventType::Cancelled);
     EXPECT_EQ(std::count(events.begin(), events.end(), TouchEventType::Ended), 0);
     EXPECT_NEAR(view->getInnerContainer()->getPositionX(), -212, 0.01);
 }
@@ -572,7 +572,7 @@ TEST_F(WidgetTest, AReleaseOutsideTheButtonIsCancelled) {
     director().queueTouchEnded({512, 420});
     frames(1);
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), TouchEventType::Canceled);
+    EXPECT_EQ(events.back(), TouchEventType::Cancelled);
 }
 
 TEST_F(WidgetTest, AutoScrollGlidesToTheRightEndAndDraggingStaysInBounds) {

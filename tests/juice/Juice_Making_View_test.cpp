@@ -72,7 +72,7 @@ protected:
     }
     std::string picture(const std::string& name) const {
         auto* s = dynamic_cast<eng::Sprite*>(node(name));
-        return s ? s->getTexture() : std::string();
+        return s ? s->getPicture() : std::string();
     }
     // Eased moves end within float rounding of their target.
     ::testing::AssertionResult at_place(const std::string& name, Vec2 want) const {
@@ -286,7 +286,7 @@ TEST_P(Whole_Recipe, PlaysFromLidToFireworksWithTheFlavoursPictures) {
     const double poured = pour();
     ASSERT_GE(poured, 0);
     ASSERT_NE(view->Bottle_Juice, nullptr);
-    EXPECT_EQ(view->Bottle_Juice->getSprite()->getTexture(), eng::format("Bottle_Flovour_%d.png", f));
+    EXPECT_EQ(view->Bottle_Juice->getSprite()->getPicture(), eng::format("Bottle_Flovour_%d.png", f));
     EXPECT_EQ(view->Bottle_Juice->getLocalZOrder(), 1);
     // Samples of the pour, from the frame that poured.
     auto at = [&](double t) { game.wait(poured + t - game.time()); };

@@ -78,7 +78,7 @@ TEST_F(LevelSelection, LaysOutTheStripWithItsSevenButtonsInOrder) {
     eng::Node* layer = s->getParent();
     ASSERT_EQ(layer->childCount(), 2u);
     EXPECT_EQ(layer->childAt(0)->getName(), "Level_Bg");
-    EXPECT_EQ(dynamic_cast<eng::Sprite*>(layer->childAt(0))->getTexture(), "Level_Bg.png");
+    EXPECT_EQ(dynamic_cast<eng::Sprite*>(layer->childAt(0))->getPicture(), "Level_Bg.png");
     EXPECT_EQ(layer->childAt(0)->getPosition(), eng::Vec2(512, 384));
     EXPECT_EQ(layer->childAt(1), s);
 
@@ -89,7 +89,7 @@ TEST_F(LevelSelection, LaysOutTheStripWithItsSevenButtonsInOrder) {
         auto* b = dynamic_cast<eng::Button*>(inner->childAt(i));
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->getName(), rows[i].name);
-        EXPECT_EQ(b->getTexture(), rows[i].picture);
+        EXPECT_EQ(b->getPicture(), rows[i].picture);
         EXPECT_EQ(b->getPosition(), rows[i].pos);
         EXPECT_FLOAT_EQ(b->getScaleX(), rows[i].scale);
         EXPECT_FLOAT_EQ(b->getScaleY(), rows[i].scale);

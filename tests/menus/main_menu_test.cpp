@@ -51,7 +51,7 @@ TEST_F(MainMenu, LaysOutItsSevenSpritesInOrderWithTheTitlePivotSetBeforeTheFirst
         auto* s = dynamic_cast<const eng::Sprite*>(layer->childAt(i));
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->getName(), rows[i].name);
-        EXPECT_EQ(s->getTexture(), rows[i].picture);
+        EXPECT_EQ(s->getPicture(), rows[i].picture);
         EXPECT_EQ(s->getPosition(), rows[i].start);
         EXPECT_EQ(s->getLocalZOrder(), 0);
         EXPECT_FLOAT_EQ(s->getScaleX(), 1);

@@ -7,9 +7,10 @@
 //      fingers or a fast double tap act once on the scene that is leaving);
 //   2. actions and per-frame updates step;
 //   3. timers fire, in the order they were started;
-//   4. pending scene changes take effect (a scene replaced or popped from inside
-//      its own handler is released here, never under its own feet);
-//   5. the platform draws; the autorelease pool drains.
+//   4. a playing transition advances; pending scene changes take effect (a scene
+//      replaced or popped from inside its own handler is released here, never
+//      under its own feet);
+//   5. the autorelease pool drains. The platform draws after the frame.
 // Frames are a fixed 1/60 s. Timer rules: a timer carries its remainder (a 0.1 s
 // timer fires 600 times in 60 s); asking again for a pending timer re-arms it in
 // its place without adding a second one; a repeating timer with a delay first

@@ -202,8 +202,8 @@ public:
     static Sprite* create(const std::string& picture);
     explicit Sprite(std::string picture);
     const char* typeName() const override { return "Sprite"; }
-    void setTexture(const std::string& picture);  // keeps position, scale, anchor
-    const std::string& getTexture() const { return picture_; }
+    void setPicture(const std::string& picture);  // a picture file of the assets; keeps position, scale, anchor
+    const std::string& getPicture() const { return picture_; }  // its file name
 
 private:
     std::string picture_;
