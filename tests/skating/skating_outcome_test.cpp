@@ -175,7 +175,7 @@ TEST(SkatingObstacles, TheFirstObstacleOnTheGroundEndsTheRun) {
     s.toFrame(hit);
     EXPECT_TRUE(s.ended());
     EXPECT_EQ(soundFrames(s, 0, "Wrong_match.mp3"), std::vector<uint64_t>{hit});
-    EXPECT_EQ(s.run->Result_Sprite->getTexture(), "Game_Over.png");
+    EXPECT_EQ(s.run->Result_Sprite->getPicture(), "Game_Over.png");
 }
 
 // ---------------------------------------------------------------- coins
