@@ -230,6 +230,17 @@ bool runEnded() {
 
 }  // namespace
 
+struct SkatePilot::State {
+    Autopilot pilot;
+};
+SkatePilot::SkatePilot() : s_(std::make_unique<State>()) {}
+SkatePilot::~SkatePilot() = default;
+bool SkatePilot::jumpNow(int frame) {
+    if (!s_->pilot.decide(frame)) return false;
+    s_->pilot.jumped(frame);
+    return true;
+}
+
 Steps skateRun(bool& won) {
     won = false;
     Autopilot pilot;
