@@ -123,23 +123,40 @@ struct Score {
     int hits = 0, coins = 0;
 };
 
-Score evaluate(const Street& st, const std::vector<int>& jumps, int horizon, int airborneFor) {
+// The frames [a, b] in which a mover is level with the box it can meet (the girl
+// for a coin, her foot for an obstacle). No plan changes them: worked out once a frame.
+struct Span {
+    const Mover* m;
+    const eng::Rect* box;
+    int a, b;
+};
+
+std::vector<Span> spansOf(const Street& st, int horizon) {
+    std::vector<Span> spans;
+    for (const Mover& m : st.movers) {
+        const eng::Rect& box = m.coin ? st.girl : st.foot;
+        int a, b;
+        if (overlapSpan(m, box, horizon, a, b)) spans.push_back({&m, &box, a, b});
+    }
+    return spans;
+}
+
+Score evaluate(const std::vector<Span>& spans, const std::vector<int>& jumps, int airborneFor) {
     auto offsetAt = [&](int k) {
         float off = airborneFor >= 0 ? jumpOffset(airborneFor + k) : 0;
         for (int s : jumps) off = std::max(off, jumpOffset(k - s));
         return off;
     };
     Score sc;
-    for (const Mover& m : st.movers) {
-        const eng::Rect& box = m.coin ? st.girl : st.foot;
-        int a, b;
-        if (!overlapSpan(m, box, horizon, a, b)) continue;
+    for (const Span& sp : spans) {
+        const eng::Rect& box = *sp.box;
+        const eng::Rect& m = sp.m->box;
         bool touched = false;
-        for (int k = a; k <= b && !touched; ++k) {
+        for (int k = sp.a; k <= sp.b && !touched; ++k) {
             const float off = offsetAt(k);
-            touched = box.minY() + off <= m.box.maxY() && box.maxY() + off >= m.box.minY();
+            touched = box.minY() + off <= m.maxY() && box.maxY() + off >= m.minY();
         }
-        if (touched) (m.coin ? sc.coins : sc.hits) += 1;
+        if (touched) (sp.m->coin ? sc.coins : sc.hits) += 1;
     }
     return sc;
 }
@@ -196,13 +213,14 @@ public:
             int first;
             Score sc;
         };
+        const std::vector<Span> spans = spansOf(st, horizon);
         std::vector<Plan> plans;
-        plans.push_back({-1, evaluate(st, {}, horizon, airborne)});
+        plans.push_back({-1, evaluate(spans, {}, airborne)});
         for (int s = 0; s <= 60; s += 2)
             for (int gap : {0, kPauseFrames, kPauseFrames + 10, kPauseFrames + 25}) {
                 std::vector<int> j{s};
                 if (gap) j.push_back(s + gap);
-                plans.push_back({s, evaluate(st, j, horizon, airborne)});
+                plans.push_back({s, evaluate(spans, j, airborne)});
             }
         auto better = [](const Plan& a, const Plan& b) {
             if (a.sc.hits != b.sc.hits) return a.sc.hits < b.sc.hits;

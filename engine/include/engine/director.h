@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -196,11 +197,15 @@ private:
     void activate(Scene* s, bool on);
     void compact();
     Timer* findTimer(const Node* target, const std::string& key);
+    void killTimer(Timer& t);
+    void compactTimers();
 
     Ptr<View> view_;
     std::vector<Ptr<Scene>> stack_;
     std::vector<Pending> pending_;
-    std::vector<Timer> timers_;
+    std::vector<Timer> timers_;  // in the order started; dead ones until compacted
+    std::unordered_map<const Node*, std::unordered_map<std::string, size_t>> timerIndex_;  // live ones' slots
+    size_t deadTimers_ = 0;
     std::vector<Listener> listeners_;
     ActionRunner actions_;
     std::vector<Node*> updated_;
