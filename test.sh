@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: the optimised build, then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, then the asset pack check.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, then the asset pack check,
+# then the web page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
@@ -19,3 +20,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 if [ -f tools/assetgen/assetgen.py ]; then
   /usr/bin/python3 tools/assetgen/assetgen.py --check
 fi
+
+# The page, in headless Chromium, against the optimised headless build.
+cmake --preset web
+cmake --build --preset web -j "$jobs"
+tools/web-setup.sh
+(cd tests/web && node --test --test-concurrency=1)

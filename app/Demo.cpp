@@ -9,6 +9,7 @@
 
 #include "app/Game_Runner.h"
 
+#include "shell/Levels.h"
 #include "shell/Screen_Kit.h"
 
 #include <algorithm>
@@ -122,23 +123,40 @@ struct Score {
     int hits = 0, coins = 0;
 };
 
-Score evaluate(const Street& st, const std::vector<int>& jumps, int horizon, int airborneFor) {
+// The frames [a, b] in which a mover is level with the box it can meet (the girl
+// for a coin, her foot for an obstacle). No plan changes them: worked out once a frame.
+struct Span {
+    const Mover* m;
+    const eng::Rect* box;
+    int a, b;
+};
+
+std::vector<Span> spansOf(const Street& st, int horizon) {
+    std::vector<Span> spans;
+    for (const Mover& m : st.movers) {
+        const eng::Rect& box = m.coin ? st.girl : st.foot;
+        int a, b;
+        if (overlapSpan(m, box, horizon, a, b)) spans.push_back({&m, &box, a, b});
+    }
+    return spans;
+}
+
+Score evaluate(const std::vector<Span>& spans, const std::vector<int>& jumps, int airborneFor) {
     auto offsetAt = [&](int k) {
         float off = airborneFor >= 0 ? jumpOffset(airborneFor + k) : 0;
         for (int s : jumps) off = std::max(off, jumpOffset(k - s));
         return off;
     };
     Score sc;
-    for (const Mover& m : st.movers) {
-        const eng::Rect& box = m.coin ? st.girl : st.foot;
-        int a, b;
-        if (!overlapSpan(m, box, horizon, a, b)) continue;
+    for (const Span& sp : spans) {
+        const eng::Rect& box = *sp.box;
+        const eng::Rect& m = sp.m->box;
         bool touched = false;
-        for (int k = a; k <= b && !touched; ++k) {
+        for (int k = sp.a; k <= sp.b && !touched; ++k) {
             const float off = offsetAt(k);
-            touched = box.minY() + off <= m.box.maxY() && box.maxY() + off >= m.box.minY();
+            touched = box.minY() + off <= m.maxY() && box.maxY() + off >= m.minY();
         }
-        if (touched) (m.coin ? sc.coins : sc.hits) += 1;
+        if (touched) (sp.m->coin ? sc.coins : sc.hits) += 1;
     }
     return sc;
 }
@@ -162,8 +180,8 @@ public:
         for (size_t i = 0; i < layer->childCount(); ++i) {
             auto* s = dynamic_cast<eng::Sprite*>(layer->childAt(i));
             if (!s) continue;
-            const bool coin = s->getTexture() == "Coin.png";
-            const bool obstacle = s->getTexture().rfind("Object_Street_", 0) == 0;
+            const bool coin = s->getPicture() == "Coin.png";
+            const bool obstacle = s->getPicture().rfind("Object_Street_", 0) == 0;
             if ((!coin && !obstacle) || (coin && s->getScaleX() <= 0)) continue;
             const float x = s->getPositionX();
             seen[s] = x;
@@ -195,13 +213,14 @@ public:
             int first;
             Score sc;
         };
+        const std::vector<Span> spans = spansOf(st, horizon);
         std::vector<Plan> plans;
-        plans.push_back({-1, evaluate(st, {}, horizon, airborne)});
+        plans.push_back({-1, evaluate(spans, {}, airborne)});
         for (int s = 0; s <= 60; s += 2)
             for (int gap : {0, kPauseFrames, kPauseFrames + 10, kPauseFrames + 25}) {
                 std::vector<int> j{s};
                 if (gap) j.push_back(s + gap);
-                plans.push_back({s, evaluate(st, j, horizon, airborne)});
+                plans.push_back({s, evaluate(spans, j, airborne)});
             }
         auto better = [](const Plan& a, const Plan& b) {
             if (a.sc.hits != b.sc.hits) return a.sc.hits < b.sc.hits;
@@ -229,6 +248,17 @@ bool runEnded() {
 
 }  // namespace
 
+struct SkatePilot::State {
+    Autopilot pilot;
+};
+SkatePilot::SkatePilot() : s_(std::make_unique<State>()) {}
+SkatePilot::~SkatePilot() = default;
+bool SkatePilot::jumpNow(int frame) {
+    if (!s_->pilot.decide(frame)) return false;
+    s_->pilot.jumped(frame);
+    return true;
+}
+
 Steps skateRun(bool& won) {
     won = false;
     Autopilot pilot;
@@ -242,7 +272,7 @@ Steps skateRun(bool& won) {
         co_yield 1;
     }
     auto* result = dynamic_cast<eng::Sprite*>(find("Result_Sprite"));
-    won = runEnded() && result && result->getTexture() == "You_Win.png";
+    won = runEnded() && result && result->getPicture() == "You_Win.png";
     co_yield frames(0.6);  // the panel grows
 }
 
@@ -250,7 +280,7 @@ Steps skateRun(bool& won) {
 namespace {
 
 struct DressUpTour {
-    const char* screen;
+    int level;
     const char* milestone;
     std::vector<const char*> categories;  // member prefixes: "Dress" -> Dress_Panel[n], Dress_Use
     std::vector<const char*> worn;        // the worn sprite that changes, per category
@@ -258,16 +288,16 @@ struct DressUpTour {
     double flight;                        // longest wait for an item to land
 };
 
-const DressUpTour kMakeup{"Girl_Makeup_View", "makeup", {"Eyeball", "Eyelash", "Lips"},
+const DressUpTour kMakeup{1, "makeup", {"Eyeball", "Eyelash", "Lips"},
                           {"Eyeball_Use", "Eyelash_Use", "Lips_Use"}, 2, 2.3};
-const DressUpTour kDressUp{"Girl_DressUp_View", "dress-up", {"Dress", "Gloves", "Hair", "Helmet", "Locket"},
+const DressUpTour kDressUp{2, "dress-up", {"Dress", "Gloves", "Hair", "Helmet", "Locket"},
                            {"Dress_Use", "Gloves_Use", "Hair_Use", "Helmet_Use", "Locket_Use"}, 4, 1.0};
-const DressUpTour kSkate{"Skatting_DressUP_View", "skate-dress-up", {"Shoes", "Lace", "Sticker", "Wheel"},
+const DressUpTour kSkate{4, "skate-dress-up", {"Shoes", "Lace", "Sticker", "Wheel"},
                          {"Shoes_Use", "Lace_Use", "Sticker_Use", "Wheel_Front_Use"}, 2, 1.0};
 
 std::string wornPicture(const char* member) {
     auto* s = dynamic_cast<eng::Sprite*>(find(member));
-    return s ? s->getTexture() : std::string();
+    return s ? s->getPicture() : std::string();
 }
 
 Steps tapNode(std::string name, DemoReport& report) {
@@ -299,7 +329,7 @@ Steps dressUp(const DressUpTour& t, DemoReport& report) {
         PLAY_STEPS(tapNode(kit::indexed((cat + "_Panel").c_str(), 3), report));
         co_yield frames(t.flight + 0.3);
         if (wornPicture(t.worn[c]) == before)
-            report.failures.push_back(std::string(t.screen) + ": " + t.worn[c] + " did not change");
+            report.failures.push_back(std::string(levels::level(t.level).screen) + ": " + t.worn[c] + " did not change");
     }
 }
 
@@ -361,7 +391,7 @@ Steps juice(int flavour, DemoReport& report) {
     auto* straw = find("Straw");
     auto* bar = dynamic_cast<eng::ProgressBar*>(find("Bottle_Juice"));
     if (!straw || !straw->isVisible() || !bar || bar->getPercentage() < 100)
-        report.failures.push_back("Juice_Making_View: the bottle is not full with its straw");
+        report.failures.push_back(std::string(levels::level(3).screen) + ": the bottle is not full with its straw");
 }
 
 // Back key, NO once, back key again, YES: leaves a level for the level selection.
@@ -411,10 +441,8 @@ std::string milestoneName(DemoReport& r, const std::string& what) {
 }  // namespace
 
 Steps visitLevel(int level, DemoReport& report) {
-    static const char* const kClasses[6] = {"", "Girl_Makeup_View", "Girl_DressUp_View", "Juice_Making_View",
-                                            "Skatting_DressUP_View", "Skatting_PlayArea_View"};
-    if (level < 1 || level > 5) co_return;
-    PLAY_STEPS(openLevel(level, kClasses[level], report));
+    if (level < 1 || level > int(levels::all().size())) co_return;
+    PLAY_STEPS(openLevel(level, levels::level(level).screen, report));
     co_yield frames(0.5);
     bool ok = false;
     eng::director().queueKeyReleased(eng::KeyCode::Back);
@@ -449,21 +477,15 @@ Steps demoTour(DemoOptions o, DemoReport& report) {
     PLAY_STEPS(waitUntil([] { return screen() == "Level_Screen" && settled(); }, frames(3), ok));
     if (!ok) report.failures.push_back("the main menu did not lead to the level selection");
 
-    struct Level {
-        int number;
-        const char* cls;
-    };
-    const Level levels[] = {{1, "Girl_Makeup_View"}, {2, "Girl_DressUp_View"}, {3, "Juice_Making_View"},
-                            {4, "Skatting_DressUP_View"}, {5, "Skatting_PlayArea_View"}};
     bool first = true;
-    for (const Level& lv : levels) {
+    for (const levels::Level& lv : levels::all()) {
         if (first) {
             co_yield frames(4.2);
             milestone("level-selection");
             first = false;
         }
-        PLAY_STEPS(openLevel(lv.number, lv.cls, report));
-        if (screen() != lv.cls) break;
+        PLAY_STEPS(openLevel(lv.number, lv.screen, report));
+        if (screen() != lv.screen) break;
         switch (lv.number) {
         case 1: PLAY_STEPS(dressUp(kMakeup, report)); break;
         case 2: PLAY_STEPS(dressUp(kDressUp, report)); break;

@@ -1,16 +1,12 @@
 #include "app/Game_Runner.h"
 
 #include "app/Script.h"
-#include "dressup/Girl_DressUp_View.h"
-#include "dressup/Girl_Makeup_View.h"
-#include "dressup/Skatting_DressUP_View.h"
-#include "juice/Juice_Making_View.h"
 #include "menus/HelloWorld.h"
 #include "menus/Level_Screen.h"
 #include "menus/lodingscreen.h"
 #include "shell/AdBridge.h"
 #include "shell/AppDelegate.h"
-#include "skating/Skatting_PlayArea_View.h"
+#include "shell/Levels.h"
 
 #include <engine_headless/headless.h>
 #ifdef PLAYDAY_HAVE_SDL
@@ -30,32 +26,19 @@ namespace play {
 namespace {
 
 using Factory = eng::Scene* (*)();
+// The screens around the levels by name, the levels by number.
 const std::map<std::string, Factory>& startScreens() {
-    static const std::map<std::string, Factory> kScreens = {
-        {"loading", &lodingscreen::createScene},       {"menu", &HelloWorld::createScene},
-        {"select", &Level_Screen::createScene},        {"1", &Girl_Makeup_View::createScene},
-        {"2", &Girl_DressUp_View::createScene},        {"3", &Juice_Making_View::createScene},
-        {"4", &Skatting_DressUP_View::createScene},    {"5", &Skatting_PlayArea_View::createScene},
-    };
+    static const std::map<std::string, Factory> kScreens = [] {
+        std::map<std::string, Factory> m = {
+            {"loading", &lodingscreen::createScene},
+            {"menu", &HelloWorld::createScene},
+            {"select", &Level_Screen::createScene},
+        };
+        for (const levels::Level& l : levels::all()) m[std::to_string(l.number)] = l.createScene;
+        return m;
+    }();
     return kScreens;
 }
-
-// Feeds a script to a Game through the same calls a test makes.
-class GameDriver : public Driver {
-public:
-    explicit GameDriver(Game& g) : g_(g) {}
-    void queueDown(float x, float y) override { g_.down(x, y); }
-    void queueMove(float x, float y) override { g_.move(x, y); }
-    void queueUp(float x, float y) override { g_.up(x, y); }
-    void queueBack() override { g_.back(); }
-    void goBackground() override { g_.background(); }
-    void goForeground() override { g_.foreground(); }
-    void dumpNodes(const std::string& name) override { traceDump(name); }
-    bool takeScreenshot(const std::string& file, std::string& error) override { return g_.screenshot(file, error); }
-
-private:
-    Game& g_;
-};
 
 }  // namespace
 
@@ -72,16 +55,22 @@ std::function<eng::Scene*()> startScene(const std::string& s) {
 Game::Game(Options o) : echo_(o.echoTrace) {
     eng::headless::Options h;
     h.assetsRoot = o.assets.empty() ? defaultAssetsDir() : o.assets;
-    h.adSdk = o.adSdk;
-    h.hostActivityClass = bridge::hostActivityClass();
+    if (o.adSdk) h.javaMethods = bridge::javaMethods();
     eng::PlatformParts parts = eng::headless::parts(h);
 #ifdef PLAYDAY_HAVE_SDL
     if (o.withRenderer) parts.renderer = eng::sdl::softwareRenderer(h.assetsRoot);
 #endif
-    parts.traceSink = [this](const std::string& line) {
-        trace_.push_back(line);
-        if (echo_) std::cout << line << '\n';
-    };
+    if (o.platform) o.platform(parts);
+    if (o.traceTo)
+        parts.traceSink = [to = std::move(o.traceTo), this](const std::string& line) {
+            to(line);
+            if (echo_) std::cout << line << '\n';
+        };
+    else
+        parts.traceSink = [this](const std::string& line) {
+            trace_.push_back(line);
+            if (echo_) std::cout << line << '\n';
+        };
     engine_ = std::make_unique<eng::Engine>(std::move(parts));
     eng::seedRandom(o.seed);
     AppDelegate::setFirstScene(startScene(o.start));
@@ -97,24 +86,33 @@ Game::~Game() {
 
 bool Game::run(const std::string& script, const std::string& name) {
     std::vector<Command> cmds;
-    if (!parseScript(script, name, cmds, error_)) return false;
-    ScriptPlayer player(std::move(cmds));
-    GameDriver driver(*this);
+    failure_ = parseScript(script, name, cmds);
+    if (failure_) return false;
+    ScriptPlayer player(std::move(cmds), name);
+    EngineDriver driver;
     while (player.beforeFrame(driver)) eng::director().stepFrame();
-    if (!player.error().empty()) {
-        error_ = name + ":" + player.error();
-        return false;
-    }
-    return true;
+    failure_ = player.failure();
+    return !failure_;
 }
 
 void Game::wait(double seconds) { frames(static_cast<int>(std::lround(seconds * 60))); }
 void Game::frames(int n) {
     for (int i = 0; i < n && !ended(); ++i) eng::director().stepFrame();
 }
-void Game::down(float x, float y) { eng::director().queueTouchBegan({x, y}); }
-void Game::move(float x, float y) { eng::director().queueTouchMoved({x, y}); }
-void Game::up(float x, float y) { eng::director().queueTouchEnded({x, y}); }
+void EngineDriver::queueDown(float x, float y) { eng::director().queueTouchBegan({x, y}); }
+void EngineDriver::queueMove(float x, float y) { eng::director().queueTouchMoved({x, y}); }
+void EngineDriver::queueUp(float x, float y) { eng::director().queueTouchEnded({x, y}); }
+void EngineDriver::queueBack() { eng::director().queueKeyReleased(eng::KeyCode::Back); }
+void EngineDriver::goBackground() {
+    if (auto* app = eng::Application::instance()) app->applicationDidEnterBackground();
+}
+void EngineDriver::goForeground() {
+    if (auto* app = eng::Application::instance()) app->applicationWillEnterForeground();
+}
+
+void Game::down(float x, float y) { EngineDriver().queueDown(x, y); }
+void Game::move(float x, float y) { EngineDriver().queueMove(x, y); }
+void Game::up(float x, float y) { EngineDriver().queueUp(x, y); }
 void Game::tap(float x, float y) {
     down(x, y);
     up(x, y);
@@ -131,22 +129,20 @@ void Game::drag(float x1, float y1, float x2, float y2, int moves) {
     up(x2, y2);
     frames(1);
 }
-void Game::back() { eng::director().queueKeyReleased(eng::KeyCode::Back); }
-void Game::background() {
-    if (auto* app = eng::Application::instance()) app->applicationDidEnterBackground();
-}
-void Game::foreground() {
-    if (auto* app = eng::Application::instance()) app->applicationWillEnterForeground();
-}
+void Game::back() { EngineDriver().queueBack(); }
+void Game::background() { EngineDriver().goBackground(); }
+void Game::foreground() { EngineDriver().goForeground(); }
 
-bool Game::screenshot(const std::string& file, std::string& error) {
-    eng::Renderer* r = engine_->parts().renderer.get();
+bool screenshot(const std::string& file, std::string& why) {
+    eng::Renderer* r = eng::Engine::current().parts().renderer.get();
     if (!r) {
-        error = "this build has no renderer (configure with the SDL2 desktop platform to take screenshots)";
+        why = "this build has no renderer (configure with the SDL2 desktop platform to take screenshots)";
         return false;
     }
-    return r->screenshot(eng::director(), file, error);
+    return r->screenshot(eng::director(), file, why);
 }
+
+bool Game::screenshot(const std::string& file, std::string& error) { return play::screenshot(file, error); }
 
 eng::Scene* Game::scene() const { return eng::director().getRunningScene(); }
 
@@ -172,8 +168,6 @@ std::vector<std::string> dumpRunningScene(const std::string& name) {
 void traceDump(const std::string& name) {
     for (const std::string& line : dumpRunningScene(name)) eng::trace("node", line.substr(5));  // past "node "
 }
-
-std::vector<std::string> Game::dump(const std::string& name) const { return dumpRunningScene(name); }
 
 bool Game::ended() const { return eng::director().hasEnded(); }
 double Game::time() const { return eng::director().gameTime(); }

@@ -3,6 +3,9 @@
 // test use it, so they all go through the ordinary input path.
 #pragma once
 
+#include "app/Failure.h"
+#include "app/Script.h"
+
 #include <engine/engine.h>
 
 #include <cstdint>
@@ -20,6 +23,11 @@ struct Options {
     std::string assets;             // empty: the pack the build points at
     bool echoTrace = false;         // also write trace lines to stdout
     bool withRenderer = true;       // software renderer for screenshots, where built
+    // Where trace lines go as they are made; unset, the game holds them in trace().
+    std::function<void(const std::string&)> traceTo;
+    // The platform under the game: the headless parts unless this swaps in its own
+    // backends (the page's audio, pictures, drawing and view) before the engine is made.
+    std::function<void(eng::PlatformParts&)> platform;
 };
 
 // Screens that --start accepts, and their scene factories.
@@ -34,6 +42,23 @@ std::vector<std::string> dumpRunningScene(const std::string& name = {});
 // The same lines written into the trace as "node" events (the script's dump).
 void traceDump(const std::string& name = {});
 
+// A PNG of what the current engine shows, through its renderer; false with why.
+bool screenshot(const std::string& file, std::string& why);
+
+// Plays into whatever engine is current, through its input queue and its
+// application's lifecycle calls: the one driver of scripts headless and in a window.
+class EngineDriver : public Driver {
+public:
+    void queueDown(float x, float y) override;
+    void queueMove(float x, float y) override;
+    void queueUp(float x, float y) override;
+    void queueBack() override;
+    void goBackground() override;
+    void goForeground() override;
+    void dumpNodes(const std::string& name) override { traceDump(name); }
+    bool takeScreenshot(const std::string& file, std::string& why) override { return screenshot(file, why); }
+};
+
 class Game {
 public:
     explicit Game(Options o = {});
@@ -41,10 +66,10 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // Runs script text (the playday language). False, with error() set to
-    // "NAME:LINE: reason", when a line is bad; nothing runs then.
+    // Runs script text (the playday language). False, with failure() set, when
+    // a line is bad ("NAME:LINE: reason"; nothing runs then) or a screenshot fails.
     bool run(const std::string& script, const std::string& name = "script");
-    const std::string& error() const { return error_; }
+    const Failure& failure() const { return failure_; }
 
     // The same commands as calls.
     void wait(double seconds);       // whole frames, rounded to the nearest
@@ -63,12 +88,11 @@ public:
     eng::Scene* scene() const;                     // the running scene (top of the stack)
     std::string screen() const;                    // its class, e.g. "HelloWorld"
     eng::Node* node(const std::string& name) const;  // first node so named, depth first
-    std::vector<std::string> dump(const std::string& name = {}) const;
     bool ended() const;
     double time() const;                           // game seconds since start-up
     uint64_t frame() const;
 
-    // The trace, one "FRAME TIME EVENT ARGS" line each.
+    // The trace, one "FRAME TIME EVENT ARGS" line each (empty when Options::traceTo takes it).
     const std::vector<std::string>& trace() const { return trace_; }
     std::vector<std::string> events(const std::string& event) const;  // the ARGS of each such line
     void clearTrace() { trace_.clear(); }
@@ -76,7 +100,7 @@ public:
 private:
     std::unique_ptr<eng::Engine> engine_;
     std::vector<std::string> trace_;
-    std::string error_;
+    Failure failure_;
     bool echo_ = false;
 };
 

@@ -1,9 +1,14 @@
 #include "app/Script.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
+#include <system_error>
+
+#include <sys/stat.h>
 
 namespace play {
 
@@ -39,12 +44,11 @@ constexpr Spec kCommands[] = {
 
 }  // namespace
 
-bool parseScript(const std::string& text, const std::string& name, std::vector<Command>& out, std::string& error) {
+Failure parseScript(const std::string& text, const std::string& name, std::vector<Command>& out) {
     out.clear();
     auto fail = [&](int line, const std::string& why) {
-        error = name + ":" + std::to_string(line) + ": " + why;
         out.clear();
-        return false;
+        return Failure::request(name + ":" + std::to_string(line) + ": " + why);
     };
     if (text.size() > kMaxScriptBytes) return fail(0, "script larger than 16 MiB");
     std::istringstream in(text);
@@ -97,13 +101,39 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<C
             if (spec->kind != Command::Drag && args != size_t(spec->numbers))
                 return fail(line, std::string(spec->word) + " takes " +
                                       (spec->numbers ? std::to_string(spec->numbers) + " numbers" : "nothing"));
-            for (int i = 0; i < spec->numbers; ++i)
-                if (!number(w[size_t(i) + 1], c.v[i])) return fail(line, "'" + w[size_t(i) + 1] + "' is not a number");
+            for (int i = 0; i < spec->numbers; ++i) {
+                const std::string& word = w[size_t(i) + 1];
+                if (!number(word, c.v[i])) return fail(line, "'" + word + "' is not a number");
+                // The game's coordinates are floats: a larger value would arrive as infinity.
+                if (std::fabs(c.v[i]) > double(FLT_MAX)) return fail(line, "'" + word + "' is too large for a coordinate");
+            }
             break;
         }
         out.push_back(std::move(c));
     }
-    return true;
+    return {};
+}
+
+Failure readScript(const std::string& path, std::string& text) {
+    text.clear();
+    auto fail = [&](const std::string& why) { return Failure::request(path + ":0: " + why); };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fail("cannot read the script: " + std::error_code(errno, std::generic_category()).message());
+    if (S_ISDIR(st.st_mode)) return fail("cannot read the script: it is a folder");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("cannot read the script: it cannot be opened");
+    // Read in pieces, so that the limit holds for a device or pipe that never ends.
+    char piece[64 * 1024];
+    while (in) {
+        in.read(piece, sizeof piece);
+        text.append(piece, size_t(in.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            text.clear();
+            return fail("script larger than 16 MiB");
+        }
+    }
+    if (in.bad()) return fail("cannot read the script: " + std::error_code(errno, std::generic_category()).message());
+    return {};
 }
 
 bool ScriptPlayer::beforeFrame(Driver& d) {
@@ -152,8 +182,8 @@ bool ScriptPlayer::beforeFrame(Driver& d) {
         case Command::Dump: d.dumpNodes(c.text); break;
         case Command::Screenshot: {
             std::string why;
-            if (!d.takeScreenshot(c.text, why) && error_.empty())
-                error_ = "line " + std::to_string(c.line) + ": screenshot " + c.text + ": " + why;
+            if (!d.takeScreenshot(c.text, why))
+                failure_.keepFirst(Failure::play(name_ + ":" + std::to_string(c.line) + ": screenshot " + c.text + ": " + why));
             break;
         }
         }

@@ -7,6 +7,8 @@
 // One command a line; '#' starts a comment; coordinates are design units.
 #pragma once
 
+#include "app/Failure.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -26,8 +28,12 @@ constexpr size_t kMaxLineBytes = 4096;
 constexpr long kMaxFrames = 60L * 60 * 60 * 24;  // one day of play in one command
 constexpr long kMaxDragMoves = 100000;
 
-// False with error = "NAME:LINE: reason" on the first bad line; nothing is returned then.
-bool parseScript(const std::string& text, const std::string& name, std::vector<Command>& out, std::string& error);
+// The first bad line as a Request failure "NAME:LINE: reason"; nothing is returned then.
+Failure parseScript(const std::string& text, const std::string& name, std::vector<Command>& out);
+
+// Reads a script file, refusing folders and stopping at the size limit while it
+// reads (a device that never ends is refused, not read for ever).
+Failure readScript(const std::string& path, std::string& text);
 
 // What a player needs from the game it drives.
 class Driver {
@@ -45,19 +51,21 @@ public:
 
 class ScriptPlayer {
 public:
-    explicit ScriptPlayer(std::vector<Command> commands) : cmds_(std::move(commands)) {}
+    // `name` is the script's, for "NAME:LINE: reason".
+    ScriptPlayer(std::vector<Command> commands, std::string name) : cmds_(std::move(commands)), name_(std::move(name)) {}
     // Before each frame: runs the commands due now. True: run a frame; false: the script is over.
     bool beforeFrame(Driver& d);
-    const std::string& error() const { return error_; }  // a screenshot that failed
+    const Failure& failure() const { return failure_; }  // the first screenshot that failed
 
 private:
     std::vector<Command> cmds_;
+    std::string name_;
     size_t next_ = 0;
     long framesLeft_ = 0;
     const Command* drag_ = nullptr;
     long dragStep_ = 0;
     bool inputQueued_ = false;
-    std::string error_;
+    Failure failure_;
 };
 
 }  // namespace play

@@ -5,20 +5,32 @@
 // same tour thus plays as fast as it goes headless and at real speed in a window.
 #pragma once
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+#include <experimental/coroutine>  // libc++ 14 (the page's) keeps them here
+// ...and clang 14 warns at every coroutine that uses them; they are all it has.
+#pragma clang diagnostic ignored "-Wdeprecated-experimental-coroutine"
+#endif
 #include <exception>
 #include <utility>
 
 namespace play {
 
+#if __has_include(<coroutine>)
+namespace co = std;
+#else
+namespace co = std::experimental;
+#endif
+
 class Steps {
 public:
     struct promise_type {
         int wait = 0;
-        Steps get_return_object() { return Steps(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
-        std::suspend_always yield_value(int frames) noexcept {
+        Steps get_return_object() { return Steps(co::coroutine_handle<promise_type>::from_promise(*this)); }
+        co::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
+        co::suspend_always yield_value(int frames) noexcept {
             wait = frames;
             return {};
         }
@@ -27,7 +39,7 @@ public:
     };
 
     Steps() = default;
-    explicit Steps(std::coroutine_handle<promise_type> h) : h_(h) {}
+    explicit Steps(co::coroutine_handle<promise_type> h) : h_(h) {}
     Steps(Steps&& o) noexcept : h_(std::exchange(o.h_, {})) {}
     Steps& operator=(Steps&& o) noexcept {
         if (this != &o) {
@@ -49,7 +61,7 @@ public:
     }
 
 private:
-    std::coroutine_handle<promise_type> h_;
+    co::coroutine_handle<promise_type> h_;
 };
 
 // Plays a nested Steps to its end inside another one.

@@ -4,8 +4,22 @@
 // The host loads libplayday_jni; the load hook keeps the VM, captures the app's
 // class loader through the host activity class (the game thread may be one the
 // VM did not start, whose FindClass sees only system classes) and runs the
-// game's start-up hook. Every native below is called on the game thread, in the
-// order surface ready, then frames with input and lifecycle calls in between.
+// game's start-up hook.
+//
+// The natives' contract, kept here whatever the host does:
+// - A game runs on one thread, the one whose surface launched it. While it runs,
+//   the engine's natives (surface, step, pause, resume, shutdown) called from any
+//   other thread are refused with one log line; once it has ended or been shut
+//   down, any thread may launch a new one.
+// - A game call that comes back into a native from Java (an ad SDK method that
+//   calls GameLib) is refused with one log line, except a shutdown, which takes
+//   effect when the outer call returns: the engine is never torn down under a
+//   call that is still using it.
+// - Touches and keys may come from any thread, also from inside a call: they
+//   wait in a queue of their own and reach the game at the start of its next step.
+// - A surface made again while the game runs (the app came back) relaunches
+//   nothing. The next surface after the game ended or was shut down starts a
+//   fresh game: the start-up hook again, the engine, the launch with its ads.
 #include "shell/AdBridge.h"
 #include "shell/AppDelegate.h"
 
@@ -16,9 +30,14 @@
 
 #include <jni.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #ifdef __ANDROID__
 #include <android/log.h>
@@ -28,9 +47,56 @@ namespace {
 
 constexpr jint kAndroidKeyBack = 4;
 constexpr jint kAndroidKeyEscape = 111;
+constexpr const char* kTag = "GameLib";
 
+// ---------------------------------------------------------------- the game, guarded
+// Only an admitted call (see Call) touches these.
 std::unique_ptr<eng::Engine> g_engine;
+bool g_delegateFresh = false;  // the load hook's delegate has not launched a game yet
+bool g_shutdownAsked = false;  // nativeShutdown came from inside a call
 
+std::mutex g_callMutex;                        // held by the one admitted call
+std::atomic<std::thread::id> g_gameThread{};   // the running game's thread; none when no game runs
+std::atomic<bool> g_ended{false};              // the running game has ended (read from any thread)
+thread_local bool t_inCall = false;            // this thread is inside an admitted call
+
+// ---------------------------------------------------------------- input from any thread
+struct Input {
+    enum Kind { Began, Moved, Ended, Key } kind;
+    eng::Vec2 at;
+    eng::KeyCode key;
+};
+std::mutex g_inputMutex;
+std::vector<Input> g_input;
+
+void queueInput(const Input& in) {
+    if (g_gameThread.load() == std::thread::id()) return;  // no game runs: nothing to touch
+    std::lock_guard lock(g_inputMutex);
+    g_input.push_back(in);
+}
+
+void dropQueuedInput() {
+    std::lock_guard lock(g_inputMutex);
+    g_input.clear();
+}
+
+void deliverQueuedInput(eng::Director& director) {
+    std::vector<Input> input;
+    {
+        std::lock_guard lock(g_inputMutex);
+        input.swap(g_input);
+    }
+    for (const Input& in : input) {
+        switch (in.kind) {
+            case Input::Began: director.queueTouchBegan(in.at); break;
+            case Input::Moved: director.queueTouchMoved(in.at); break;
+            case Input::Ended: director.queueTouchEnded(in.at); break;
+            case Input::Key: director.queueKeyReleased(in.key); break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- helpers
 // Log lines go to the platform's log, from the start-up hook on (before the engine exists).
 void toPlatformLog(eng::LogPriority p, const std::string& tag, const std::string& text) {
 #ifdef __ANDROID__
@@ -67,6 +133,64 @@ eng::KeyCode keyOf(jint androidKeyCode) {
     }
 }
 
+void refuse(const char* native, const char* why) {
+    eng::log(eng::LogPriority::Error, kTag, std::string(native) + " refused: " + why);
+}
+
+// Tears the game down; the next surface launches a fresh one.
+void shutDown() {
+    g_gameThread.store(std::thread::id());
+    g_engine.reset();
+    release_app_delegate();
+    g_delegateFresh = false;
+    g_shutdownAsked = false;
+    g_ended.store(false);
+    dropQueuedInput();
+}
+
+// Admits one call of a native that uses the engine, or refuses it with one log
+// line. A thread other than the running game's is refused without waiting, so a
+// call into Java that waits for that thread cannot deadlock against it.
+class Call {
+public:
+    explicit Call(const char* native) {
+        if (t_inCall) {
+            refuse(native, "called from inside a call of the game (a Java method called back)");
+            return;
+        }
+        const std::thread::id self = std::this_thread::get_id();
+        if (!mayEnter(self)) {
+            refuse(native, "called from a thread other than the game's");
+            return;
+        }
+        lock_ = std::unique_lock(g_callMutex);
+        if (!mayEnter(self)) {  // a game was launched on another thread meanwhile
+            lock_.unlock();
+            refuse(native, "called from a thread other than the game's");
+            return;
+        }
+        t_inCall = admitted_ = true;
+    }
+    ~Call() {
+        if (!admitted_) return;
+        t_inCall = false;
+        if (g_shutdownAsked) shutDown();  // asked for inside the call, done now that it is over
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    explicit operator bool() const { return admitted_; }
+
+private:
+    static bool mayEnter(std::thread::id self) {
+        const std::thread::id game = g_gameThread.load();
+        return game == std::thread::id() || game == self;
+    }
+    std::unique_lock<std::mutex> lock_;
+    bool admitted_ = false;
+};
+
+bool gameRuns() { return g_engine && !g_engine->director().hasEnded(); }
+
 }  // namespace
 
 extern "C" {
@@ -78,21 +202,34 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     if (!env) return JNI_ERR;
     // This thread runs System.loadLibrary, so its FindClass sees the app's classes.
     eng::jvm::captureClassLoader(env, bridge::hostActivityClass());
+    std::lock_guard lock(g_callMutex);
     android_app_init(env);
+    g_delegateFresh = true;
     return JNI_VERSION_1_6;
 }
 
 JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* /*vm*/, void* /*reserved*/) {
-    g_engine.reset();
-    release_app_delegate();
+    {
+        std::lock_guard lock(g_callMutex);
+        shutDown();
+    }
     eng::jvm::forgetVM();
 }
 
 JNIEXPORT jboolean JNICALL Java_org_playday_game_GameLib_nativeSurfaceReady(JNIEnv* env, jclass,
                                                                              jstring assetsRoot) {
-    if (g_engine) return JNI_TRUE;  // a surface made again (after the background) relaunches nothing
+    Call call("nativeSurfaceReady");
+    if (!call) return JNI_FALSE;
+    if (gameRuns()) return JNI_TRUE;  // a surface made again: the game goes on where it stood
+
+    // A new launch: the first after loading, or one after the game ended or was shut down.
+    g_engine.reset();
+    if (!g_delegateFresh) android_app_init(env);
+    g_delegateFresh = false;
+    dropQueuedInput();
+    g_ended.store(false);
+
     eng::headless::Options options;
-    options.hostActivityClass = bridge::hostActivityClass();
     if (std::string root = utf8(env, assetsRoot); !root.empty()) options.assetsRoot = root;
     eng::PlatformParts parts = eng::headless::parts(options);
     parts.jni = eng::jvm::makeBackend();
@@ -100,45 +237,64 @@ JNIEXPORT jboolean JNICALL Java_org_playday_game_GameLib_nativeSurfaceReady(JNIE
     parts.errorSink = [](const std::string& text) { __android_log_write(ANDROID_LOG_WARN, "engine", text.c_str()); };
 #endif
     g_engine = std::make_unique<eng::Engine>(std::move(parts));
-    return eng::Application::launch() ? JNI_TRUE : JNI_FALSE;
+    g_gameThread.store(std::this_thread::get_id());
+    if (!eng::Application::launch()) {
+        shutDown();
+        return JNI_FALSE;
+    }
+    return g_shutdownAsked ? JNI_FALSE : JNI_TRUE;
 }
 
 JNIEXPORT jboolean JNICALL Java_org_playday_game_GameLib_nativeStep(JNIEnv*, jclass) {
-    if (!g_engine) return JNI_FALSE;
-    return g_engine->director().stepFrame() ? JNI_TRUE : JNI_FALSE;
+    Call call("nativeStep");
+    if (!call || !g_engine) return JNI_FALSE;
+    eng::Director& director = g_engine->director();
+    deliverQueuedInput(director);
+    const bool ran = director.stepFrame();
+    if (director.hasEnded() && !g_ended.exchange(true)) {
+        g_gameThread.store(std::thread::id());  // no game runs: the next surface may come from any thread
+        dropQueuedInput();
+    }
+    return ran ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_org_playday_game_GameLib_nativeHasEnded(JNIEnv*, jclass) {
-    return g_engine && g_engine->director().hasEnded() ? JNI_TRUE : JNI_FALSE;
+    return g_ended.load() ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeTouchBegan(JNIEnv*, jclass, jfloat x, jfloat y) {
-    if (g_engine) g_engine->director().queueTouchBegan({x, y});
+    queueInput({Input::Began, {x, y}, eng::KeyCode::Other});
 }
 
 JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeTouchMoved(JNIEnv*, jclass, jfloat x, jfloat y) {
-    if (g_engine) g_engine->director().queueTouchMoved({x, y});
+    queueInput({Input::Moved, {x, y}, eng::KeyCode::Other});
 }
 
 JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeTouchEnded(JNIEnv*, jclass, jfloat x, jfloat y) {
-    if (g_engine) g_engine->director().queueTouchEnded({x, y});
+    queueInput({Input::Ended, {x, y}, eng::KeyCode::Other});
 }
 
 JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeKeyReleased(JNIEnv*, jclass, jint keyCode) {
-    if (g_engine) g_engine->director().queueKeyReleased(keyOf(keyCode));
+    queueInput({Input::Key, {}, keyOf(keyCode)});
 }
 
 JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativePause(JNIEnv*, jclass) {
-    if (g_engine && eng::Application::instance()) eng::Application::instance()->applicationDidEnterBackground();
+    Call call("nativePause");
+    if (call && g_engine && eng::Application::instance()) eng::Application::instance()->applicationDidEnterBackground();
 }
 
 JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeResume(JNIEnv*, jclass) {
-    if (g_engine && eng::Application::instance()) eng::Application::instance()->applicationWillEnterForeground();
+    Call call("nativeResume");
+    if (call && g_engine && eng::Application::instance()) eng::Application::instance()->applicationWillEnterForeground();
 }
 
 JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeShutdown(JNIEnv*, jclass) {
-    g_engine.reset();
-    release_app_delegate();
+    if (t_inCall) {  // from inside a call: the engine is in use below us; done when that call returns
+        g_shutdownAsked = true;
+        return;
+    }
+    Call call("nativeShutdown");
+    if (call) g_shutdownAsked = true;
 }
 
 }  // extern "C"

@@ -1,32 +1,44 @@
 // playday - the game: in a window, or headless from a script with a trace;
 // --demo plays the whole game by itself, --monkey plays it at random.
+//
+// The window and headless runs share everything but their frame loop: the
+// files are checked and opened once (the script, the trace, the screenshots
+// folder), the same player feeds each frame, and every fault is one Failure
+// that carries the exit status.
 #include "app/Demo.h"
+#include "app/Failure.h"
 #include "app/Game_Runner.h"
 #include "app/Monkey.h"
 #include "app/Script.h"
 #include "shell/AdBridge.h"
 #include "shell/AppDelegate.h"
+#include "shell/Levels.h"
 
 #include <engine_headless/headless.h>
 #ifdef PLAYDAY_HAVE_SDL
 #include <engine_sdl/desktop.h>
 #endif
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 
 namespace {
+
+using play::Failure;
 
 constexpr const char* kUsage =
     "usage: playday [--headless] [--script FILE] [--trace OUT] [--seed N]\n"
     "               [--start loading|menu|select|1|2|3|4|5] [--assets DIR] [--no-ad-sdk]\n"
-    "               [--demo [--screenshots DIR]] [--monkey EVENTS]\n"
+    "               [--demo [--screenshots DIR]] [--monkey EVENTS] [--keep-open]\n"
     "  --headless        run without a window, as fast as it goes\n"
     "  --script FILE     play the commands of FILE (one a line: wait, tap, drag, back, dump, ...)\n"
     "  --trace OUT       write the trace to OUT (headless: standard output by default)\n"
@@ -36,15 +48,16 @@ constexpr const char* kUsage =
     "  --no-ad-sdk       run as if the app had no ad SDK: every JNI lookup fails\n"
     "  --demo            play the whole game by itself, every level to its end\n"
     "  --screenshots DIR with --demo: a PNG of each milestone, named in order\n"
-    "  --monkey EVENTS   a seeded random player for EVENTS events, checking the game's invariants\n";
+    "  --monkey EVENTS   headless: a seeded random player for EVENTS events, checking the game's invariants\n"
+    "  --keep-open       in the window: once the script or the demo is over, leave the game to the player\n";
 
 int usage(const std::string& why) {
     std::cerr << "playday: " << why << "\n" << kUsage;
-    return 2;
+    return Failure::Request;
 }
 
 struct Args {
-    bool headless = false, adSdk = true, demo = false;
+    bool headless = false, adSdk = true, demo = false, keepOpen = false;
     long monkey = -1;
     std::string script, traceOut, start = "loading", assets, screenshots;
     unsigned long long seed = 1;
@@ -58,134 +71,234 @@ bool parseWhole(const char* s, unsigned long long& out) {
     return errno == 0 && *end == '\0';
 }
 
-bool readFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
-}
-
 play::Options gameOptions(const Args& a) {
     play::Options o;
-    o.start = a.start;
+    o.start = a.demo ? "loading" : a.start;
     o.seed = a.seed;
     o.adSdk = a.adSdk;
     o.assets = a.assets;
     return o;
 }
 
-// ---------------------------------------------------------------- headless
-int runDemoHeadless(const Args& a, std::ostream* trace) {
-    play::Options o = gameOptions(a);
-    o.start = "loading";
-    play::Game game(o);
-    play::DemoReport report;
-    play::DemoOptions d;
-    d.seed = a.seed;
-    int shot = 0;
-    std::string shotError;
-    if (!a.screenshots.empty()) {
-        std::filesystem::create_directories(a.screenshots);
-        d.onMilestone = [&](const std::string& name) {
-            std::string why;
-            if (!game.screenshot(a.screenshots + "/" + name + ".png", why) && shotError.empty()) shotError = why;
-            ++shot;
-        };
+std::string lastError() { return std::error_code(errno, std::generic_category()).message(); }
+
+// ---------------------------------------------------------------- the files
+// The trace, a file or standard output: each line is written as it is made, and
+// the first write that fails is kept (the run then stops, with exit status 1).
+class TraceOut {
+public:
+    Failure open(const std::string& path) {
+        name_ = path.empty() ? "standard output" : path;
+        if (path.empty()) {
+            out_ = &std::cout;
+            return {};
+        }
+        file_.open(path, std::ios::binary | std::ios::trunc);
+        if (!file_) return Failure::request("playday: cannot write the trace to " + path + ": " + lastError());
+        out_ = &file_;
+        return {};
     }
-    const auto t0 = std::chrono::steady_clock::now();
-    play::StepsDriver driver(play::demoTour(d, report));
-    while (driver.beforeFrame() && !game.ended()) game.frames(1);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (trace)
-        for (const std::string& line : game.trace()) *trace << line << '\n';
-    std::fprintf(stderr, "demo: %zu milestones, skating %d/%d runs won, %.1f s of play in %.2f s (%.0fx real time)\n",
-                 report.milestones.size(), report.skatingWins, report.skatingRuns, game.time(), wall,
-                 wall > 0 ? game.time() / wall : 0.0);
-    if (!shotError.empty()) std::fprintf(stderr, "demo: screenshots: %s\n", shotError.c_str());
-    for (const std::string& f : report.failures) std::fprintf(stderr, "demo: %s\n", f.c_str());
-    return report.ok() && shotError.empty() ? 0 : 1;
+    void line(const std::string& l) {
+        if (!out_ || failure_) return;
+        errno = 0;
+        *out_ << l << '\n';
+        if (!*out_) fail();
+    }
+    Failure finish() {
+        if (out_ && !failure_) {
+            errno = 0;
+            out_->flush();
+            if (!*out_) fail();
+            if (&file_ == out_) {
+                file_.close();
+                if (!file_ && !failure_) fail();
+            }
+        }
+        return failure_;
+    }
+    bool failed() const { return bool(failure_); }
+
+private:
+    void fail() {
+        failure_ = Failure::play("playday: cannot write the trace to " + name_ + (errno ? ": " + lastError() : ""));
+    }
+    std::string name_;
+    std::ofstream file_;
+    std::ostream* out_ = nullptr;
+    Failure failure_;
+};
+
+// What the options name, checked and opened before anything plays, the same way
+// for the window and headless.
+struct Prepared {
+    std::vector<play::Command> commands;
+    std::optional<TraceOut> trace;
+};
+
+Failure prepare(const Args& a, Prepared& p) {
+    if (!a.script.empty()) {
+        std::string text;
+        if (Failure f = play::readScript(a.script, text)) return f;
+        if (Failure f = play::parseScript(text, a.script, p.commands)) return f;  // a bad line stops before anything runs
+    }
+    if (!a.screenshots.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(a.screenshots, ec);
+        if (!ec && !std::filesystem::is_directory(a.screenshots, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+        if (ec) return Failure::request("playday: cannot make the screenshots folder " + a.screenshots + ": " + ec.message());
+    }
+    // Headless, a script's trace goes to standard output unless --trace names a file.
+    const bool toStdout = a.headless && !a.demo && a.monkey < 0;
+    if (!a.traceOut.empty() || toStdout) {
+        p.trace.emplace();
+        if (Failure f = p.trace->open(a.traceOut)) return f;
+    }
+    return {};
 }
 
-int runMonkeyHeadless(const Args& a) {
+// ---------------------------------------------------------------- what plays
+// A script, the demo, or nobody (the player at the window). Before each frame it
+// says whether the run goes on; finish() says how it went.
+class Player {
+public:
+    Player(const Args& a, std::vector<play::Command> commands)
+        : args_(a), script_(std::move(commands), a.script), tour_(makeTour(a)) {}
+
+    bool beforeFrame() {
+        if (args_.demo) return tour_.beforeFrame();
+        if (!args_.script.empty()) return script_.beforeFrame(driver_);
+        return true;
+    }
+
+    Failure finish(double wall) {
+        Failure f = script_.failure();
+        if (!args_.demo) return f;
+        const double played = eng::director().gameTime();
+        std::fprintf(stderr, "demo: %zu milestones, skating %d/%d runs won, %.1f s of play in %.2f s (%.0fx real time)\n",
+                     report_.milestones.size(), report_.skatingWins, report_.skatingRuns, played, wall,
+                     wall > 0 ? played / wall : 0.0);
+        std::string failures;
+        for (const std::string& why : report_.failures) failures += (failures.empty() ? "demo: " : "\ndemo: ") + why;
+        if (!tour_.done()) failures += (failures.empty() ? "demo: " : "\ndemo: ") + std::string("the tour did not reach its end");
+        if (!failures.empty()) f.keepFirst(Failure::play(failures));
+        f.keepFirst(shots_);
+        return f;
+    }
+
+private:
+    play::Steps makeTour(const Args& a) {
+        play::DemoOptions d;
+        d.seed = a.seed;
+        if (!a.screenshots.empty())
+            d.onMilestone = [this](const std::string& name) {
+                std::string why;
+                const std::string file = args_.screenshots + "/" + name + ".png";
+                if (!play::screenshot(file, why)) shots_.keepFirst(Failure::play("demo: screenshot " + file + ": " + why));
+            };
+        return play::demoTour(std::move(d), report_);
+    }
+
+    const Args& args_;
+    play::EngineDriver driver_;
+    play::ScriptPlayer script_;
+    play::DemoReport report_;
+    Failure shots_;
+    play::StepsDriver tour_;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// ---------------------------------------------------------------- headless
+Failure runHeadless(const Args& a, Prepared& p) {
+    play::Options o = gameOptions(a);
+    TraceOut* trace = p.trace ? &*p.trace : nullptr;
+    if (trace) o.traceTo = [trace](const std::string& line) { trace->line(line); };
+    else o.traceTo = [](const std::string&) {};  // nobody reads it: it is not held either
+    Failure f;
+    {
+        play::Game game(o);
+        Player player(a, std::move(p.commands));
+        const auto t0 = std::chrono::steady_clock::now();
+        // The demo stops when the game ends; a script plays its every line (a dump after the end still says what is left).
+        while (!(trace && trace->failed()) && player.beforeFrame() && !(a.demo && game.ended()))
+            eng::director().stepFrame();
+        f = player.finish(secondsSince(t0));
+    }
+    if (trace) f.keepFirst(trace->finish());  // once the game is gone: its last lines are in
+    return f;
+}
+
+Failure runMonkey(const Args& a) {
     const auto t0 = std::chrono::steady_clock::now();
     const play::MonkeyResult r = play::runMonkey(gameOptions(a), a.monkey, a.seed);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("monkey seed %llu: %ld events, %ld frames (%.0f s of play), %ld launches, in %.1f s; screens: %s; "
-                "deepest juice step %d, most coins %d, categories unlocked %d of 12\n",
-                a.seed, r.events, r.frames, double(r.frames) / 60.0, r.launches, wall, r.screens.c_str(),
-                r.deepestJuiceStep, r.mostCoins, r.unlocked);
-    if (r.ok) return 0;
+                "deepest juice step %d, most coins %d, categories unlocked %d of %zu\n",
+                a.seed, r.events, r.frames, double(r.frames) / 60.0, r.launches, secondsSince(t0), r.screens.c_str(),
+                r.deepestJuiceStep, r.mostCoins, r.unlocked, levels::unlockFlags().size());
+    std::printf("monkey seed %llu: level ends reached: makeup %ld (most dressed %d of 3), dress-up %ld (%d of 5), "
+                "juice %ld, skate dress-up %ld (%d of 4), skating wins %ld; %ld screens played aimed\n",
+                a.seed, r.levelEnds[1], r.mostDressed[1], r.levelEnds[2], r.mostDressed[2], r.levelEnds[3], r.levelEnds[4],
+                r.mostDressed[4], r.levelEnds[5], r.aimedVisits);
+    for (const auto& [events, kib] : r.resident)
+        std::printf("monkey seed %llu: resident memory after %ld events: %ld KiB\n", a.seed, events, kib);
+    if (r.ok) return {};
     std::printf("monkey seed %llu: invariant broken at event %ld: %s\n", a.seed, r.failedAt, r.broken.c_str());
     std::printf("# replay: playday --headless --seed %llu --start %s --script FILE, with FILE:\n%s", a.seed,
                 a.start.c_str(), r.replay.c_str());
-    return 1;
-}
-
-int runScriptHeadless(const Args& a, const std::string& scriptText, std::ostream* trace) {
-    play::Game game(gameOptions(a));
-    const bool ok = game.run(scriptText, a.script.empty() ? "script" : a.script);
-    if (trace)
-        for (const std::string& line : game.trace()) *trace << line << '\n';
-    if (!ok) {
-        std::cerr << game.error() << '\n';
-        return game.error().find(": screenshot ") != std::string::npos ? 1 : 2;
-    }
-    return 0;
+    std::fflush(stdout);
+    return Failure::play("monkey seed " + std::to_string(a.seed) + ": invariant broken at event " + std::to_string(r.failedAt));
 }
 
 // ---------------------------------------------------------------- the window
 #ifdef PLAYDAY_HAVE_SDL
-int runWindow(const Args& a, const std::string& scriptText) {
+Failure runWindow(const Args& a, Prepared& p) {
     eng::sdl::DesktopOptions d;
     d.assetsRoot = a.assets.empty() ? play::defaultAssetsDir() : a.assets;
     eng::PlatformParts parts = eng::sdl::desktopParts(d);
-    parts.jni = eng::headless::recordingJni(a.adSdk, bridge::hostActivityClass());
-    std::ofstream traceFile;
-    if (!a.traceOut.empty()) {
-        traceFile.open(a.traceOut);
-        parts.traceSink = [&traceFile](const std::string& line) { traceFile << line << '\n'; };
-    }
-    eng::Engine engine(std::move(parts));
+    parts.jni = eng::headless::recordingJni(a.adSdk ? bridge::javaMethods() : std::vector<eng::JavaMethod>{});
+    TraceOut* trace = p.trace ? &*p.trace : nullptr;
+    if (trace) parts.traceSink = [trace](const std::string& line) { trace->line(line); };
+    auto engine = std::make_unique<eng::Engine>(std::move(parts));
     eng::seedRandom(a.seed);
-    AppDelegate::setFirstScene(play::startScene(a.start));
+    AppDelegate::setFirstScene(play::startScene(gameOptions(a).start));
     android_app_init(nullptr);
-    if (!eng::Application::launch()) return 1;
+    if (!eng::Application::launch()) return Failure::play("playday: the game did not start");
 
-    std::vector<play::Command> cmds;
-    std::string error;
-    play::parseScript(scriptText, a.script, cmds, error);
-    play::ScriptPlayer player(std::move(cmds));
-    struct WindowDriver : play::Driver {
-        void queueDown(float x, float y) override { eng::director().queueTouchBegan({x, y}); }
-        void queueMove(float x, float y) override { eng::director().queueTouchMoved({x, y}); }
-        void queueUp(float x, float y) override { eng::director().queueTouchEnded({x, y}); }
-        void queueBack() override { eng::director().queueKeyReleased(eng::KeyCode::Back); }
-        void goBackground() override { eng::Application::instance()->applicationDidEnterBackground(); }
-        void goForeground() override { eng::Application::instance()->applicationWillEnterForeground(); }
-        void dumpNodes(const std::string& name) override { play::traceDump(name); }
-        bool takeScreenshot(const std::string& file, std::string& why) override {
-            eng::Renderer* r = eng::Engine::current().parts().renderer.get();
-            return r && r->screenshot(eng::director(), file, why);
-        }
-    } driver;
-    play::DemoReport report;
-    play::DemoOptions demo;
-    demo.seed = a.seed;
-    play::StepsDriver tour(play::demoTour(demo, report));
-    bool scripting = !a.script.empty();
-    // The demo closes the window once its tour is over; a script leaves the game to the player.
+    Player player(a, std::move(p.commands));
+    const bool played = a.demo || !a.script.empty();
+    bool playing = played;
+    const auto t0 = std::chrono::steady_clock::now();
     const int status = eng::sdl::runWindowLoop([&] {
-        if (a.demo) return tour.beforeFrame();
-        if (scripting) scripting = player.beforeFrame(driver);
-        return true;
+        if (trace && trace->failed()) return false;
+        if (playing) playing = player.beforeFrame();
+        return playing || !played || a.keepOpen;
     });
+    Failure f = status ? Failure::play("playday: the window closed before the game could be played") : Failure{};
+    f.keepFirst(player.finish(secondsSince(t0)));
     release_app_delegate();
-    for (const std::string& f : report.failures) std::fprintf(stderr, "demo: %s\n", f.c_str());
-    return status;
+    AppDelegate::setFirstScene(nullptr);
+    engine.reset();
+    if (trace) f.keepFirst(trace->finish());  // once the game is gone: its last lines are in
+    return f;
 }
 #endif
+
+Failure run(const Args& a) {
+    Prepared p;
+    if (Failure f = prepare(a, p)) return f;
+    if (a.headless) return a.monkey > 0 ? runMonkey(a) : runHeadless(a, p);
+#ifdef PLAYDAY_HAVE_SDL
+    std::string why;
+    if (eng::sdl::displayAvailable(why)) return runWindow(a, p);
+    return Failure::play("playday: no window can be opened here (" + why +
+                         ").\nPlay it headless instead, e.g.: playday --headless --demo --screenshots shots");
+#else
+    return Failure::play("playday: this build has no desktop window (SDL2 was not found when it was configured).\n"
+                         "Play it headless instead, e.g.: playday --headless --demo");
+#endif
+}
 
 }  // namespace
 
@@ -196,6 +309,7 @@ int main(int argc, char** argv) {
         if (arg == "--headless") a.headless = true;
         else if (arg == "--no-ad-sdk") a.adSdk = false;
         else if (arg == "--demo") a.demo = true;
+        else if (arg == "--keep-open") a.keepOpen = true;
         else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
@@ -223,47 +337,14 @@ int main(int argc, char** argv) {
         }
     }
     if (a.demo && (a.monkey > 0 || !a.script.empty())) return usage("--demo plays by itself: no --script or --monkey with it");
+    if (a.monkey > 0 && !a.script.empty()) return usage("--monkey plays by itself: no --script with it");
+    if (a.monkey > 0 && !a.traceOut.empty())
+        return usage("--monkey writes no trace: its report, and a script that replays a broken invariant, go to standard output");
+    if (a.monkey > 0 && !a.headless) return usage("--monkey plays headless: add --headless");
+    if (a.keepOpen && a.headless) return usage("--keep-open is for the window: not with --headless");
     if (!a.screenshots.empty() && !a.demo) return usage("--screenshots goes with --demo");
 
-    std::string scriptText;
-    if (!a.script.empty()) {
-        if (!readFile(a.script, scriptText)) {
-            std::cerr << a.script << ":0: cannot read the script\n";
-            return 2;
-        }
-        std::vector<play::Command> cmds;
-        std::string error;
-        if (!play::parseScript(scriptText, a.script, cmds, error)) {  // a bad line stops before anything runs
-            std::cerr << error << '\n';
-            return 2;
-        }
-    }
-
-    if (!a.headless) {
-#ifdef PLAYDAY_HAVE_SDL
-        std::string why;
-        if (eng::sdl::displayAvailable(why)) return runWindow(a, scriptText);
-        std::cerr << "playday: no window can be opened here (" << why << ").\n"
-                  << "Play it headless instead, e.g.: playday --headless --demo --screenshots shots\n";
-        return 1;
-#else
-        std::cerr << "playday: this build has no desktop window (SDL2 was not found when it was configured).\n"
-                  << "Play it headless instead, e.g.: playday --headless --demo\n";
-        return 1;
-#endif
-    }
-
-    std::ofstream traceFile;
-    std::ostream* trace = &std::cout;
-    if (!a.traceOut.empty()) {
-        traceFile.open(a.traceOut);
-        if (!traceFile) {
-            std::cerr << "playday: cannot write the trace to " << a.traceOut << "\n";
-            return 2;
-        }
-        trace = &traceFile;
-    }
-    if (a.monkey > 0) return runMonkeyHeadless(a);
-    if (a.demo) return runDemoHeadless(a, a.traceOut.empty() ? nullptr : trace);
-    return runScriptHeadless(a, scriptText, trace);
+    const Failure f = run(a);
+    if (f && !f.message.empty()) std::cerr << f.message << '\n';
+    return f.status;
 }

@@ -290,13 +290,13 @@ void collect(const eng::Node& n, std::vector<HandQuad>& out) {
     const size_t count = n.childCount();
     size_t i = 0;
     for (; i < count && n.childAt(i)->getLocalZOrder() < 0; ++i) collect(*n.childAt(i), out);
-    if (const auto* s = dynamic_cast<const eng::Sprite*>(&n); s && !s->getTexture().empty() && s->getOpacity() > 0) {
+    if (const auto* s = dynamic_cast<const eng::Sprite*>(&n); s && !s->getPicture().empty() && s->getOpacity() > 0) {
         const eng::Affine toPixels{1, 0, 0, -1, 0, 768};  // design (y up) to the 1024 x 768 target (y down)
         const eng::Affine m = toPixels * s->nodeToWorldTransform();
         const eng::Size cs = s->getContentSize();
         const eng::Vec2 local[4] = {{0, 0}, {cs.width, 0}, {cs.width, cs.height}, {0, cs.height}};
         const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-        HandQuad q{s->getTexture(), {}, m, cs, s->getOpacity()};
+        HandQuad q{s->getPicture(), {}, m, cs, s->getOpacity()};
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
         for (int k = 0; k < 4; ++k) {
             const eng::Vec2 p = m.apply(local[k]);
@@ -443,7 +443,7 @@ int firstFrameSdl() {
 class StartupApp : public eng::Application {
 public:
     bool applicationDidFinishLaunching() override {
-        eng::View* v = eng::Engine::current().createView("My Game");
+        eng::View* v = eng::Engine::current().createView("My Game", {1024, 768});
         eng::director().setView(v);
         v->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::ShowAll);
         eng::audio().playBackgroundMusic("bg_music.mp3", true);

@@ -8,16 +8,19 @@
 // Odd items of a locked category carry a video mark: touching one asks the
 // host activity for a reward video and unlocks the whole category at once.
 //
-// Each level class derives from Dress_Up_Level<itself> and hands it one table,
+// Each level class derives from Dress_Up_Level<itself> (through kit::Screen,
+// which gives it its scene factory) and hands it one table,
 // Level<View>, from its static level(): layout rows in creation order, the
-// categories, what applying an item does per category, the slots and the
-// paging moves of both directions. The tables name the level's own members
-// through member pointers, so a level class declares exactly the members of
-// its screen and the mechanism works on them.
+// categories (each with what applying one of its items does), the slots and
+// the paging moves of both directions. The tables name the level's own
+// members through member pointers, so a level class declares exactly the
+// members of its screen and the mechanism works on them. The mechanism's
+// definitions are in Dress_Up_Level_Impl.h; each level's file includes them
+// and instantiates the mechanism for itself.
 //
-//   places and rows    Place, Layout_Row, Button_Slide
-//   categories         Category (pictures, members, flag), Apply (flight, sounds, burst)
-//   paging             Button_Move, Item_Run, Mark_Move, Page_Turn, Paging
+//   places and rows    the kit's places and rows, the panel's slide, Button_Slide
+//   categories         Category: pictures, members, flag; flight, sounds, burst
+//   paging             Button_Move, Item_Run, Mark_Move, Page_Turn, Paging, the two-page turns
 //   the level          Level
 //   the mechanism      Dress_Up_Level: set-up, timers, touch, switch, paging, apply, unlock
 #pragma once
@@ -37,58 +40,30 @@ constexpr int kMaxCategories = 5;
 constexpr int kMaxSlots = 10;
 
 // ---------------------------------------------------------------- places and rows
-// The forms a position takes in these levels.
-enum class Form {
-    Fixed,   // fixed landscape basis: winW / 1024 * X, winH / 768 * Y
-    Hidden,  // the same, then 250 window units to the right: beyond the right edge
-    Design,  // the design-unit rule of the orientation (the home buttons)
-    Window,  // raw window units (the waiting place of the lock marks)
-};
-struct Place {
-    Form form = Form::Fixed;
-    float x = 0, y = 0;
-};
-constexpr Place at(float x, float y) { return {Form::Fixed, x, y}; }
-constexpr Place hidden(float x, float y) { return {Form::Hidden, x, y}; }
-constexpr Place design(float x, float y) { return {Form::Design, x, y}; }
-constexpr Place window(float x, float y) { return {Form::Window, x, y}; }
+// Places are the screens' kit's: fixed(x, y) for most nodes, hidden(x, y)
+// beyond the right edge, design(x, y) for the home buttons, window(x, y)
+// for the waiting place of the lock marks. The layout is a table of the
+// kit's rows; a level's groups (category buttons, panel items, lock marks,
+// bursts, flying copies) are group rows the mechanism makes from the
+// category tables.
+using kit::design;
+using kit::fixed;
+using kit::hidden;
+using kit::Place;
+using kit::window;
 
-enum class Scaling {
-    Fixed,   // (Scale_X, Scale_Y)
-    Design,  // (winW / Bx, winH / By)
-    Zero,    // (Scale_X * 0, Scale_Y * 0): the flying copies wait invisible
-};
-
-// The action a layout node starts with.
-struct Start {
-    enum Kind { None, Slide, Blink } kind = None;
-    float delay = 0;  // Slide: the wait before the move; Blink: the time the overlay stays hidden
-    float time = 0;   // Slide: the move; Blink: the time it is shown
-    Place to = {};
-};
-constexpr Start slide(float delay, float time, Place to) { return {Start::Slide, delay, time, to}; }
-constexpr Start blink(float hiddenFor, float shownFor) { return {Start::Blink, hiddenFor, shownFor, {}}; }
-
-// One line of a layout table. Sprite rows name a member; the other kinds
-// stand for a group the mechanism creates from the category tables.
-enum class Row { Sprite, Category_Buttons, Panel_Items, Lock_Marks, Bursts, Flying_Copies };
-
-template <class View>
-struct Layout_Row {
-    Row kind = Row::Sprite;
-    eng::Sprite* View::*member = nullptr;
-    const char* name = nullptr;
-    const char* picture = nullptr;
-    Place pos = {};
-    Scaling scale = Scaling::Fixed;
-    Start start = {};
-};
-
-// A member pointer and the member's own name, which its node carries.
+// The member pointers and names of a category's groups.
 // Used inside a level's tables, where View names the level class.
-#define DRESSUP_MEMBER(m) &View::m, #m
-#define DRESSUP_SPRITE(m) ::dressup::Row::Sprite, DRESSUP_MEMBER(m)
+#define DRESSUP_PANEL(m) .panel = &View::m, .panelName = #m
+#define DRESSUP_LOCK(m) .lock = &View::m, .lockName = #m
 #define DRESSUP_COPY(m) .copy = &View::m, .copyName = #m
+
+// The category panel's start: after 0.5 s it slides in to `To` over 0.5 s.
+inline constexpr float kPanelSlideAfter = 0.5f, kPanelSlide = 0.5f;
+template <class View, Place To>
+void panel_slides_in(View&, eng::Node* n, const kit::Basis& b) {
+    n->runAction(eng::act::seq(eng::act::delay(kPanelSlideAfter), eng::act::moveTo(kPanelSlide, b.place(To))));
+}
 
 // Category button c: placed at start, then delay, then a 0.2 s move to target.
 struct Button_Slide {
@@ -98,26 +73,24 @@ struct Button_Slide {
 };
 
 // ---------------------------------------------------------------- categories
+// One category: its panel items and lock marks, what it dresses, its unlock
+// flag, and what applying one of its items does.
 template <class View>
 struct Category {
-    eng::Sprite* (View::*panel)[kItems + 1];
-    const char* panelName;
-    const char* panelPicture;  // item n: format(panelPicture, n)
-    eng::Sprite* (View::*lock)[kMarks + 1];
-    const char* lockName;
-    eng::Sprite* View::*worn;
-    const char* wornPicture;   // item n: format(wornPicture, n)
+    eng::Sprite* (View::*panel)[kItems + 1] = nullptr;
+    const char* panelName = nullptr;
+    const char* panelPicture = nullptr;   // item n: format(panelPicture, n)
+    eng::Sprite* (View::*lock)[kMarks + 1] = nullptr;
+    const char* lockName = nullptr;
+    eng::Sprite* View::*worn = nullptr;
+    const char* wornPicture = nullptr;    // item n: format(wornPicture, n)
     eng::Sprite* View::*worn2 = nullptr;  // a second worn sprite that changes with the first
     const char* worn2Picture = nullptr;
     int View::*num = nullptr;             // the item last applied
     int* flag = nullptr;                  // the category's unlock flag
-};
-
-// What applying an item of a category does.
-template <class View>
-struct Apply {
-    const char* sound;
-    float T;                              // flight time: the worn picture changes then
+    // applying an item
+    const char* sound = nullptr;
+    float T = 0;                          // flight time: the worn picture changes then
     eng::Sprite* View::*copy = nullptr;   // the flying copy or tool; nullptr: nothing flies
     const char* copyName = nullptr;
     const char* copyPicture = nullptr;    // item n: format(copyPicture, n)
@@ -131,8 +104,6 @@ struct Apply {
 };
 
 // ---------------------------------------------------------------- paging
-enum class Paging_Btn { Up, Down };
-
 // What a paging button does: nothing, placed at once, or an eased slide after a delay.
 struct Button_Move {
     enum Kind { None, Placed, Eased } kind = None;
@@ -160,19 +131,40 @@ struct Page_Turn {
     int page = 0;
     Item_Run items[2];
     Mark_Move marks[kMarks];
-    Paging_Btn btn = Paging_Btn::Up;  // a button that moves with this page ...
-    Button_Move also = {};            // ... and how
 };
 
 struct Paging {
     float move;           // every move of a page turn takes this long ...
     bool eased;           // ... eased in (rate 1) or plain
+    int pages;            // the last page
     int stopAbove;        // next_method stops while Page_Num is above this
     Button_Move upOnNext;    // next_method, first of all: Up_Btn into view
     Button_Move downOnNext;  // next_method with a category chosen, whatever the page
+    Button_Move downOnLast;  // next_method turning to the last page: Down_Btn out of view
     Button_Move downOnPrev;  // prev_method, first of all: Down_Btn into view
+    Button_Move upOnFirst;   // prev_method turning to page 1: Up_Btn out of view
     std::span<const Page_Turn> next, prev;
 };
+
+// Five items a page on two pages (levels 1 and 4). The outgoing page leaves
+// after 0.5 s, the incoming one arrives after 1 s; the marks leave with their
+// items and come back onto the odd items in view.
+// clang-format off
+inline constexpr Page_Turn kTwoPagesNext[] = {
+    {.page = 2,
+     .items = {{.first = 6, .last = 10, .delay = 1, .slot = 1}, {.first = 1, .last = 5, .delay = 0.5f, .slot = 6}},
+     .marks = {{.mark = 1, .delay = 0.5f, .slot = 6, .then = 2}, {.mark = 2, .delay = 0.5f, .slot = 8, .then = 4},
+               {.mark = 3, .delay = 0.5f, .slot = 10}}},
+};
+inline constexpr Page_Turn kTwoPagesPrev[] = {
+    {.page = 1,
+     .items = {{.first = 1, .last = 5, .delay = 1, .slot = 1}, {.first = 6, .last = 10, .delay = 0.5f, .slot = 6}},
+     .marks = {{.mark = 1, .delay = 0.5f, .slot = 6, .then = 1}, {.mark = 2, .delay = 0.5f, .slot = 8, .then = 3},
+               {.mark = 3, .delay = 0.5f, .slot = 10, .then = 5}}},
+};
+// clang-format on
+// A category switch brings the marks onto items 1, 3 and 5.
+inline constexpr Mark_Move kTwoPagesMarksOnSwitch[] = {{.mark = 1, .slot = 1}, {.mark = 2, .slot = 3}, {.mark = 3, .slot = 5}};
 
 // The order of the independent tests of a touch.
 enum class Test { More, Home, Categories, Down, Up, Items };
@@ -180,11 +172,10 @@ enum class Test { More, Home, Categories, Down, Up, Items };
 // ---------------------------------------------------------------- the level
 template <class View>
 struct Level {
-    std::span<const Layout_Row<View>> layout;  // creation order is draw order
+    std::span<const kit::Row<View>> layout;    // creation order is draw order
     const char* buttonPicture;                 // category button c: format(buttonPicture, c)
     std::span<const Button_Slide> buttons;
     std::span<const Category<View>> categories;
-    std::span<const Apply<View>> apply;        // by category, as the categories
     std::span<const Place> slots;              // slot 1 first; the visible ones, then the hidden ones
     int perPage;                               // items a page shows on slots 1..perPage
     int lockSlotBase;                          // set-up: mark j on slot lockSlotBase + j; 0: ...
@@ -218,6 +209,14 @@ public:
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
 
+    // The group rows of a level's layout, made from its category tables:
+    // panel items and lock marks item (mark) outer, categories inner.
+    static void Category_Buttons(View& v, const kit::Basis& b);
+    static void Panel_Items(View& v, const kit::Basis& b);
+    static void Lock_Marks(View& v, const kit::Basis& b);
+    static void Bursts(View& v, const kit::Basis& b);
+    static void Flying_Copies(View& v, const kit::Basis& b);
+
     eng::Size Win_Size;
     float Scale_X = 0, Scale_Y = 0;
     int Category_Num = 0;  // 0: none chosen yet
@@ -250,8 +249,7 @@ private:
     eng::Sprite* lock(int c, int j) { return (self().*View::level().categories[c - 1].lock)[j]; }
     bool chosen() const { return Category_Num >= 1 && Category_Num <= categories(); }
 
-    eng::Vec2 place(Place p) const;
-    void build(const Layout_Row<View>& row);
+    eng::Vec2 place(Place p) const { return basis_.place(p); }
     void switch_category(int c);
     void scan_items(eng::Vec2 p);
     void unlock(int c);

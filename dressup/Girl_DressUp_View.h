@@ -6,10 +6,8 @@
 
 #include <engine/engine.h>
 
-class Girl_DressUp_View : public dressup::Dress_Up_Level<Girl_DressUp_View> {
+class Girl_DressUp_View : public kit::Screen<Girl_DressUp_View, dressup::Dress_Up_Level<Girl_DressUp_View>> {
 public:
-    static eng::Scene* createScene();
-    static Girl_DressUp_View* create() { return eng::createWithInit<Girl_DressUp_View>(); }
     static const dressup::Level<Girl_DressUp_View>& level();
     bool init() override;
 

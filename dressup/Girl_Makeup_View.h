@@ -7,10 +7,8 @@
 
 #include <engine/engine.h>
 
-class Girl_Makeup_View : public dressup::Dress_Up_Level<Girl_Makeup_View> {
+class Girl_Makeup_View : public kit::Screen<Girl_Makeup_View, dressup::Dress_Up_Level<Girl_Makeup_View>> {
 public:
-    static eng::Scene* createScene();
-    static Girl_Makeup_View* create() { return eng::createWithInit<Girl_Makeup_View>(); }
     static const dressup::Level<Girl_Makeup_View>& level();
     bool init() override;
 

@@ -7,10 +7,8 @@
 
 #include <engine/engine.h>
 
-class Skatting_DressUP_View : public dressup::Dress_Up_Level<Skatting_DressUP_View> {
+class Skatting_DressUP_View : public kit::Screen<Skatting_DressUP_View, dressup::Dress_Up_Level<Skatting_DressUP_View>> {
 public:
-    static eng::Scene* createScene();
-    static Skatting_DressUP_View* create() { return eng::createWithInit<Skatting_DressUP_View>(); }
     static const dressup::Level<Skatting_DressUP_View>& level();
     bool init() override;
 

@@ -11,10 +11,8 @@
 
 #include <engine/engine.h>
 
-class Juice_Making_View : public eng::Layer {
+class Juice_Making_View : public kit::Screen<Juice_Making_View> {
 public:
-    static eng::Scene* createScene();
-    static Juice_Making_View* create() { return eng::createWithInit<Juice_Making_View>(); }
     bool init() override;
 
     bool onTouchBegan(const eng::Touch& t) override;
@@ -105,8 +103,9 @@ private:
     bool Holds(const Box& box, eng::Vec2 p) const;
     void Return_To_Place(eng::Sprite* s, eng::Vec2 place, int step);
     void Hold(eng::Sprite* s);  // taken in hand or landed: its way back stops
-    void Show_Hand_At(float x, float y);
+    void Show_Hand_At(eng::Vec2 place);
     eng::Vec2 At(float x, float y) const { return Units.design(x, y); }
+    eng::Vec2 At(eng::Vec2 p) const { return Units.design(p.x, p.y); }
     float Mean() const { return Units.meanDesign(); }
 
     // ---- the steps, in the order of play

@@ -11,33 +11,33 @@
 
 namespace {
 
-// ---------------------------------------------------------------- layout
-// In the order of adding, all at z 0 and scale (Scale_X, Scale_Y).
-struct Place {
-    eng::Sprite* Exit_PopUp_Ad_View::*member;  // null: the message label
-    const char* name;
-    const char* picture;
-    eng::Vec2 place;
-};
-constexpr Place kLayout[] = {
-    {&Exit_PopUp_Ad_View::Popup_Bg, "Popup_Bg", "trans-bg.png", {512, 384}},  // the window centre
-    {nullptr,                       nullptr,    nullptr,        {512, 100}},
-    {&Exit_PopUp_Ad_View::Yes_Btn,  "Yes_Btn",  "YES.png",      {800, 596}},
-    {&Exit_PopUp_Ad_View::No_Btn,   "No_Btn",   "NO.png",       {800, 446}},
-    {&Exit_PopUp_Ad_View::More_Btn, "More_Btn", "MORE.png",     {800, 286}},
-};
+using View = Exit_PopUp_Ad_View;
 
 constexpr const char* kMessage = "All Changes will be lost. \n Are you Sure you want to exit?";
 constexpr const char* kMessageFont = "Arial";
 constexpr float kMessageSize = 50;
 
-}  // namespace
-
-eng::Scene* Exit_PopUp_Ad_View::scene() {
-    eng::Scene* s = eng::Scene::create();
-    if (Exit_PopUp_Ad_View* layer = create()) s->addChild(layer);
-    return s;
+// The message: centred lines in the system font. No member keeps it.
+eng::Node* message(const std::string&) {
+    eng::Label* label = eng::Label::createWithSystemFont(kMessage, kMessageFont, kMessageSize);
+    label->setAlignment(eng::TextHAlign::Center, eng::TextVAlign::Center);
+    return label;
 }
+
+// ---------------------------------------------------------------- layout
+// In the order of adding, all at z 0 and the fixed basis' scale.
+using kit::fixed;
+constexpr auto kScale = kit::fixedScale();
+constexpr kit::Row<View> kLayout[] = {
+  // member                picture         parent   z  place            scale   seen              start    make
+    {KIT_MEMBER(Popup_Bg), "trans-bg.png", nullptr, 0, fixed(512, 384), kScale},  // the window centre
+    {{},                   nullptr,        nullptr, 0, fixed(512, 100), kScale, kit::Seen::Shown, nullptr, message},
+    {KIT_MEMBER(Yes_Btn),  "YES.png",      nullptr, 0, fixed(800, 596), kScale},
+    {KIT_MEMBER(No_Btn),   "NO.png",       nullptr, 0, fixed(800, 446), kScale},
+    {KIT_MEMBER(More_Btn), "MORE.png",     nullptr, 0, fixed(800, 286), kScale},
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------- init
 bool Exit_PopUp_Ad_View::init() {
@@ -52,18 +52,7 @@ bool Exit_PopUp_Ad_View::init() {
     AdBridge::Hide_Banner();
     AdBridge::Show_BoxAD_Landscape_Right();
 
-    for (const Place& p : kLayout) {
-        const eng::Vec2 at = b.fixed(p.place.x, p.place.y);
-        if (p.member) {
-            this->*p.member = kit::sprite(this, p.name, p.picture, at, {Scale_X, Scale_Y});
-            continue;
-        }
-        eng::Label* message = eng::Label::createWithSystemFont(kMessage, kMessageFont, kMessageSize);
-        message->setAlignment(eng::TextHAlign::Center, eng::TextVAlign::Center);
-        message->setPosition(at);
-        message->setScale(Scale_X, Scale_Y);
-        addChild(message);
-    }
+    kit::build<View>(*this, kLayout, b);
 
     registerTouchHandlers();
     return true;

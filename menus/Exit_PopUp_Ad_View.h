@@ -2,12 +2,10 @@
 // to the level selection, NO resumes the level, MORE asks for more games.
 #pragma once
 
-#include <engine/engine.h>
+#include "shell/Screen_Kit.h"
 
-class Exit_PopUp_Ad_View : public eng::Layer {
+class Exit_PopUp_Ad_View : public kit::Screen<Exit_PopUp_Ad_View> {
 public:
-    static eng::Scene* scene();
-    static Exit_PopUp_Ad_View* create() { return eng::createWithInit<Exit_PopUp_Ad_View>(); }
     bool init() override;
 
     bool onTouchBegan(const eng::Touch& t) override;

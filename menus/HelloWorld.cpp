@@ -1,9 +1,9 @@
 // HelloWorld.cpp - the main menu.
 //
+//   start actions the ornament, the bounce-in and pulse of both buttons, the
+//                 girl, the rolling skater, the swinging title
 //   layout        the seven sprites in the order of adding (design-unit rule)
-//   init          layout, then the actions: the ornament, the bounce-in and pulse
-//                 of both buttons, the girl, the rolling skater, the swinging title;
-//                 the touch listener, then the back key
+//   init          layout, the touch listener, then the back key
 //   touch         play: sound and the one-shot Open_Level; more-games: request and sound
 //   Open_Level    the 1 s fade to the level selection
 //   key           any key release ends the game
@@ -15,32 +15,7 @@
 
 namespace {
 
-// ---------------------------------------------------------------- layout
-// In the order of adding, all at z 0 and scale (sx, sy); start places in design units.
-struct Place {
-    eng::Sprite* HelloWorld::*member;
-    const char* name;
-    const char* picture;
-    eng::Vec2 start;
-};
-constexpr Place kLayout[] = {
-    {&HelloWorld::Main_Bg,       "Main_Bg",       "Main_Bg.png",            {512, 384}},
-    {&HelloWorld::Spin_Sprite,   "Spin_Sprite",   "Animation.png",          {409, 679}},
-    {&HelloWorld::Play_Btn,      "Play_Btn",      "play.png",               {506, -233}},
-    {&HelloWorld::Girl_Sprite,   "Girl_Sprite",   "Main_Charecter.png",     {968, -100}},
-    {&HelloWorld::Skater_Sprite, "Skater_Sprite", "Sketing_Animation.png",  {-234, 170}},
-    {&HelloWorld::Title_Sprite,  "Title_Sprite",  "Title.png",              {293, 1100}},
-    {&HelloWorld::More_Btn,      "More_Btn",      "More_Button_skate.png",  {506, -233}},
-};
-
-// Where the entry moves end.
-constexpr eng::Vec2 kPlayRest{506, 233};
-constexpr eng::Vec2 kMoreRest{506, 69};
-constexpr eng::Vec2 kGirlRest{808, 323};
-constexpr eng::Vec2 kSkaterRest{234, 170};
-constexpr eng::Vec2 kSkaterBack{214, 170};
-constexpr eng::Vec2 kTitleRest{350, 688};
-constexpr eng::Vec2 kTitlePivot{0.5f, 1};  // the middle of its top edge
+using View = HelloWorld;
 
 // ---------------------------------------------------------------- timing
 constexpr float kSpinTurn = 10, kSpinDegrees = 360;
@@ -55,63 +30,84 @@ constexpr float kOpenDelay = 1, kFade = 1;
 
 constexpr const char* kButtonSound = "button_press.mp3";
 
-// The buttons' pulse: a squash and stretch every 1.6 s, ending at the normal scale.
-eng::ActionPtr buttonPulse(float sx, float sy) {
-    using namespace eng::act;
-    return seq(delay(kPulseWait),
-               repeat(seq(delay(kPulseRest),
-                          scaleTo(kPulseStep, 1.02f * sx, sy),
-                          scaleTo(kPulseStep, sx, 0.9f * sy),
-                          scaleTo(kPulseStep, 0.9f * sx, 1.02f * sy),
-                          scaleTo(kPulseStep, 1.02f * sx, sy),
-                          scaleTo(kPulseStep, sx, 1.02f * sy),
-                          scaleTo(kPulseStep, sx, sy)),
-                      kPulses));
+// ---------------------------------------------------------------- start actions
+// Where the entry moves end, in design units.
+constexpr eng::Vec2 kPlayRest{506, 233};
+constexpr eng::Vec2 kMoreRest{506, 69};
+constexpr eng::Vec2 kGirlRest{808, 323};
+constexpr eng::Vec2 kSkaterRest{234, 170};
+constexpr eng::Vec2 kSkaterBack{214, 170};
+constexpr eng::Vec2 kTitleRest{350, 688};
+constexpr eng::Vec2 kTitlePivot{0.5f, 1};  // the middle of its top edge
+
+eng::Vec2 at(const kit::Basis& b, eng::Vec2 v) { return b.design(v.x, v.y); }
+
+// The ornament turns for ever.
+void spins(View&, eng::Node* n, const kit::Basis&) {
+    n->runAction(eng::act::repeatForever(eng::act::rotateBy(kSpinTurn, kSpinDegrees)));
 }
+
+// A button bounces in to its rest, then squashes and stretches every 1.6 s,
+// ending each pulse at its normal scale.
+void buttonEntry(eng::Node* n, const kit::Basis& b, eng::Vec2 rest) {
+    using namespace eng::act;
+    const float sx = b.sx, sy = b.sy;
+    n->runAction(bounceOut(moveTo(kButtonEntry, at(b, rest))));
+    n->runAction(seq(delay(kPulseWait),
+                     repeat(seq(delay(kPulseRest),
+                                scaleTo(kPulseStep, 1.02f * sx, sy),
+                                scaleTo(kPulseStep, sx, 0.9f * sy),
+                                scaleTo(kPulseStep, 0.9f * sx, 1.02f * sy),
+                                scaleTo(kPulseStep, 1.02f * sx, sy),
+                                scaleTo(kPulseStep, sx, 1.02f * sy),
+                                scaleTo(kPulseStep, sx, sy)),
+                            kPulses)));
+}
+void playEntry(View&, eng::Node* n, const kit::Basis& b) { buttonEntry(n, b, kPlayRest); }
+void moreEntry(View&, eng::Node* n, const kit::Basis& b) { buttonEntry(n, b, kMoreRest); }
+
+void girlEntry(View&, eng::Node* n, const kit::Basis& b) { n->runAction(eng::act::moveTo(kGirlEntry, at(b, kGirlRest))); }
+
+// The skater rolls in, then back and forth.
+void skaterEntry(View&, eng::Node* n, const kit::Basis& b) {
+    using namespace eng::act;
+    n->runAction(moveTo(kSkaterEntry, at(b, kSkaterRest)));
+    n->runAction(seq(delay(kSkaterEntry),
+                     repeat(seq(moveTo(kSkaterRoll, at(b, kSkaterBack)), moveTo(kSkaterRoll, at(b, kSkaterRest))),
+                            kSkaterRolls)));
+}
+
+// The pivot is set before the first frame: the title drops in and swings
+// about the middle of its top edge.
+void titleEntry(View&, eng::Node* n, const kit::Basis& b) {
+    using namespace eng::act;
+    n->runAction(moveTo(kTitleEntry, at(b, kTitleRest)));
+    n->setAnchorPoint(kTitlePivot);
+    n->runAction(repeatForever(seq(rotateTo(kTitleSwing, kTitleTilt),
+                                   rotateTo(kTitleSwing, -kTitleTilt),
+                                   rotateTo(kTitleSwing, 0))));
+}
+
+// ---------------------------------------------------------------- layout
+using kit::design;
+constexpr auto kScale = kit::designScale();
+constexpr kit::Row<View> kLayout[] = {
+  // member                     picture                  parent   z  place              scale   seen              start
+    {KIT_MEMBER(Main_Bg),       "Main_Bg.png",           nullptr, 0, design(512, 384),  kScale},
+    {KIT_MEMBER(Spin_Sprite),   "Animation.png",         nullptr, 0, design(409, 679),  kScale, kit::Seen::Shown, spins},
+    {KIT_MEMBER(Play_Btn),      "play.png",              nullptr, 0, design(506, -233), kScale, kit::Seen::Shown, playEntry},
+    {KIT_MEMBER(Girl_Sprite),   "Main_Charecter.png",    nullptr, 0, design(968, -100), kScale, kit::Seen::Shown, girlEntry},
+    {KIT_MEMBER(Skater_Sprite), "Sketing_Animation.png", nullptr, 0, design(-234, 170), kScale, kit::Seen::Shown, skaterEntry},
+    {KIT_MEMBER(Title_Sprite),  "Title.png",             nullptr, 0, design(293, 1100), kScale, kit::Seen::Shown, titleEntry},
+    {KIT_MEMBER(More_Btn),      "More_Button_skate.png", nullptr, 0, design(506, -233), kScale, kit::Seen::Shown, moreEntry},
+};
 
 }  // namespace
-
-eng::Scene* HelloWorld::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (HelloWorld* layer = create()) scene->addChild(layer);
-    return scene;
-}
 
 // ---------------------------------------------------------------- init
 bool HelloWorld::init() {
     if (!eng::Layer::init()) return false;
-
-    const kit::Basis b = kit::Basis::read();
-    for (const Place& p : kLayout)
-        this->*p.member = kit::sprite(this, p.name, p.picture, b.design(p.start.x, p.start.y), {b.sx, b.sy});
-
-    using namespace eng::act;
-    auto design = [&b](eng::Vec2 v) { return b.design(v.x, v.y); };
-
-    Spin_Sprite->runAction(repeatForever(rotateBy(kSpinTurn, kSpinDegrees)));
-
-    Play_Btn->runAction(bounceOut(moveTo(kButtonEntry, design(kPlayRest))));
-    Play_Btn->runAction(buttonPulse(b.sx, b.sy));
-
-    Girl_Sprite->runAction(moveTo(kGirlEntry, design(kGirlRest)));
-
-    Skater_Sprite->runAction(moveTo(kSkaterEntry, design(kSkaterRest)));
-    Skater_Sprite->runAction(seq(delay(kSkaterEntry),
-                                 repeat(seq(moveTo(kSkaterRoll, design(kSkaterBack)),
-                                            moveTo(kSkaterRoll, design(kSkaterRest))),
-                                        kSkaterRolls)));
-
-    // The pivot is set before the first frame: the title drops in and swings
-    // about the middle of its top edge.
-    Title_Sprite->runAction(moveTo(kTitleEntry, design(kTitleRest)));
-    Title_Sprite->setAnchorPoint(kTitlePivot);
-    Title_Sprite->runAction(repeatForever(seq(rotateTo(kTitleSwing, kTitleTilt),
-                                              rotateTo(kTitleSwing, -kTitleTilt),
-                                              rotateTo(kTitleSwing, 0))));
-
-    More_Btn->runAction(bounceOut(moveTo(kButtonEntry, design(kMoreRest))));
-    More_Btn->runAction(buttonPulse(b.sx, b.sy));
-
+    kit::build<View>(*this, kLayout, kit::Basis::read());
     registerTouchHandlers();
     enableBackKey();
     return true;

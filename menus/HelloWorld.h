@@ -2,12 +2,10 @@
 // opens the level selection; any key release ends the game.
 #pragma once
 
-#include <engine/engine.h>
+#include "shell/Screen_Kit.h"
 
-class HelloWorld : public eng::Layer {
+class HelloWorld : public kit::Screen<HelloWorld> {
 public:
-    static eng::Scene* createScene();
-    static HelloWorld* create() { return eng::createWithInit<HelloWorld>(); }
     bool init() override;
 
     void Open_Level(float);  // one-shot, 1 s after the last touch on play

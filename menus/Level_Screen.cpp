@@ -1,57 +1,19 @@
 // Level_Screen.cpp - the level selection.
 //
 //   layout        background, the strip and its seven buttons (design-unit rule)
-//   init          the set-up in its order: box ad away, back key, background,
-//                 strip, buttons, handlers, the 4 s glide, strip onto the layer, touch
+//   init          box ad away, back key, the layout, the touch listener
 //   buttons       touchEvent1..5 open a level; 6 more-games; 7 home
 //   key           any key release returns to the main menu
 #include "menus/Level_Screen.h"
 
-#include "dressup/Girl_DressUp_View.h"
-#include "dressup/Girl_Makeup_View.h"
-#include "dressup/Skatting_DressUP_View.h"
-#include "juice/Juice_Making_View.h"
 #include "menus/HelloWorld.h"
 #include "shell/AdBridge.h"
+#include "shell/Levels.h"
 #include "shell/Screen_Kit.h"
-#include "skating/Skatting_PlayArea_View.h"
 
 namespace {
 
-// ---------------------------------------------------------------- layout
-constexpr const char* kBgPicture = "Level_Bg.png";
-constexpr eng::Vec2 kCentre{512, 384};
-
-// The strip: visible size and inner container in window units, unconverted.
-constexpr eng::Size kStripVisible{1024, 768};
-constexpr eng::Size kStripInner{4150, 768};
-constexpr eng::Vec2 kStripAnchor{0.5f, 0.5f};
-constexpr float kGlide = 4;  // seconds to the right end, slowing down
-
-// Each level button stands 804 window units right of the one before it.
-constexpr float kLevelStep = 804;
-
-using Handler = void (Level_Screen::*)(eng::Ref*, eng::TouchEventType);
-enum class Where { Design, AfterPrevious };
-struct Btn {
-    eng::Button* Level_Screen::*member;
-    const char* name;
-    const char* picture;  // normal and pressed alike
-    Where where;
-    eng::Vec2 place;      // design units, for Where::Design
-    float scale;          // times (sx, sy)
-    Handler handler;
-};
-// In the order they join the strip's inner container.
-constexpr Btn kButtons[] = {
-    {&Level_Screen::Level_Btn_1, "Level_Btn_1", "Level_View_1.png",      Where::Design,        kCentre,   1.0f, &Level_Screen::touchEvent1},
-    {&Level_Screen::Level_Btn_2, "Level_Btn_2", "Level_View_2.png",      Where::AfterPrevious, {},        1.0f, &Level_Screen::touchEvent2},
-    {&Level_Screen::Level_Btn_3, "Level_Btn_3", "Level_View_3.png",      Where::AfterPrevious, {},        1.0f, &Level_Screen::touchEvent3},
-    {&Level_Screen::Level_Btn_4, "Level_Btn_4", "Level_View_4.png",      Where::AfterPrevious, {},        1.0f, &Level_Screen::touchEvent4},
-    {&Level_Screen::Level_Btn_5, "Level_Btn_5", "Level_View_5.png",      Where::AfterPrevious, {},        1.0f, &Level_Screen::touchEvent5},
-    {&Level_Screen::More_Btn,    "More_Btn",    "More_Button_skate.png", Where::Design,        {970, 50}, 0.9f, &Level_Screen::touchEvent6},
-    {&Level_Screen::Home_Btn,    "Home_Btn",    "home.png",              Where::Design,        {50, 50},  0.9f, &Level_Screen::touchEvent7},
-};
+using View = Level_Screen;
 
 // ---------------------------------------------------------------- a level's start
 constexpr const char* kButtonSound = "particle.mp3";
@@ -62,52 +24,66 @@ constexpr float kLevelTransition = 1;
 
 bool ended(eng::TouchEventType type) { return type == eng::TouchEventType::Ended; }
 
-}  // namespace
+// ---------------------------------------------------------------- the strip
+// Visible size and inner container in window units, unconverted.
+constexpr eng::Size kStripVisible{1024, 768};
+constexpr eng::Size kStripInner{4150, 768};
+constexpr eng::Vec2 kStripAnchor{0.5f, 0.5f};
+constexpr float kGlide = 4;  // seconds to the right end, slowing down
 
-eng::Scene* Level_Screen::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (Level_Screen* layer = create()) scene->addChild(layer);
-    return scene;
+eng::Node* strip(const std::string&) {
+    eng::ScrollView* s = eng::ScrollView::create();
+    s->setContentSize(kStripVisible);
+    s->setDirection(eng::ScrollDirection::Horizontal);
+    s->setInnerContainerSize(kStripInner);
+    s->setAnchorPoint(kStripAnchor);
+    return s;
+}
+void glides(View&, eng::Node* n, const kit::Basis&) { static_cast<eng::ScrollView*>(n)->scrollToRight(kGlide, true); }
+
+// The buttons sit in the strip's inner container and show one picture, pressed or not.
+eng::Node* inStrip(View& v) { return v.Level_Scroll->getInnerContainer(); }
+eng::Node* button(const std::string& picture) { return eng::Button::create(picture, picture); }
+
+// A button's start: its handler listens.
+template <void (View::*Handler)(eng::Ref*, eng::TouchEventType)>
+void calls(View& v, eng::Node* n, const kit::Basis&) {
+    static_cast<eng::Button*>(n)->addTouchEventListener(
+        [&v](eng::Ref* sender, eng::TouchEventType type) { (v.*Handler)(sender, type); });
 }
 
+// ---------------------------------------------------------------- layout
+// Each level button stands 804 window units right of the one before it.
+using kit::after;
+using kit::design;
+constexpr auto kScale = kit::designScale();
+constexpr auto kCorner = kit::designScale(0.9f);
+constexpr float kLevelStep = 804;
+constexpr kit::Row<View> kLayout[] = {
+  // member                    picture                  parent   z  place                 scale            seen              start                      make
+    {KIT_MEMBER(Level_Bg),     "Level_Bg.png",          nullptr, 0, design(512, 384),     kScale},
+    {KIT_MEMBER(Level_Scroll), nullptr,                 nullptr, 0, design(512, 384),     kit::unscaled(), kit::Seen::Shown, glides,                    strip},
+    {KIT_MEMBER(Level_Btn_1),  "Level_View_1.png",      inStrip, 0, design(512, 384),     kScale,          kit::Seen::Shown, calls<&View::touchEvent1>, button},
+    {KIT_MEMBER(Level_Btn_2),  "Level_View_2.png",      inStrip, 0, after(kLevelStep, 0), kScale,          kit::Seen::Shown, calls<&View::touchEvent2>, button},
+    {KIT_MEMBER(Level_Btn_3),  "Level_View_3.png",      inStrip, 0, after(kLevelStep, 0), kScale,          kit::Seen::Shown, calls<&View::touchEvent3>, button},
+    {KIT_MEMBER(Level_Btn_4),  "Level_View_4.png",      inStrip, 0, after(kLevelStep, 0), kScale,          kit::Seen::Shown, calls<&View::touchEvent4>, button},
+    {KIT_MEMBER(Level_Btn_5),  "Level_View_5.png",      inStrip, 0, after(kLevelStep, 0), kScale,          kit::Seen::Shown, calls<&View::touchEvent5>, button},
+    {KIT_MEMBER(More_Btn),     "More_Button_skate.png", inStrip, 0, design(970, 50),      kCorner,         kit::Seen::Shown, calls<&View::touchEvent6>, button},
+    {KIT_MEMBER(Home_Btn),     "home.png",              inStrip, 0, design(50, 50),       kCorner,         kit::Seen::Shown, calls<&View::touchEvent7>, button},
+};
+
+}  // namespace
+
 // ---------------------------------------------------------------- init
+// The box ad goes, the back key listens, then the layout: the strip starts
+// its 4 s glide to the right end before its buttons join it.
 bool Level_Screen::init() {
     if (!eng::Layer::init()) return false;
 
     AdBridge::Hide_BoxAD();
     enableBackKey();
 
-    const kit::Basis b = kit::Basis::read();
-    Level_Bg = kit::sprite(this, "Level_Bg", kBgPicture, b.design(kCentre.x, kCentre.y), {b.sx, b.sy});
-
-    Level_Scroll = eng::ScrollView::create();
-    Level_Scroll->setName("Level_Scroll");
-    Level_Scroll->setContentSize(kStripVisible);
-    Level_Scroll->setDirection(eng::ScrollDirection::Horizontal);
-    Level_Scroll->setInnerContainerSize(kStripInner);
-    Level_Scroll->setAnchorPoint(kStripAnchor);
-    Level_Scroll->setPosition(b.design(kCentre.x, kCentre.y));
-
-    eng::Vec2 previous;
-    for (const Btn& row : kButtons) {
-        eng::Button* btn = eng::Button::create(row.picture, row.picture);
-        btn->setName(row.name);
-        const eng::Vec2 pos = row.where == Where::Design ? b.design(row.place.x, row.place.y)
-                                                         : eng::Vec2{previous.x + kLevelStep, previous.y};
-        btn->setPosition(pos);
-        btn->setScale(row.scale * b.sx, row.scale * b.sy);
-        Level_Scroll->addToContainer(btn);
-        this->*row.member = btn;
-        previous = pos;
-    }
-    for (const Btn& row : kButtons) {
-        const Handler handler = row.handler;
-        (this->*row.member)->addTouchEventListener(
-            [this, handler](eng::Ref* sender, eng::TouchEventType type) { (this->*handler)(sender, type); });
-    }
-
-    Level_Scroll->scrollToRight(kGlide, true);
-    addChild(Level_Scroll);
+    kit::build<View>(*this, kLayout, kit::Basis::read());
 
     registerTouchHandlers();
     return true;
@@ -130,19 +106,19 @@ void Level_Screen::Start_Level(eng::Scene* (*levelScene)()) {
 }
 
 void Level_Screen::touchEvent1(eng::Ref*, eng::TouchEventType type) {
-    if (ended(type)) Start_Level(&Girl_Makeup_View::createScene);
+    if (ended(type)) Start_Level(levels::level(1).createScene);
 }
 void Level_Screen::touchEvent2(eng::Ref*, eng::TouchEventType type) {
-    if (ended(type)) Start_Level(&Girl_DressUp_View::createScene);
+    if (ended(type)) Start_Level(levels::level(2).createScene);
 }
 void Level_Screen::touchEvent3(eng::Ref*, eng::TouchEventType type) {
-    if (ended(type)) Start_Level(&Juice_Making_View::createScene);
+    if (ended(type)) Start_Level(levels::level(3).createScene);
 }
 void Level_Screen::touchEvent4(eng::Ref*, eng::TouchEventType type) {
-    if (ended(type)) Start_Level(&Skatting_DressUP_View::createScene);
+    if (ended(type)) Start_Level(levels::level(4).createScene);
 }
 void Level_Screen::touchEvent5(eng::Ref*, eng::TouchEventType type) {
-    if (ended(type)) Start_Level(&Skatting_PlayArea_View::createScene);
+    if (ended(type)) Start_Level(levels::level(5).createScene);
 }
 
 void Level_Screen::touchEvent6(eng::Ref*, eng::TouchEventType type) {

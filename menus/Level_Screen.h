@@ -2,12 +2,10 @@
 // glides to its right end, with home and more-games at its left end.
 #pragma once
 
-#include <engine/engine.h>
+#include "shell/Screen_Kit.h"
 
-class Level_Screen : public eng::Layer {
+class Level_Screen : public kit::Screen<Level_Screen> {
 public:
-    static eng::Scene* createScene();
-    static Level_Screen* create() { return eng::createWithInit<Level_Screen>(); }
     bool init() override;
 
     // Button handlers; each acts on ended only.

@@ -1,7 +1,8 @@
 // lodingscreen.cpp - the loading screen.
 //
+//   start actions the bar, the title sequence, the more-games pulse
 //   layout        what stands where at set-up (fixed landscape basis)
-//   init          layout, the title sequence, the more-games pulse, the touch listener
+//   init          layout, the touch listener
 //   filling       progressbar_fill_start, progress_done: 2 % every 0.1 s, then the buttons
 //   touch         play opens the main menu, more-games asks for the page
 //
@@ -14,26 +15,7 @@
 
 namespace {
 
-// ---------------------------------------------------------------- layout
-// In the order of adding, all at z 0. Positions in the fixed landscape basis.
-constexpr const char* kBgPicture = "Portrait_BG.png";
-constexpr const char* kBackPicture = "progress-back.png";
-constexpr const char* kBarPicture = "progress-up.png";
-constexpr const char* kTitlePicture = "Portrait_Tittle.png";
-constexpr const char* kMorePicture = "More_Games_Button.png";
-constexpr const char* kPlayPicture = "play_button.png";
-
-constexpr eng::Vec2 kCentre{512, 384};  // the window centre
-constexpr eng::Vec2 kBarPlace{534, 299};
-constexpr eng::Vec2 kTitlePlace{508, 493};
-constexpr eng::Vec2 kMoreBelow{500, -120};  // waiting below the window
-constexpr eng::Vec2 kPlayBelow{500, -200};
-constexpr eng::Vec2 kMoreRest{505, 90};
-constexpr eng::Vec2 kPlayRest{505, 200};
-
-// The bar fills from its left edge, horizontally only.
-constexpr eng::Vec2 kBarMidpoint{0, 1};
-constexpr eng::Vec2 kBarChangeRate{1, 0};
+using View = lodingscreen;
 
 // ---------------------------------------------------------------- timing
 constexpr float kTitleDelay = 1.0f;
@@ -45,56 +27,68 @@ constexpr float kFillStep = 2.0f;     // percent per tick
 constexpr float kFull = 100.0f;
 constexpr float kEntry = 1.0f;        // the buttons' back-ease-out move
 
+// Where the buttons come to rest (fixed landscape basis).
+constexpr kit::Place kMoreRest = kit::fixed(505, 90);
+constexpr kit::Place kPlayRest = kit::fixed(505, 200);
+
+// ---------------------------------------------------------------- start actions
+// The bar fills from its left edge, horizontally only.
+constexpr eng::Vec2 kBarMidpoint{0, 1};
+constexpr eng::Vec2 kBarChangeRate{1, 0};
+
+eng::Node* bar(const std::string& picture) {
+    eng::ProgressBar* p = eng::ProgressBar::create(eng::Sprite::create(picture));
+    p->setType(eng::ProgressType::Bar);
+    p->setMidpoint(kBarMidpoint);
+    p->setBarChangeRate(kBarChangeRate);
+    p->setPercentage(0);
+    return p;
+}
+
+// Zero width at first: the title opens from a vertical line, closes, opens
+// again, and then the bar starts to fill.
+void titleFlips(View& v, eng::Node* n, const kit::Basis& b) {
+    using namespace eng::act;
+    n->runAction(seq(delay(kTitleDelay),
+                     scaleTo(kTitleFlip, b.Scale_X, b.Scale_Y),
+                     scaleTo(kTitleFlip, 0, b.Scale_Y),
+                     scaleTo(kTitleFlip, b.Scale_X, b.Scale_Y),
+                     callFunc([&v] { v.progressbar_fill_start(); })));
+}
+
+// The pulse runs from set-up on, also while the button waits below the window.
+void morePulses(View&, eng::Node* n, const kit::Basis& b) {
+    using namespace eng::act;
+    const float s = b.meanFixed();
+    n->runAction(repeatForever(seq(scaleTo(kMorePulse, s * kMorePulseGrow), scaleTo(kMorePulse, s))));
+}
+
+// ---------------------------------------------------------------- layout
+// In the order of adding, all at z 0, in the fixed landscape basis.
+using kit::fixed;
+constexpr auto kScale = kit::fixedScale();
+constexpr kit::Row<View> kLayout[] = {
+  // member                     picture                  parent   z  place             scale                  seen              start       make
+    {KIT_MEMBER(Loading_Bg),    "Portrait_BG.png",       nullptr, 0, fixed(512, 384),  kScale},  // the window centre
+    {KIT_MEMBER(Progress_Back), "progress-back.png",     nullptr, 0, fixed(534, 299),  kScale},
+    {KIT_MEMBER(Progress_Bar),  "progress-up.png",       nullptr, 0, fixed(534, 299),  kScale,                kit::Seen::Shown, nullptr,    bar},
+    {KIT_MEMBER(Title_Sprite),  "Portrait_Tittle.png",   nullptr, 0, fixed(508, 493),  kit::fixedScale(0, 1), kit::Seen::Shown, titleFlips},
+    {KIT_MEMBER(More_Btn),      "More_Games_Button.png", nullptr, 0, fixed(500, -120), kScale,                kit::Seen::Shown, morePulses},  // below the window
+    {KIT_MEMBER(Play_Btn),      "play_button.png",       nullptr, 0, fixed(500, -200), kScale},
+};
+
 }  // namespace
-
-eng::Scene* lodingscreen::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (lodingscreen* layer = create()) scene->addChild(layer);
-    return scene;
-}
-
-eng::Vec2 lodingscreen::at(eng::Vec2 design) const {
-    return {Win_Size.width / kit::kDesignW * design.x, Win_Size.height / kit::kDesignH * design.y};
-}
 
 // ---------------------------------------------------------------- init
 bool lodingscreen::init() {
     if (!eng::Layer::init()) return false;
 
-    const kit::Basis basis = kit::Basis::read();
-    Win_Size = basis.win;
-    Scale_X = basis.Scale_X;
-    Scale_Y = basis.Scale_Y;
-    const eng::Vec2 full{Scale_X, Scale_Y};
+    basis_ = kit::Basis::read();
+    Win_Size = basis_.win;
+    Scale_X = basis_.Scale_X;
+    Scale_Y = basis_.Scale_Y;
 
-    Loading_Bg = kit::sprite(this, "Loading_Bg", kBgPicture, at(kCentre), full);
-    Progress_Back = kit::sprite(this, "Progress_Back", kBackPicture, at(kBarPlace), full);
-
-    Progress_Bar = eng::ProgressBar::create(eng::Sprite::create(kBarPicture));
-    Progress_Bar->setName("Progress_Bar");
-    Progress_Bar->setType(eng::ProgressType::Bar);
-    Progress_Bar->setMidpoint(kBarMidpoint);
-    Progress_Bar->setBarChangeRate(kBarChangeRate);
-    Progress_Bar->setPercentage(0);
-    Progress_Bar->setPosition(at(kBarPlace));
-    Progress_Bar->setScale(Scale_X, Scale_Y);
-    addChild(Progress_Bar);
-
-    // Zero width at first: the title opens from a vertical line, closes, opens again.
-    Title_Sprite = kit::sprite(this, "Title_Sprite", kTitlePicture, at(kTitlePlace), {0, Scale_Y});
-    More_Btn = kit::sprite(this, "More_Btn", kMorePicture, at(kMoreBelow), full);
-    Play_Btn = kit::sprite(this, "Play_Btn", kPlayPicture, at(kPlayBelow), full);
-
-    using namespace eng::act;
-    Title_Sprite->runAction(seq(delay(kTitleDelay),
-                                scaleTo(kTitleFlip, Scale_X, Scale_Y),
-                                scaleTo(kTitleFlip, 0, Scale_Y),
-                                scaleTo(kTitleFlip, Scale_X, Scale_Y),
-                                callFunc([this] { progressbar_fill_start(); })));
-
-    // The pulse runs from set-up on, also while the button waits below the window.
-    const float s = basis.meanFixed();
-    More_Btn->runAction(repeatForever(seq(scaleTo(kMorePulse, s * kMorePulseGrow), scaleTo(kMorePulse, s))));
+    kit::build<View>(*this, kLayout, basis_);
 
     registerTouchHandlers();
     return true;
@@ -111,8 +105,8 @@ void lodingscreen::progress_done(float) {
     }
     unschedule("progress_done");
     using namespace eng::act;
-    More_Btn->runAction(backOut(moveTo(kEntry, at(kMoreRest))));
-    Play_Btn->runAction(backOut(moveTo(kEntry, at(kPlayRest))));
+    More_Btn->runAction(backOut(moveTo(kEntry, basis_.place(kMoreRest))));
+    Play_Btn->runAction(backOut(moveTo(kEntry, basis_.place(kPlayRest))));
 }
 
 // ---------------------------------------------------------------- touch

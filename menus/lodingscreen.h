@@ -2,12 +2,10 @@
 // the play and more-games buttons slide in from below the window.
 #pragma once
 
-#include <engine/engine.h>
+#include "shell/Screen_Kit.h"
 
-class lodingscreen : public eng::Layer {
+class lodingscreen : public kit::Screen<lodingscreen> {
 public:
-    static eng::Scene* createScene();
-    static lodingscreen* create() { return eng::createWithInit<lodingscreen>(); }
     bool init() override;
 
     void progressbar_fill_start();  // end of the title sequence
@@ -25,5 +23,5 @@ public:
     eng::Sprite* More_Btn = nullptr;
 
 private:
-    eng::Vec2 at(eng::Vec2 design) const;  // fixed landscape basis
+    kit::Basis basis_;  // read once at set-up
 };

@@ -5,6 +5,10 @@
 // reference. The game never learns whether an ad was shown.
 #pragma once
 
+#include <engine/services.h>
+
+#include <vector>
+
 class AdBridge {
 public:
     static void Show_Banner_Top();
@@ -31,4 +35,6 @@ public:
 namespace bridge {
 constexpr const char* kAdSdkClass = "com/promora/promorasdk";
 const char* hostActivityClass();  // a build setting (HOST_ACTIVITY_CLASS)
+// Every static "()V" method the bridges call, for a platform that stands in for the Java side.
+const std::vector<eng::JavaMethod>& javaMethods();
 }  // namespace bridge

@@ -34,7 +34,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     eng::Director& director = eng::director();
     eng::View* view = director.getView();
     if (!view) {
-        view = eng::Engine::current().createView(kViewTitle);
+        view = eng::Engine::current().createView(kViewTitle, {kDesignWidth, kDesignHeight});
         director.setView(view);
     }
     director.setDisplayStats(false);

@@ -12,7 +12,8 @@
 //   endings         both freeze the run and grow the end panel
 //   touch           jump, more games, home, the panel's two buttons; every
 //                   touch end holds the layer's input for 1 s
-//   key, Open_Level
+//   key, Open_Level the back key (and home) open the pop-up, which lets the
+//                   jump button go; the fade to the level selection
 #include "skating/Skatting_PlayArea_View.h"
 
 #include "menus/Exit_PopUp_Ad_View.h"
@@ -24,49 +25,11 @@ namespace {
 
 using View = Skatting_PlayArea_View;
 
-// ---------------------------------------------------------------- layout
-// In the order of adding; every node at scale (sx, sy) but the panel, which
-// starts at 0. Positions are design units.
-enum class Row { Street, Picture, Counter, Panel };
-enum class Parent { Layer, Panel };
-enum class Start { Shown, Hidden, Skate_In, Blink_In };
-
-struct Place {
-    Row row;
-    eng::Sprite* View::*member;  // Picture rows only
-    const char* name;
-    const char* picture;
-    Parent parent;
-    int z;
-    eng::Vec2 pos;
-    Start start;
-};
-
 constexpr const char* kStreetPicture = "Sketing_Play Area_Backgrounds_ (%d).png";
 constexpr const char* kJumpUp = "Girl_Play_Area_Jump_ (1).png";
 constexpr const char* kJumpPressed = "Girl_Play_Area_Jump_ (2).png";
 constexpr const char* kLosePicture = "Game_Over.png";
 constexpr const char* kWinPicture = "You_Win.png";
-
-constexpr Place kLayout[] = {
-  // row           member                  name               picture                          parent         z  position     start
-    {Row::Street,  nullptr,                "Bg_Sprite",       kStreetPicture,                  Parent::Layer, 0, {},          Start::Shown},
-    {Row::Picture, &View::Girl,            "Girl",            "Skatiing_Girl.png",             Parent::Layer, 0, {-148, 307}, Start::Skate_In},
-    {Row::Picture, &View::Foot_Box,        "Foot_Box",        "Icon-29.png",                   Parent::Layer, 0, {150, 146},  Start::Hidden},
-    {Row::Picture, &View::Eye_Blink,       "Eye_Blink",       "Skatiing_Eye_Blink.png",        Parent::Layer, 0, {-148, 307}, Start::Blink_In},
-    {Row::Picture, &View::Girl_Space,      "Girl_Space",      "Girl_Play_Area_Space_ (1).png", Parent::Layer, 0, {-148, 307}, Start::Shown},
-    {Row::Picture, &View::Jump_Btn,        "Jump_Btn",        kJumpUp,                         Parent::Layer, 0, {852, 63},   Start::Shown},
-    {Row::Picture, &View::Count_Bg,        "Count_Bg",        "Point_Count.png",               Parent::Layer, 0, {512, 334},  Start::Shown},
-    {Row::Picture, &View::Home_Btn,        "Home_Btn",        "Level_Sc.png",                  Parent::Layer, 0, {70, 63},    Start::Shown},
-    {Row::Counter, nullptr,                "Coin_Label",      nullptr,                         Parent::Layer, 0, {930, 637},  Start::Shown},
-    {Row::Picture, &View::Black_Bg,        "Black_Bg",        "Black_Bg.png",                  Parent::Layer, 2, {512, 384},  Start::Hidden},
-    {Row::Panel,   nullptr,                "Panel_Layer",     nullptr,                         Parent::Layer, 2, {},          Start::Shown},
-    {Row::Picture, &View::Panel_Bg,        "Panel_Bg",        "Panel_Use.png",                 Parent::Panel, 0, {512, 384},  Start::Shown},
-    {Row::Picture, &View::Panel_Level_Btn, "Panel_Level_Btn", "Level_Sc.png",                  Parent::Panel, 0, {366, 194},  Start::Shown},
-    {Row::Picture, &View::Reset_Btn,       "Reset_Btn",       "Reset.png",                     Parent::Panel, 0, {652, 194},  Start::Shown},
-    {Row::Picture, &View::Result_Sprite,   "Result_Sprite",   kLosePicture,                    Parent::Panel, 0, {512, 370},  Start::Shown},
-    {Row::Picture, &View::More_Btn,        "More_Btn",        "More_Button_skate.png",         Parent::Layer, 0, {212, 62},   Start::Shown},
-};
 
 // The girl and her eyes skate in to here; the eyes blink 0.5 s in every 2.5 s.
 constexpr eng::Vec2 kGirlRest{148, 307};
@@ -136,13 +99,57 @@ void addEffect(eng::Node* layer, const kit::Basis& b, const char* file, eng::Vec
     layer->addChild(effect, 0);
 }
 
-}  // namespace
-
-eng::Scene* Skatting_PlayArea_View::createScene() {
-    eng::Scene* scene = eng::Scene::create();
-    if (Skatting_PlayArea_View* layer = create()) scene->addChild(layer);
-    return scene;
+// ---------------------------------------------------------------- start actions
+void skatesIn(View&, eng::Node* n, const kit::Basis& b) {
+    n->runAction(eng::act::moveTo(kSkateIn, b.design(kGirlRest.x, kGirlRest.y)));
 }
+void blinksIn(View&, eng::Node* n, const kit::Basis& b) {
+    using namespace eng::act;
+    n->runAction(spawn(moveTo(kBlinkIn, b.design(kGirlRest.x, kGirlRest.y)),
+                       repeatForever(seq(delay(kEyesOpen), show(), delay(kEyesShut), hide()))));
+}
+
+eng::Node* counter(const std::string&) {
+    eng::Label* l = eng::Label::createWithTTF(eng::format(kCountFormat, 0), kCountFont, kCountSize, {},
+                                              eng::TextHAlign::Left, eng::TextVAlign::Top);
+    l->setTextColor(kCountColour);
+    return l;
+}
+
+// ---------------------------------------------------------------- layout
+// In the order of adding; every node at scale (sx, sy) but the panel, which
+// starts at 0 and grows at an ending. Places are design units; the street's
+// pieces stand 1024 window units apart.
+using kit::after;
+using kit::design;
+constexpr kit::Place kStreetHome[kStreetPieces + 1] = {
+    {}, design(kStreetX, kStreetY), after(kStreetStep, 0), after(kStreetStep, 0), after(kStreetStep, 0),
+    after(kStreetStep, 0), after(kStreetStep, 0), after(kStreetStep, 0)};
+
+constexpr auto kScale = kit::designScale();
+constexpr auto kShown = kit::Seen::Shown, kHidden = kit::Seen::Hidden;
+constexpr auto kPanel = KIT_IN(Panel_Layer);
+constexpr kit::Row<View> kLayout[] = {
+  // member                       picture                          parent   z  place              scale                seen     start     make     count          places
+    {KIT_MEMBER(Bg_Sprite),       kStreetPicture,                  nullptr, 0, {},                kScale,              kShown,  nullptr,  nullptr, kStreetPieces, kStreetHome},
+    {KIT_MEMBER(Girl),            "Skatiing_Girl.png",             nullptr, 0, design(-148, 307), kScale,              kShown,  skatesIn},
+    {KIT_MEMBER(Foot_Box),        "Icon-29.png",                   nullptr, 0, design(150, 146),  kScale,              kHidden},
+    {KIT_MEMBER(Eye_Blink),       "Skatiing_Eye_Blink.png",        nullptr, 0, design(-148, 307), kScale,              kHidden, blinksIn},
+    {KIT_MEMBER(Girl_Space),      "Girl_Play_Area_Space_ (1).png", nullptr, 0, design(-148, 307), kScale},
+    {KIT_MEMBER(Jump_Btn),        kJumpUp,                         nullptr, 0, design(852, 63),   kScale},
+    {KIT_MEMBER(Count_Bg),        "Point_Count.png",               nullptr, 0, design(512, 334),  kScale},
+    {KIT_MEMBER(Home_Btn),        "Level_Sc.png",                  nullptr, 0, design(70, 63),    kScale},
+    {KIT_MEMBER(Coin_Label),      nullptr,                         nullptr, 0, design(930, 637),  kScale,              kShown,  nullptr,  counter},
+    {KIT_MEMBER(Black_Bg),        "Black_Bg.png",                  nullptr, 2, design(512, 384),  kScale,              kHidden},
+    {KIT_MEMBER(Panel_Layer),     nullptr,                         nullptr, 2, kit::window(0, 0), kit::designScale(0)},
+    {KIT_MEMBER(Panel_Bg),        "Panel_Use.png",                 kPanel,  0, design(512, 384),  kScale},
+    {KIT_MEMBER(Panel_Level_Btn), "Level_Sc.png",                  kPanel,  0, design(366, 194),  kScale},
+    {KIT_MEMBER(Reset_Btn),       "Reset.png",                     kPanel,  0, design(652, 194),  kScale},
+    {KIT_MEMBER(Result_Sprite),   kLosePicture,                    kPanel,  0, design(512, 370),  kScale},
+    {KIT_MEMBER(More_Btn),        "More_Button_skate.png",         nullptr, 0, design(212, 62),   kScale},
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------- init
 bool Skatting_PlayArea_View::init() {
@@ -156,52 +163,10 @@ bool Skatting_PlayArea_View::init() {
     Object_Tag = kObjectBase;
 
     const kit::Basis b = kit::Basis::read();
-    for (int i = 1; i <= kStreetPieces; ++i)
-        Bg_Pos[i] = {b.sx * kStreetX + static_cast<float>(i - 1) * kStreetStep, b.sy * kStreetY};
+    eng::Vec2 previous;
+    for (int i = 1; i <= kStreetPieces; ++i) previous = Bg_Pos[i] = b.place(kStreetHome[i], previous);
 
-    using namespace eng::act;
-    for (const Place& p : kLayout) {
-        eng::Node* parent = p.parent == Parent::Panel ? static_cast<eng::Node*>(Panel_Layer) : this;
-        const eng::Vec2 at = b.design(p.pos.x, p.pos.y);
-        switch (p.row) {
-        case Row::Street:
-            for (int i = 1; i <= kStreetPieces; ++i)
-                Bg_Sprite[i] = kit::sprite(parent, kit::indexed(p.name, i), eng::format(p.picture, i), Bg_Pos[i],
-                                           {b.sx, b.sy}, p.z);
-            break;
-        case Row::Counter:
-            Coin_Label = eng::Label::createWithTTF(eng::format(kCountFormat, Coin_Count), kCountFont, kCountSize, {},
-                                                   eng::TextHAlign::Left, eng::TextVAlign::Top);
-            Coin_Label->setName(p.name);
-            Coin_Label->setPosition(at);
-            Coin_Label->setScale(b.sx, b.sy);
-            Coin_Label->setTextColor(kCountColour);
-            parent->addChild(Coin_Label, p.z);
-            break;
-        case Row::Panel:
-            Panel_Layer = eng::Layer::create();
-            Panel_Layer->setName(p.name);
-            Panel_Layer->setScale(0);
-            parent->addChild(Panel_Layer, p.z);
-            break;
-        case Row::Picture: {
-            eng::Sprite* s = kit::sprite(parent, p.name, p.picture, at, {b.sx, b.sy}, p.z);
-            this->*p.member = s;
-            const eng::Vec2 rest = b.design(kGirlRest.x, kGirlRest.y);
-            switch (p.start) {
-            case Start::Shown: break;
-            case Start::Hidden: s->setVisible(false); break;
-            case Start::Skate_In: s->runAction(moveTo(kSkateIn, rest)); break;
-            case Start::Blink_In:
-                s->setVisible(false);
-                s->runAction(spawn(moveTo(kBlinkIn, rest),
-                                   repeatForever(seq(delay(kEyesOpen), show(), delay(kEyesShut), hide()))));
-                break;
-            }
-            break;
-        }
-        }
-    }
+    kit::build<View>(*this, kLayout, b);
 
     registerTouchHandlers();
 
@@ -328,7 +293,7 @@ void Skatting_PlayArea_View::Win() {
     for (const Firework& f : kFireworks) addEffect(this, b, f.file, f.at);
     for (const char* sound : kWinSounds) kit::sfx(sound);
     unscheduleAllCallbacks();
-    Result_Sprite->setTexture(kWinPicture);
+    Result_Sprite->setPicture(kWinPicture);
     Show_Panel();
 }
 
@@ -336,7 +301,7 @@ void Skatting_PlayArea_View::Lose() {
     resumeInput();
     kit::sfx(kLoseSound);
     unscheduleAllCallbacks();
-    Result_Sprite->setTexture(kLosePicture);
+    Result_Sprite->setPicture(kLosePicture);
     Show_Panel();
 }
 
@@ -356,7 +321,7 @@ bool Skatting_PlayArea_View::onTouchBegan(const eng::Touch& t) {
     const eng::Vec2 p = t.location;
     if (kit::touching(Jump_Btn, p)) {
         kit::sfx(kJumpSound);
-        Jump_Btn->setTexture(kJumpPressed);
+        Jump_Btn->setPicture(kJumpPressed);
         for (eng::Node* n : {static_cast<eng::Node*>(Girl), static_cast<eng::Node*>(Eye_Blink),
                              static_cast<eng::Node*>(Foot_Box)})
             n->runAction(eng::act::jumpBy(kJumpTime, {0, 0}, kJumpHeight, kJumps));
@@ -367,7 +332,7 @@ bool Skatting_PlayArea_View::onTouchBegan(const eng::Touch& t) {
     }
     if (kit::touching(Home_Btn, p)) {
         kit::sfx(kButtonSound);
-        eng::director().pushScene(Exit_PopUp_Ad_View::scene());
+        Open_Exit_PopUp();
     }
     if (Run_Ended && kit::touching(Panel_Level_Btn, p)) {
         kit::sfx(kButtonSound);
@@ -385,7 +350,7 @@ void Skatting_PlayArea_View::onTouchMoved(const eng::Touch&) {}
 // A jump lasts 1 s from its touch's beginning and the pause 1 s from its end,
 // so a new jump can only begin once the last one has landed.
 void Skatting_PlayArea_View::onTouchEnded(const eng::Touch&) {
-    Jump_Btn->setTexture(kJumpUp);
+    Jump_Btn->setPicture(kJumpUp);
     pauseInput();
     scheduleOnce(ENG_TIMER(Touch_Enable), kInputPause);
 }
@@ -393,7 +358,14 @@ void Skatting_PlayArea_View::onTouchEnded(const eng::Touch&) {
 void Skatting_PlayArea_View::Touch_Enable(float) { resumeInput(); }
 
 // ---------------------------------------------------------------- key, Open_Level
-void Skatting_PlayArea_View::onKeyReleased(eng::KeyCode) { eng::director().pushScene(Exit_PopUp_Ad_View::scene()); }
+void Skatting_PlayArea_View::onKeyReleased(eng::KeyCode) { Open_Exit_PopUp(); }
+
+// The pop-up covers the run: a touch still held on the jump button ends on the
+// pop-up and never here, so the button lets go of it now.
+void Skatting_PlayArea_View::Open_Exit_PopUp() {
+    Jump_Btn->setPicture(kJumpUp);
+    eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
+}
 
 void Skatting_PlayArea_View::Open_Level(float) {
     eng::director().replaceScene(eng::fadeTransition(kFade, Level_Screen::createScene()));

@@ -3,14 +3,12 @@
 // street, a win at 20 coins, a loss at the first hit, and an end panel.
 #pragma once
 
-#include <engine/engine.h>
+#include "shell/Screen_Kit.h"
 
 #include <vector>
 
-class Skatting_PlayArea_View : public eng::Layer {
+class Skatting_PlayArea_View : public kit::Screen<Skatting_PlayArea_View> {
 public:
-    static eng::Scene* createScene();
-    static Skatting_PlayArea_View* create() { return eng::createWithInit<Skatting_PlayArea_View>(); }
     bool init() override;
 
     // Timers, in the order the set-up starts them, then the one-shots.
@@ -68,4 +66,5 @@ private:
     void Win();
     void Lose();
     void Show_Panel();
+    void Open_Exit_PopUp();
 };

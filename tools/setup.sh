@@ -8,7 +8,10 @@ packages=(
   openjdk-17-jdk-headless
   xvfb xauth
   clang libclang-rt-14-dev
+  emscripten libstb-dev node-acorn chromium
 )
+# The page's test harness runs on Node.js with npm (a machine may bring its own).
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 if [ -f tools/assetgen/deps.txt ]; then
   while read -r p; do [ -n "$p" ] && packages+=("$p"); done < <(grep -v '^#' tools/assetgen/deps.txt)
 fi

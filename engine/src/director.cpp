@@ -62,6 +62,8 @@ void Director::shutdown() {
     }
     drainAutoreleasePool();
     timers_.clear();
+    timerIndex_.clear();
+    deadTimers_ = 0;
     listeners_.clear();
     actions_.clear();
     graveyard_.clear();
@@ -70,7 +72,7 @@ void Director::shutdown() {
 Size Director::getWinSize() const {
     if (view_ && view_->hasDesignResolution()) return view_->getDesignResolutionSize();
     if (view_) return view_->getFrameSize();
-    return {1024, 768};
+    return {};
 }
 
 // Scenes -------------------------------------------------------------------
@@ -87,6 +89,8 @@ void Director::replaceScene(Scene* s) {
 }
 void Director::pushScene(Scene* s) {
     if (!s) return;
+    // A second push before the first is made (two back keys, two timers) would stack two copies.
+    if (std::any_of(pending_.begin(), pending_.end(), [](const Pending& p) { return p.change == Change::Push; })) return;
     trace("scene", "push " + classOf(s));
     pending_.push_back({Change::Push, s});
 }
@@ -241,7 +245,9 @@ void Director::dispatchInput() {
     while (!input_.empty()) {
         const InputEvent ev = input_.front();
         input_.pop_front();
-        if (isTransitioning()) {  // input is held while scenes change
+        // While scenes change, and once a change is asked for, input is dropped: it
+        // was meant for a scene that is going (a second NO would pop the level too).
+        if (isTransitioning() || isChangePending()) {
             touchDown_ = false;
             claimed_.clear();
             continue;
@@ -354,9 +360,36 @@ size_t Director::liveListeners() const {
 
 // Timers -------------------------------------------------------------------
 Director::Timer* Director::findTimer(const Node* target, const std::string& key) {
-    for (Timer& t : timers_)
-        if (!t.dead && t.target == target && t.key == key) return &t;
-    return nullptr;
+    auto node = timerIndex_.find(target);
+    if (node == timerIndex_.end()) return nullptr;
+    auto it = node->second.find(key);
+    return it == node->second.end() ? nullptr : &timers_[it->second];
+}
+
+void Director::killTimer(Timer& t) {
+    t.dead = true;
+    --t.target->timerCount_;
+    ++deadTimers_;
+    auto node = timerIndex_.find(t.target);
+    node->second.erase(t.key);
+    if (node->second.empty()) timerIndex_.erase(node);
+}
+
+// Dead timers stay in their slots (skipped) until they are half of all, so that a
+// timer ending costs no shift of every later one; the index follows the moves.
+void Director::compactTimers() {
+    if (deadTimers_ * 2 <= timers_.size()) return;
+    size_t w = 0;
+    for (size_t r = 0; r < timers_.size(); ++r) {
+        if (timers_[r].dead) continue;
+        if (w != r) {
+            timers_[w] = std::move(timers_[r]);
+            timerIndex_[timers_[w].target][timers_[w].key] = w;
+        }
+        ++w;
+    }
+    timers_.resize(w);
+    deadTimers_ = 0;
 }
 
 void Director::schedule(Node* target, std::string key, TimerFn fn, float interval, unsigned repeat, float delay) {
@@ -372,24 +405,26 @@ void Director::schedule(Node* target, std::string key, TimerFn fn, float interva
         t->armedInPhase = inTimerPhase_;
         return;
     }
+    timerIndex_[target][key] = timers_.size();
     timers_.push_back({target, std::move(key), std::move(fn), std::max(0.0, double(interval)),
                        std::max(0.0, double(delay)), 0.0, repeat, 0, delay > 0, false, inTimerPhase_});
     ++target->timerCount_;
 }
 
 void Director::unschedule(Node* target, const std::string& key) {
-    if (Timer* t = findTimer(target, key)) {
-        t->dead = true;
-        --target->timerCount_;
-    }
+    if (Timer* t = findTimer(target, key)) killTimer(*t);
 }
 
 void Director::unscheduleAll(Node* target) {
-    for (Timer& t : timers_)
-        if (!t.dead && t.target == target) {
-            t.dead = true;
-            --target->timerCount_;
-        }
+    auto node = timerIndex_.find(target);
+    if (node == timerIndex_.end()) return;
+    for (const auto& [key, slot] : node->second) {
+        Timer& t = timers_[slot];
+        t.dead = true;
+        --t.target->timerCount_;
+        ++deadTimers_;
+    }
+    timerIndex_.erase(node);
 }
 
 bool Director::isScheduled(const Node* target, const std::string& key) const {
@@ -397,7 +432,7 @@ bool Director::isScheduled(const Node* target, const std::string& key) const {
 }
 
 size_t Director::liveTimers() const {
-    return static_cast<size_t>(std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.dead; }));
+    return timers_.size() - deadTimers_;
 }
 
 void Director::stepTimers(float dt) {
@@ -418,10 +453,7 @@ void Director::stepTimers(float dt) {
             t.elapsed = std::max(0.0, t.elapsed - due);
             ++t.fired;
             const bool last = t.repeat != kRepeatForever && t.fired > t.repeat;
-            if (last) {
-                t.dead = true;
-                --t.target->timerCount_;
-            }
+            if (last) killTimer(t);
             const bool everyFrame = !first && t.interval <= 0;
             TimerFn fn = t.fn;  // the call-back may re-arm or stop this very timer
             Ptr<Node> keep(t.target);
@@ -431,7 +463,7 @@ void Director::stepTimers(float dt) {
     }
     inTimerPhase_ = false;
     for (Timer& t : timers_) t.armedInPhase = false;
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }), timers_.end());
+    compactTimers();
 }
 
 // The frame ----------------------------------------------------------------

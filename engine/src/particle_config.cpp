@@ -4,12 +4,39 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace eng {
 
 namespace {
+
+// A floating-point number read as std::from_chars reads one. A standard library
+// without floating-point from_chars (libc++ 14, the page's) reads it with strtod,
+// which takes the same text except a leading space, a plus sign and hex.
+std::from_chars_result readDouble(const char* first, const char* last, double& value) {
+#if defined(__cpp_lib_to_chars)
+    return std::from_chars(first, last, value);
+#else
+    std::string text(first, last);
+    if (text.empty() || text[0] == ' ' || text[0] == '\t' || text[0] == '\n' || text[0] == '\r' || text[0] == '+')
+        return {first, std::errc::invalid_argument};
+    const size_t digits = text[0] == '-' ? 1 : 0;
+    if (text.size() > digits + 1 && text[digits] == '0' && (text[digits + 1] == 'x' || text[digits + 1] == 'X'))
+        text.resize(digits + 1);  // from_chars reads "0x1p3" as 0, stopping at the x
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) return {first, std::errc::invalid_argument};
+    const char* ptr = first + (end - text.c_str());
+    if (errno == ERANGE) return {ptr, std::errc::result_out_of_range};
+    value = v;
+    return {ptr, std::errc()};
+#endif
+}
 
 // ---------------------------------------------------------------- known keys
 enum Key : int {
@@ -435,7 +462,7 @@ private:
                 fail(line, shown + "'" + std::string(text) + "' is not an integer");
         }
         double value = 0;
-        const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        const auto r = readDouble(digits.data(), digits.data() + digits.size(), value);
         if (r.ec == std::errc::result_out_of_range)
             fail(line, shown + "'" + std::string(text) + "' is out of range");
         if (r.ec != std::errc() || r.ptr != digits.data() + digits.size())

@@ -41,9 +41,9 @@ Engine& Engine::current() { return *g_engine; }
 bool Engine::exists() { return g_engine != nullptr; }
 Director& Engine::director() { return *director_; }
 
-View* Engine::createView(const std::string& title) {
-    if (parts_.createView) return parts_.createView(title);
-    return make<View>(title, Size{1024, 768});
+View* Engine::createView(const std::string& title, Size design) {
+    if (parts_.createView) return parts_.createView(title, design);
+    return make<View>(title, design);
 }
 
 void Engine::emitTrace(const std::string& event, const std::string& args) {

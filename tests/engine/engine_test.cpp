@@ -19,6 +19,7 @@ protected:
     EngineTest() {
         headless::Options o;
         o.assetsRoot = "no-such-assets-folder";
+        o.javaMethods = {{"test/Host", "Ping"}};
         PlatformParts parts = headless::parts(o);
         parts.traceSink = [this](const std::string& line) { trace.push_back(line); };
         parts.errorSink = [](const std::string&) {};
@@ -396,7 +397,7 @@ TEST_F(EngineTest, ASceneReplacedFromItsOwnHandlerIsReleasedAfterTheFrame) {
     EXPECT_EQ(director().stackDepth(), 1u);
 }
 
-TEST_F(EngineTest, ATransitionBuildsTheNewSceneAtOnceAndHoldsInputWhileItPlays) {
+TEST_F(EngineTest, ATransitionBuildsTheNewSceneAtOnceAndDropsInputWhileItPlays) {
     Scene* next = Scene::create();
     Layer* l = Layer::create();
     next->addChild(l);
@@ -414,10 +415,62 @@ TEST_F(EngineTest, ATransitionBuildsTheNewSceneAtOnceAndHoldsInputWhileItPlays) 
     EXPECT_GT(ticks, 5);  // runs under the transition
     frames(50);
     EXPECT_FALSE(director().isTransitioning());
+    EXPECT_EQ(touches, 0) << "the touch during the transition is not delivered after it";
     director().queueTouchBegan({1, 1});
     director().queueTouchEnded({1, 1});
     frames(1);
     EXPECT_EQ(touches, 1);
+}
+
+TEST_F(EngineTest, OnceASceneChangeIsAskedForTheRestOfTheFramesInputGoesNowhere) {
+    int keys = 0, touches = 0;
+    Scene* next = Scene::create();
+    next->addChild(Layer::create());
+    KeyListener kl;
+    kl.released = [&](KeyCode) {
+        ++keys;
+        director().replaceScene(next);
+    };
+    director().addKeyListener(layer, kl);
+    TouchListener tl;
+    tl.began = [&](const Touch&) { return ++touches > 0; };
+    director().addTouchListener(layer, tl);
+    director().queueKeyReleased(KeyCode::Back);
+    director().queueKeyReleased(KeyCode::Back);
+    director().queueTouchBegan({1, 1});
+    director().queueTouchEnded({1, 1});
+    frames(1);
+    EXPECT_EQ(keys, 1);
+    EXPECT_EQ(touches, 0);
+    EXPECT_EQ(director().getRunningScene(), next);
+    // Input of the next frame reaches the new scene as ever.
+    int nextTouches = 0;
+    TouchListener nl;
+    nl.began = [&](const Touch&) { return ++nextTouches > 0; };
+    director().addTouchListener(next->childAt(0), nl);
+    director().queueTouchBegan({1, 1});
+    director().queueTouchEnded({1, 1});
+    frames(1);
+    EXPECT_EQ(nextTouches, 1);
+}
+
+TEST_F(EngineTest, APushWhileAPushIsPendingIsNotMadeTwice) {
+    auto popUp = [] {
+        Scene* s = Scene::create();
+        s->addChild(Layer::create());
+        return s;
+    };
+    // Two timers of one frame, each asking for the pop-up.
+    for (const char* key : {"first", "second"}) layer->scheduleOnce(key, [&](float) { director().pushScene(popUp()); }, 0.1f);
+    frames(7);
+    EXPECT_EQ(director().stackDepth(), 2u);
+    int pushes = 0;
+    for (const std::string& l : trace) pushes += l.find(" scene push ") != std::string::npos;
+    EXPECT_EQ(pushes, 1);
+    // Once made, the next push is a push again.
+    director().pushScene(popUp());
+    frames(1);
+    EXPECT_EQ(director().stackDepth(), 3u);
 }
 
 TEST_F(EngineTest, ReplacingTheWholeStackLeavesOneScene) {
@@ -508,7 +561,7 @@ TEST_F(WidgetTest, ATouchThatScrollsReachesTheButtonAsCancelled) {
     director().queueTouchEnded({300, 384});
     frames(1);
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), TouchEventType::Canceled);
+    EXPECT_EQ(events.back(), TouchEventType::Cancelled);
     EXPECT_EQ(std::count(events.begin(), events.end(), TouchEventType::Ended), 0);
     EXPECT_NEAR(view->getInnerContainer()->getPositionX(), -212, 0.01);
 }
@@ -519,7 +572,7 @@ TEST_F(WidgetTest, AReleaseOutsideTheButtonIsCancelled) {
     director().queueTouchEnded({512, 420});
     frames(1);
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), TouchEventType::Canceled);
+    EXPECT_EQ(events.back(), TouchEventType::Cancelled);
 }
 
 TEST_F(WidgetTest, AutoScrollGlidesToTheRightEndAndDraggingStaysInBounds) {
@@ -583,18 +636,37 @@ TEST_F(EngineTest, AMissingPictureIsAPlaceholderWithOneWarning) {
 }
 
 TEST_F(EngineTest, AFailedJniLookupLogsOneErrorAndReturnsNothing) {
-    JniMethodInfo info;
-    EXPECT_FALSE(Jni::getStaticMethodInfo(info, "no/such/Class", "Nothing", "()V"));
-    EXPECT_EQ(info.env, nullptr);
-    ASSERT_TRUE(Jni::getStaticMethodInfo(info, "com/promora/promorasdk", "Hide_Box", "()V"));
-    info.env->callStaticVoidMethod(info);
-    info.env->deleteLocalRef(info.classID);
+    // The headless Java side answers exactly the methods it was given, and only as "()V".
+    struct Case {
+        const char *cls, *method, *sig;
+        bool found;
+    };
+    const Case cases[] = {
+        {"no/such/Class", "Nothing", "()V", false},
+        {"test/Host", "Pong", "()V", false},
+        {"test/Host", "Ping", "(I)V", false},
+        {"test/Host", "Ping", "()V", true},
+    };
+    std::vector<std::string> want;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + "." + c.method + c.sig);
+        JniMethodInfo info;
+        ASSERT_EQ(Jni::getStaticMethodInfo(info, c.cls, c.method, c.sig), c.found);
+        const std::string name = std::string(c.cls) + " " + c.method;
+        if (!c.found) {
+            EXPECT_EQ(info.env, nullptr);
+            want.push_back("jni-missing " + name);
+            want.push_back("log E jni static method " + std::string(c.cls) + "." + c.method + " " + c.sig + " not found");
+            continue;
+        }
+        info.env->callStaticVoidMethod(info);
+        info.env->deleteLocalRef(info.classID);
+        want.push_back("jni " + name);
+    }
     std::vector<std::string> jni;
     for (const auto& l : trace)
         if (l.find(" jni") != std::string::npos || l.find(" log E") != std::string::npos) jni.push_back(l.substr(l.find(' ', l.find(' ') + 1) + 1));
-    EXPECT_EQ(jni, (std::vector<std::string>{"jni-missing no/such/Class Nothing",
-                                             "log E jni static method no/such/Class.Nothing ()V not found",
-                                             "jni com/promora/promorasdk Hide_Box"}));
+    EXPECT_EQ(jni, want);
 }
 
 TEST(Random, SeededSourceRepeats) {
@@ -623,6 +695,132 @@ TEST(Teardown, AnEngineLeavesNothingAlive) {
         for (int i = 0; i < 10; ++i) director().stepFrame();
     }
     EXPECT_EQ(Ref::liveCount(), before);
+}
+
+// ---------------------------------------------------------------- large trees and many timers
+TEST_F(EngineTest, ATreeDeeperThanTheStackIsActivatedSearchedPlacedDumpedAndFreed) {
+    constexpr int kDepth = 200000;
+    const long before = Ref::liveCount();
+    Node* top = Node::create();
+    Node* n = top;
+    for (int i = 1; i < kDepth; ++i) {
+        Node* c = Node::create();
+        c->setPosition(1, 0);
+        n->addChild(c);
+        n = c;
+    }
+    n->setName("bottom");
+    layer->addChild(top);  // the layer is running: the whole chain becomes active
+    EXPECT_TRUE(n->isActive());
+    EXPECT_EQ(scene->findByName("bottom"), n);
+    EXPECT_FLOAT_EQ(n->convertToWorldSpace({0, 0}).x, float(kDepth - 1));
+    std::vector<std::string> lines;
+    dumpTree(*top, lines);
+    ASSERT_EQ(lines.size(), size_t(kDepth));
+    EXPECT_EQ(lines.back().rfind("node " + std::to_string(kDepth - 1) + " bottom ", 0), 0u);
+    frames(2);
+    top->removeFromParent();
+    EXPECT_FALSE(n->isActive());
+    drainAutoreleasePool();
+    EXPECT_EQ(Ref::liveCount(), before);
+}
+
+TEST_F(EngineTest, ChildrenAddedInAnyZOrderDrawByZThenByOrderOfAdding) {
+    const std::vector<std::vector<int>> cases = {
+        {5, 4, 3, 2, 1, 0, -1},           // falling
+        {0, 0, 0, 1, 1, -1, -1, 0},       // ties keep the order of adding
+        {3, -2, 3, 0, -2, 7, 0, 3, -5},  // mixed
+    };
+    for (const auto& zs : cases) {
+        Node* parent = Node::create();
+        std::vector<std::pair<int, Node*>> want;
+        for (int z : zs) {
+            Node* c = Node::create();
+            parent->addChild(c, z);
+            want.push_back({z, c});
+        }
+        // Removing one and adding another keeps the order too.
+        parent->removeChild(want[1].second);
+        want.erase(want.begin() + 1);
+        Node* late = Node::create();
+        parent->addChild(late, zs[0]);
+        want.push_back({zs[0], late});
+        std::stable_sort(want.begin(), want.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        ASSERT_EQ(parent->childCount(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(parent->childAt(i), want[i].second) << "child " << i;
+    }
+}
+
+TEST_F(EngineTest, RemovingAllChildrenStopsAndFreesEveryOneOfThem) {
+    constexpr int kChildren = 5000;
+    const long before = Ref::liveCount();
+    Node* parent = Node::create();
+    layer->addChild(parent);
+    int fired = 0;
+    for (int i = 0; i < kChildren; ++i) {
+        Node* c = Node::create();
+        parent->addChild(c, kChildren - i);
+        c->runAction(act::moveBy(10, {100, 0}));
+        c->schedule("tick", [&](float) { ++fired; }, 0);
+        director().addKeyListener(c, {});
+    }
+    Ptr<Node> kept(parent->childAt(0));
+    frames(1);
+    EXPECT_EQ(fired, kChildren);
+    parent->removeAllChildren();
+    EXPECT_EQ(parent->childCount(), 0u);
+    EXPECT_EQ(kept->getParent(), nullptr);
+    EXPECT_FALSE(kept->isActive());
+    EXPECT_EQ(kept->numberOfRunningActions(), 0u);
+    frames(1);
+    EXPECT_EQ(fired, kChildren) << "no timer of a removed child fires";
+    EXPECT_EQ(director().liveTimers(), 0u);
+    EXPECT_EQ(director().liveActions(), 0u);
+    EXPECT_EQ(director().liveListeners(), 1u) << "only the child still held keeps its (inactive) listener";
+    kept.reset();
+    EXPECT_EQ(director().liveListeners(), 0u);
+    parent->removeFromParent();
+    drainAutoreleasePool();
+    EXPECT_EQ(Ref::liveCount(), before);
+}
+
+TEST_F(EngineTest, ManyTimersAreFoundByTheirKeyAsTheyComeAndGo) {
+    // 300 one-shots on one layer, due after 0.1 to 0.5 s; half of them end, then the rest are
+    // stopped, re-armed and asked for by key.
+    constexpr int kTimers = 300;
+    std::vector<std::pair<uint64_t, int>> fired;
+    auto arm = [&](int i, float delay) {
+        layer->scheduleOnce("t" + std::to_string(i), [&, i](float) { fired.push_back({director().frameCount(), i}); }, delay);
+    };
+    for (int i = 0; i < kTimers; ++i) arm(i, 0.1f * float(i % 5 + 1));
+    EXPECT_EQ(director().liveTimers(), size_t(kTimers));
+    frames(12);  // the 0.1 s and 0.2 s ones have fired
+    EXPECT_EQ(fired.size(), size_t(kTimers) * 2 / 5);
+    for (size_t k = 1; k < fired.size(); ++k) {
+        const bool inOrder = fired[k - 1].first < fired[k].first ||
+                             (fired[k - 1].first == fired[k].first && fired[k - 1].second < fired[k].second);
+        EXPECT_TRUE(inOrder) << "timers of one frame fire in the order started";
+    }
+    for (const auto& [frame, i] : fired) EXPECT_EQ(frame, uint64_t(6 * (i % 5 + 1))) << "t" << i;
+    EXPECT_FALSE(layer->isScheduled("t0"));
+    EXPECT_TRUE(layer->isScheduled("t2"));
+    fired.clear();
+    layer->unschedule("t2");               // due at 0.3 s: never fires
+    arm(3, 1.f);                           // due at 0.4 s: re-armed in its place, now 1 s from here
+    arm(0, 0.1f);                          // ended: a new one
+    EXPECT_EQ(director().liveTimers(), size_t(kTimers) * 3 / 5) << "one stopped, one re-armed, one new";
+    frames(60);
+    std::vector<int> fires(kTimers, 0);
+    for (const auto& [frame, i] : fired) ++fires[size_t(i)];
+    EXPECT_EQ(fires[0], 1);
+    EXPECT_EQ(fires[2], 0);
+    EXPECT_EQ(fires[3], 1);
+    EXPECT_EQ(fired.back(), (std::pair<uint64_t, int>{72, 3}));
+    for (int i = 4; i < kTimers; ++i) {
+        if (i % 5 < 2) continue;  // fired before
+        EXPECT_EQ(fires[size_t(i)], 1) << "t" << i;
+    }
+    EXPECT_EQ(director().liveTimers(), 0u);
 }
 
 TEST(Numbers, ShortestFormKeepingThreeDecimals) {

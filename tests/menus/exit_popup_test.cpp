@@ -72,7 +72,7 @@ protected:
 
     // What a level does on its home button or back key.
     void pushPopUp() {
-        eng::director().pushScene(Exit_PopUp_Ad_View::scene());
+        eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
         g.frames(1);
         ASSERT_EQ(g.screen(), "Exit_PopUp_Ad_View");
     }
@@ -112,7 +112,7 @@ TEST_F(ExitPopUp, LaysOutBackdropMessageAndThreeButtonsInOrder) {
         EXPECT_FLOAT_EQ(n->getScaleY(), 1);
         if (auto* s = dynamic_cast<const eng::Sprite*>(n)) {
             EXPECT_EQ(s->getName(), rows[i].name);
-            EXPECT_EQ(s->getTexture(), rows[i].picture);
+            EXPECT_EQ(s->getPicture(), rows[i].picture);
         }
     }
     auto* message = dynamic_cast<eng::Label*>(layer->childAt(1));
@@ -228,7 +228,7 @@ TEST(ExitPopUpRounds, StackStaysAtOneSceneAfterAnyNumberOfLevelAndYesRounds) {
         tapOn(g, g.node("Level_Btn_1"));
         g.wait(1.1);
         ASSERT_EQ(g.screen(), "Girl_Makeup_View");
-        eng::director().pushScene(Exit_PopUp_Ad_View::scene());
+        eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
         g.frames(1);
         ASSERT_EQ(eng::director().stackDepth(), 2u);
         tapOn(g, g.node("Yes_Btn"));

@@ -3,6 +3,8 @@
 // images compared against references with a stated tolerance.
 #pragma once
 
+#include "support/Temp_Dir.h"
+
 #include <engine/engine.h>
 #include <engine_sdl/desktop.h>
 #include <gtest/gtest.h>
@@ -33,24 +35,7 @@ inline std::ostream& operator<<(std::ostream& o, Rgb c) {
 }
 constexpr Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 
-// A folder of its own under the temporary directory, gone with the object.
-class TempDir {
-public:
-    TempDir() {
-        static int n = 0;
-        path_ = fs::temp_directory_path() / ("playday-platform-" + std::to_string(getpid()) + "-" + std::to_string(++n));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string str() const { return path_.string(); }
-    std::string operator/(const std::string& f) const { return (path_ / f).string(); }
-
-private:
-    fs::path path_;
-};
+using testkit::TempDir;
 
 // An opaque picture whose pixel (x, y) (from the top left) is colour(x, y).
 inline void writePicture(const std::string& path, int w, int h, const std::function<Rgb(int, int)>& colour) {
@@ -179,7 +164,11 @@ struct DrawingEngine {
         };
         p.errorSink = [](const std::string&) {};
         engine = std::make_unique<eng::Engine>(std::move(p));
+        eng::View* view = engine->createView("test", kDesign);
+        view->setDesignResolutionSize(kDesign.width, kDesign.height, eng::ResolutionPolicy::ShowAll);
+        eng::director().setView(view);
     }
+    static constexpr eng::Size kDesign{1024, 768};
     // The frame a player would see now, as the renderer writes it.
     Image shot(const std::string& dir) {
         const std::string file = dir + "/shot.png";

@@ -113,6 +113,7 @@ TEST(PictureStore, DecodesAheadTwoScreensOfPixelsAtMostAndWhatIsAskedForAtOnce) 
     const std::string bytes = fileBytes(dir / "screen.png");
     constexpr size_t kScreen = 1024u * 768u * 4u;
     sdl::PictureStore store;
+    store.setScreen({1024, 768});
     for (const char* key : {"p0", "p1", "p2", "p3"}) store.decodeLater(key, bytes);
     ASSERT_TRUE(eventually([&] { return store.decoding() == 0; }));
     EXPECT_EQ(store.bytesKept(), 2 * kScreen) << "two screens decoded ahead, the others wait as bytes";
@@ -236,7 +237,7 @@ TEST_F(WindowDrawing, AStreetScrollingByShowsEachPieceAsItComesInAndHoldsOnlyTho
         mostKept = std::max(mostKept, sdl::PictureStore::shared()->bytesKept());
     }
     EXPECT_LE(mostTextures, 5u) << "two in view, one coming, two going";
-    EXPECT_LE(mostKept, sdl::PictureStore::kAheadBytes);
+    EXPECT_LE(mostKept, sdl::PictureStore::shared()->aheadLimit());
     EXPECT_TRUE(engine.warnings.empty()) << engine.warnings.front();
 }
 

@@ -31,7 +31,7 @@ public:
 class TestApp : public Application {
 public:
     bool applicationDidFinishLaunching() override {
-        View* v = Engine::current().createView("My Game");
+        View* v = Engine::current().createView("My Game", {1024, 768});
         director().setView(v);
         v->setDesignResolutionSize(1024, 768, ResolutionPolicy::ShowAll);
         Scene* s = Scene::create();

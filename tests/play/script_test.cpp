@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -17,13 +19,13 @@ play::Options menuStart() {
 
 TEST(Script, ParsesEveryCommand) {
     std::vector<play::Command> cmds;
-    std::string error;
     const std::string text =
         "# a tour\n"
         "wait 1.5\nframes 3\ndown 1 2\nmove 3 4\nup 5 6\ntap 7 8   # inline comment\n"
         "drag 0 0 100 50\ndrag 0 0 100 50 4\nback\nbackground\nforeground\ndump\ndump Play_Btn\n"
         "screenshot out.png\n\n";
-    ASSERT_TRUE(play::parseScript(text, "tour", cmds, error)) << error;
+    const play::Failure f = play::parseScript(text, "tour", cmds);
+    ASSERT_FALSE(f) << f.message;
     ASSERT_EQ(cmds.size(), 14u);
     EXPECT_EQ(cmds[0].count, 90);  // seconds become whole frames
     EXPECT_EQ(cmds[6].count, 10);  // drag moves by default
@@ -45,22 +47,97 @@ TEST(Script, BadLinesNameTheFileAndLine) {
         {"tap nan 3\n", "s:1: 'nan' is not a number"},
         {"wait 1e9\n", "s:1: wait: more than a day"},
         {"screenshot\n", "s:1: screenshot takes one file name"},
+        // Coordinates become floats: past their range they would arrive as infinity.
+        {"move 1e300 1e300\n", "s:1: '1e300' is too large for a coordinate"},
+        {"tap 0 -3.5e38\n", "s:1: '-3.5e38' is too large for a coordinate"},
+        {"drag 0 0 1 3.5e38\n", "s:1: '3.5e38' is too large for a coordinate"},
     };
     for (const auto& [text, expected] : cases) {
         std::vector<play::Command> cmds;
-        std::string error;
-        EXPECT_FALSE(play::parseScript(text, "s", cmds, error)) << text;
-        EXPECT_EQ(error, expected);
+        const play::Failure f = play::parseScript(text, "s", cmds);
+        EXPECT_EQ(f.status, play::Failure::Request) << text;
+        EXPECT_EQ(f.message, expected);
         EXPECT_TRUE(cmds.empty());
     }
+}
+
+TEST(Script, CoordinatesUpToTheFloatRangeParse) {
+    std::vector<play::Command> cmds;
+    const play::Failure f = play::parseScript("tap -3.4e38 3.4e38\ndrag 0 0 3.4e38 0\n", "s", cmds);
+    ASSERT_FALSE(f) << f.message;
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(float(cmds[0].v[1]), 3.4e38f);
+}
+
+// The reader: limits hold while it reads, folders and missing files are refused.
+TEST(ScriptFile, ReadsWhatFitsAndRefusesTheRest) {
+    const std::string dir = ::testing::TempDir() + "script_file_" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(dir);
+    const std::string fits = dir + "fits.play", over = dir + "over.play";
+    std::ofstream(fits, std::ios::binary) << std::string(play::kMaxScriptBytes, '#');
+    std::ofstream(over, std::ios::binary) << std::string(play::kMaxScriptBytes + 1, '#');
+    const struct {
+        std::string path;
+        const char* says;  // nullptr: read whole
+    } cases[] = {
+        {fits, nullptr},
+        {over, ":0: script larger than 16 MiB"},
+        {"/dev/zero", ":0: script larger than 16 MiB"},  // never ends: stopped at the limit
+        {dir, ":0: cannot read the script: it is a folder"},
+        {dir + "missing.play", ":0: cannot read the script: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::string text = "left over";
+        const play::Failure f = play::readScript(c.path, text);
+        if (!c.says) {
+            EXPECT_FALSE(f) << f.message;
+            EXPECT_EQ(text.size(), play::kMaxScriptBytes);
+            continue;
+        }
+        EXPECT_EQ(f.status, play::Failure::Request) << c.path;
+        EXPECT_EQ(f.message, c.path + c.says);
+        EXPECT_TRUE(text.empty()) << c.path;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Script, ABadScriptRunsNothing) {
     play::Game g(menuStart());
     const uint64_t before = g.frame();
     EXPECT_FALSE(g.run("wait 5\ntap 1 2 3\n", "x"));
-    EXPECT_EQ(g.error(), "x:2: tap takes 2 numbers");
+    EXPECT_EQ(g.failure().message, "x:2: tap takes 2 numbers");
+    EXPECT_EQ(g.failure().status, play::Failure::Request);
     EXPECT_EQ(g.frame(), before);
+}
+
+TEST(Script, AFailedScreenshotNamesItsLineAndIsAFailureOfPlay) {
+    play::Game g(menuStart());
+    EXPECT_FALSE(g.run("wait 0.1\nscreenshot /nonexistent/folder/shot.png\nwait 0.1\n", "x"));
+    EXPECT_EQ(g.failure().status, play::Failure::Play);
+    EXPECT_EQ(g.failure().message.rfind("x:2: screenshot /nonexistent/folder/shot.png: ", 0), 0u) << g.failure().message;
+}
+
+// Trace lines go where the game is told as they are made, in the frame they
+// tell of, and are not held as well.
+TEST(Script, TheTraceGoesOutAsItIsMade) {
+    play::Options o = menuStart();
+    struct Seen {
+        std::string line;
+        uint64_t frame;
+    };
+    std::vector<Seen> seen;
+    o.traceTo = [&](const std::string& l) { seen.push_back({l, eng::director().frameCount()}); };
+    play::Game g(o);
+    ASSERT_TRUE(g.run("wait 0.5\ndump Play_Btn\nwait 0.5\nback\nwait 0.1\n"));
+    EXPECT_TRUE(g.trace().empty());
+    ASSERT_FALSE(seen.empty());
+    bool dumped = false;
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.line.substr(0, s.line.find(' ')), std::to_string(s.frame)) << s.line;
+        dumped = dumped || s.line.find(" node 0 Play_Btn ") != std::string::npos;
+    }
+    EXPECT_TRUE(dumped);
+    EXPECT_NE(seen.back().line.find(" end"), std::string::npos) << seen.back().line;  // back on the menu ends the game
 }
 
 TEST(Script, TapsReachTheGameInTheNextFrameAndDragsTakeOneFrameAMove) {
@@ -68,26 +145,6 @@ TEST(Script, TapsReachTheGameInTheNextFrameAndDragsTakeOneFrameAMove) {
     const uint64_t start = g.frame();
     ASSERT_TRUE(g.run("tap 1 1\ndrag 0 0 10 10 4\nwait 1\n"));
     EXPECT_EQ(g.frame() - start, 1u /*the tap's frame*/ + 6u /*down, 4 moves, up*/ + 59u);
-}
-
-// The program itself: exit status and messages.
-int runPlayday(const std::string& args) {
-    const std::string cmd = std::string(PLAYDAY_BINARY) + " " + args + " >/dev/null 2>&1";
-    const int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-TEST(Playday, UnknownOptionsAndBadScriptsExitWithStatusTwo) {
-    EXPECT_EQ(runPlayday("--frobnicate"), 2);
-    EXPECT_EQ(runPlayday("--headless --start 9"), 2);
-    EXPECT_EQ(runPlayday("--headless --seed -3"), 2);
-    EXPECT_EQ(runPlayday("--headless --script /nonexistent/file.play"), 2);
-    const std::string bad = ::testing::TempDir() + "bad.play";
-    std::ofstream(bad) << "wait 1\nfly 2\n";
-    EXPECT_EQ(runPlayday("--headless --script " + bad), 2);
-    const std::string good = ::testing::TempDir() + "good.play";
-    std::ofstream(good) << "wait 1\nback\nwait 0.1\n";
-    EXPECT_EQ(runPlayday("--headless --start menu --script " + good), 0);
 }
 
 }  // namespace

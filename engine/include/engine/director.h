@@ -2,12 +2,15 @@
 //
 // One frame, in this order:
 //   1. queued input (touch began/moved/ended, key released) goes to the running
-//      scene's listeners (none while a transition plays: input is held);
+//      scene's listeners; none while a transition plays, and once a handler has
+//      asked for a scene change the rest of the frame's input goes nowhere (two
+//      fingers or a fast double tap act once on the scene that is leaving);
 //   2. actions and per-frame updates step;
 //   3. timers fire, in the order they were started;
-//   4. pending scene changes take effect (a scene replaced or popped from inside
-//      its own handler is released here, never under its own feet);
-//   5. the platform draws; the autorelease pool drains.
+//   4. a playing transition advances; pending scene changes take effect (a scene
+//      replaced or popped from inside its own handler is released here, never
+//      under its own feet);
+//   5. the autorelease pool drains. The platform draws after the frame.
 // Frames are a fixed 1/60 s. Timer rules: a timer carries its remainder (a 0.1 s
 // timer fires 600 times in 60 s); asking again for a pending timer re-arms it in
 // its place without adding a second one; a repeating timer with a delay first
@@ -23,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -92,7 +96,7 @@ public:
     // Scenes ---------------------------------------------------------------
     void runWithScene(Scene* s);
     void replaceScene(Scene* s);          // a Transition plays before the swap
-    void pushScene(Scene* s);             // the covered scene is suspended
+    void pushScene(Scene* s);             // the covered scene is suspended; none while a push is pending
     void popScene();                      // the covered scene resumes as it stood
     void replaceWholeStack(Scene* s);     // the stack then holds only s
     void end();                           // the game ends after this frame
@@ -101,10 +105,12 @@ public:
     size_t stackDepth() const { return stack_.size(); }
     bool hasEnded() const { return ended_; }
     bool isTransitioning() const;
+    bool isChangePending() const { return !pending_.empty(); }  // asked for, taking effect at the frame's end
 
     // View and frame loop ----------------------------------------------------
     View* getView() const { return view_.get(); }
     void setView(View* v) { view_ = v; }
+    // The design size the game gave its view (else the view's frame); empty before there is a view.
     Size getWinSize() const;
     void setDisplayStats(bool on) { stats_ = on; }
     bool displayStats() const { return stats_; }
@@ -191,11 +197,15 @@ private:
     void activate(Scene* s, bool on);
     void compact();
     Timer* findTimer(const Node* target, const std::string& key);
+    void killTimer(Timer& t);
+    void compactTimers();
 
     Ptr<View> view_;
     std::vector<Ptr<Scene>> stack_;
     std::vector<Pending> pending_;
-    std::vector<Timer> timers_;
+    std::vector<Timer> timers_;  // in the order started; dead ones until compacted
+    std::unordered_map<const Node*, std::unordered_map<std::string, size_t>> timerIndex_;  // live ones' slots
+    size_t deadTimers_ = 0;
     std::vector<Listener> listeners_;
     ActionRunner actions_;
     std::vector<Node*> updated_;

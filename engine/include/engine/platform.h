@@ -48,7 +48,7 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     virtual void drawFrame(Director& d) = 0;
-    // Writes exactly the frame a player sees, 1024 x 768 PNG.
+    // Writes exactly the frame a player sees, a PNG of the design size.
     virtual bool screenshot(Director& d, const std::string& path, std::string& error) = 0;
 };
 
@@ -61,7 +61,8 @@ struct PlatformParts {
     std::unique_ptr<JniBackend> jni;
     std::unique_ptr<PictureDecoder> pictures;
     std::unique_ptr<Renderer> renderer;                 // may be empty (headless without drawing)
-    std::function<View*(const std::string& title)> createView;
+    // Opens the view the game asks for, sized for the game's design size.
+    std::function<View*(const std::string& title, Size design)> createView;
     std::string assetsRoot = "assets";
     std::function<void(const std::string& line)> traceSink;  // one trace line, without newline
     std::function<void(const std::string& text)> errorSink;  // stderr by default
@@ -77,7 +78,7 @@ public:
 
     Director& director();
     PlatformParts& parts() { return parts_; }
-    View* createView(const std::string& title);
+    View* createView(const std::string& title, Size design);
     SurfaceAttributes surfaceAttributes() const { return surface_; }
     void setSurfaceAttributes(SurfaceAttributes a) { surface_ = a; }
 

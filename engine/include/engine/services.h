@@ -64,6 +64,12 @@ public:
     virtual void deleteLocalRef(JniClassRef cls) = 0;
 };
 
+// A static Java method, by its class path ("org/example/Name") and name.
+struct JavaMethod {
+    std::string classPath, name;
+    bool operator==(const JavaMethod&) const = default;
+};
+
 class Jni {
 public:
     static bool getStaticMethodInfo(JniMethodInfo& out, const char* classPath, const char* method,

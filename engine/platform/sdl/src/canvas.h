@@ -1,6 +1,6 @@
 // canvas.h - drawing into memory: a surface, a software SDL_Renderer over it and
-// the scene drawer. The software renderer is one of these at 1024 x 768; tests
-// and benchmarks make others.
+// the scene drawer. The software renderer is one of these at the game's design
+// size; tests and benchmarks make others.
 #pragma once
 
 #include "draw.h"
@@ -33,6 +33,9 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneDrawer> drawer_;
 };
+
+// held, made (again) at the size the game designs for when it is not that size yet.
+Canvas& designCanvas(std::unique_ptr<Canvas>& held, const Director& d, const std::string& assetsRoot);
 
 // Writes the surface as an opaque RGB PNG.
 bool savePng(SDL_Surface* s, const std::string& path, std::string& error);

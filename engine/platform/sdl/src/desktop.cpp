@@ -28,8 +28,6 @@ namespace {
 constexpr double kStep = 1.0 / 60.0;
 constexpr double kClockJitter = 0.0005;  // a display's frame times wobble around 1/60 s by this much
 constexpr int kMaxCatchUp = 4;           // frames run at once after a stall, at most
-constexpr int kShotWidth = 1024, kShotHeight = 768;
-constexpr float kDesignWidth = 1024, kDesignHeight = 768;
 constexpr float kScreenShare = 0.9f;     // of the usable screen, at most, for a new window
 constexpr int kOwnMappingBytes = 1 << 20;  // blocks this large get their own mapping (see desktopParts)
 
@@ -52,7 +50,7 @@ struct Desktop {
         if (g_desktop == this) g_desktop = nullptr;
     }
 
-    View* openWindow(const std::string& title);
+    View* openWindow(const std::string& title, Size design);
     Size outputSize() const {
         int w = 0, h = 0;
         if (renderer) SDL_GetRendererOutputSize(renderer, &w, &h);
@@ -72,12 +70,12 @@ struct Desktop {
     InputMapper input;  // outlives a loop: a touch or a minimise goes on into the next
 };
 
-View* Desktop::openWindow(const std::string& title) {
+View* Desktop::openWindow(const std::string& title, Size design) {
     std::string why;
     if (!window && displayAvailable(why) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         video = true;
         // A window as large as the design, or 4:3 within most of a smaller screen.
-        int w = static_cast<int>(kDesignWidth), h = static_cast<int>(kDesignHeight);
+        int w = static_cast<int>(design.width), h = static_cast<int>(design.height);
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
             const float k = std::min({1.f, usable.w * kScreenShare / w, usable.h * kScreenShare / h});
@@ -95,6 +93,7 @@ View* Desktop::openWindow(const std::string& title) {
             SDL_RendererInfo info;
             vsync = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
             drawer = std::make_unique<SceneDrawer>(renderer, options.assetsRoot, true, false);
+            PictureStore::shared()->setScreen(design);
             drawer->warmUp();
         } else {
             why = std::string("cannot open a window: ") + SDL_GetError();
@@ -102,13 +101,13 @@ View* Desktop::openWindow(const std::string& title) {
     }
     if (!renderer) {
         warning("no-window " + why);
-        return make<View>(title, Size{kDesignWidth, kDesignHeight});
+        return make<View>(title, design);
     }
     SDL_SetWindowTitle(window, title.c_str());
     return make<View>(title, outputSize());
 }
 
-// Draws into the window; screenshots at 1024 x 768 through the same drawer.
+// Draws into the window; screenshots at the design size through the same drawer.
 class WindowRenderer : public Renderer {
 public:
     explicit WindowRenderer(std::shared_ptr<Desktop> d) : desk_(std::move(d)) {}
@@ -134,16 +133,17 @@ public:
         SDL_Renderer* r = desk_->renderer;
         if (!r || !SDL_RenderTargetSupported(r)) {
             // No window (yet), or one that cannot draw offscreen: the same drawing in memory.
-            if (!canvas_) canvas_ = std::make_unique<Canvas>(kShotWidth, kShotHeight, desk_->options.assetsRoot);
-            canvas_->draw(d);
-            return savePng(canvas_->surface(), path, error);
+            Canvas& canvas = designCanvas(canvas_, d, desk_->options.assetsRoot);
+            canvas.draw(d);
+            return savePng(canvas.surface(), path, error);
         }
-        SDL_Texture* target =
-            SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kShotWidth, kShotHeight);
-        SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, kShotWidth, kShotHeight, 32, SDL_PIXELFORMAT_ARGB8888));
+        const Size design = d.getWinSize();
+        const int w = static_cast<int>(design.width), h = static_cast<int>(design.height);
+        SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
         bool ok = target && shot && SDL_SetRenderTarget(r, target) == 0;
         if (ok) {
-            desk_->drawer->draw(d, showAll(d.getWinSize(), kShotWidth, kShotHeight));
+            desk_->drawer->draw(d, showAll(design, w, h));
             ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
             SDL_SetRenderTarget(r, nullptr);
         }
@@ -210,7 +210,7 @@ PlatformParts desktopParts(const DesktopOptions& o) {
     p.pictures = pictureDecoder();
     p.renderer = std::make_unique<WindowRenderer>(desk);
     p.assetsRoot = o.assetsRoot;
-    p.createView = [desk](const std::string& title) { return desk->openWindow(title); };
+    p.createView = [desk](const std::string& title, Size design) { return desk->openWindow(title, design); };
     return p;
 }
 

@@ -190,7 +190,10 @@ SceneDrawer::SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth, b
     : r_(r), smooth_(smooth), target_(r, copies), pictures_(assetsRoot), text_(assetsRoot),
       walker_(target_, pictures_, text_, {smooth, waitForPictures}) {}
 
-void SceneDrawer::draw(const Director& d, const SDL_Rect& vp) { walker_.draw(d, {vp.x, vp.y, vp.w, vp.h}); }
+void SceneDrawer::draw(const Director& d, const SDL_Rect& vp) {
+    PictureStore::shared()->setScreen(d.getWinSize());
+    walker_.draw(d, {vp.x, vp.y, vp.w, vp.h});
+}
 
 void SceneDrawer::warmUp() {
     const SDL_Rect clip{0, 0, 8, 8};

@@ -2,6 +2,7 @@
 
 #include "engine_sdl/desktop.h"
 
+#include <engine/director.h>
 #include <engine/platform.h>
 #include <engine/services.h>
 
@@ -131,8 +132,23 @@ size_t PictureStore::aheadBytes() const {
 
 // What is asked for always starts; what is decoded ahead while it fits (and always
 // one, however large, when nothing else is held).
-bool PictureStore::startable(const Entry& e, size_t ahead) {
-    return e.state == State::Queued && (e.wanted || ahead == 0 || ahead + e.expected <= kAheadBytes);
+void PictureStore::setScreen(Size design) {
+    const size_t limit = 2u * static_cast<size_t>(design.width) * static_cast<size_t>(design.height) * 4u;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (limit == aheadLimit_) return;
+        aheadLimit_ = limit;
+    }
+    queued_.notify_all();  // perhaps room for more now
+}
+
+size_t PictureStore::aheadLimit() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return aheadLimit_;
+}
+
+bool PictureStore::startable(const Entry& e, size_t ahead) const {
+    return e.state == State::Queued && (e.wanted || ahead == 0 || ahead + e.expected <= aheadLimit_);
 }
 
 bool PictureStore::nextJob(std::string& key) {
@@ -315,6 +331,7 @@ public:
         // A PNG tells its size in its header: the pixels can come later, off the game thread.
         if (int w = 0, h = 0; pngHeaderSize(bytes, w, h)) {
             size = {static_cast<float>(w), static_cast<float>(h)};
+            if (Engine::exists() && director().getView()) store_->setScreen(director().getWinSize());
             store_->decodeLater(key, bytes);
             return true;
         }

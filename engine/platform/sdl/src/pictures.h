@@ -55,7 +55,10 @@ public:
     // The process's store, alive while a decoder or a renderer holds it.
     static std::shared_ptr<PictureStore> shared();
     static std::string key(const std::string& root, const std::string& file) { return root + '\n' + file; }
-    static constexpr size_t kAheadBytes = 2u * 1024u * 768u * 4u;
+    // The screen the pictures are for (the game's design size): two of it, 4 bytes a
+    // pixel, is what may wait decoded ahead. Until it is known, one picture at a time.
+    void setScreen(Size design);
+    size_t aheadLimit() const;
 
     PictureStore() = default;
     ~PictureStore();  // waits for the decodes under way; those not started are dropped
@@ -99,7 +102,7 @@ private:
     void enqueue(const std::string& key, Entry e);
     void want(const std::string& key, Entry& e);
     size_t aheadBytes() const;  // decoded and not taken, or being decoded
-    static bool startable(const Entry& e, size_t ahead);
+    bool startable(const Entry& e, size_t ahead) const;
     bool nextJob(std::string& key);
     // The entry a key of ahead_ stands for while it is still to be decoded ahead
     // (null: taken, set aside or asked for since).
@@ -113,6 +116,7 @@ private:
     std::deque<std::string> wanted_, ahead_;  // keys in the order asked for; stale ones are skipped
     std::vector<std::thread> workers_;  // started with the first decode asked for
     bool stopping_ = false;
+    size_t aheadLimit_ = 0;
 };
 
 // Width and height from a PNG file's header, without decoding it; false when the

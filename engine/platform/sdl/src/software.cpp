@@ -7,10 +7,6 @@
 
 namespace eng::sdl {
 
-namespace {
-constexpr int kShotWidth = 1024, kShotHeight = 768;
-}
-
 Canvas::Canvas(int width, int height, const std::string& assetsRoot, bool copies)
     : surface_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_.get());
@@ -26,6 +22,14 @@ void Canvas::draw(const Director& d) {
     if (!renderer_) return;
     drawer_->draw(d, showAll(d.getWinSize(), surface_->w, surface_->h));
     SDL_RenderPresent(renderer_);
+}
+
+Canvas& designCanvas(std::unique_ptr<Canvas>& held, const Director& d, const std::string& assetsRoot) {
+    const Size design = d.getWinSize();
+    const int w = static_cast<int>(design.width), h = static_cast<int>(design.height);
+    if (!held || !held->surface() || held->surface()->w != w || held->surface()->h != h)
+        held = std::make_unique<Canvas>(w, h, assetsRoot);
+    return *held;
 }
 
 bool savePng(SDL_Surface* s, const std::string& path, std::string& error) {
@@ -46,19 +50,21 @@ namespace {
 
 class SoftwareRenderer : public Renderer {
 public:
-    explicit SoftwareRenderer(const std::string& root) : canvas_(kShotWidth, kShotHeight, root) {}
-    void drawFrame(Director& d) override { canvas_.draw(d); }
+    explicit SoftwareRenderer(std::string root) : root_(std::move(root)) {}
+    void drawFrame(Director& d) override { designCanvas(canvas_, d, root_).draw(d); }
     bool screenshot(Director& d, const std::string& path, std::string& error) override {
-        if (!canvas_.ok()) {
+        Canvas& canvas = designCanvas(canvas_, d, root_);
+        if (!canvas.ok()) {
             error = std::string("no software renderer: ") + SDL_GetError();
             return false;
         }
-        canvas_.draw(d);
-        return savePng(canvas_.surface(), path, error);
+        canvas.draw(d);
+        return savePng(canvas.surface(), path, error);
     }
 
 private:
-    Canvas canvas_;
+    std::string root_;
+    std::unique_ptr<Canvas> canvas_;
 };
 
 }  // namespace

@@ -266,7 +266,7 @@ private:
     // makes at most a full screen's worth of pixels of new textures (pictures and
     // texts) a frame, and always one, so that a new scene never costs one long frame.
     bool roomFor(long pixels) const;
-    static constexpr long kUploadPixelsPerFrame = 1024L * 768L;
+    long uploadPixelsPerFrame_ = 0;  // a full screen of the design
     long uploadedPixels_ = 0;
     Cache textures_;
     std::unordered_map<std::string, std::string> fonts_;  // label font -> the backend's font

@@ -6,7 +6,7 @@
 // - One drawing code path: the window's GPU renderer and the software renderer
 //   draw every node as textured triangles through the same code, so a screenshot
 //   taken headless is the frame a player sees in the window.
-// - The 1024 x 768 design area is shown whole (show-all): the window keeps its
+// - The game's design area is shown whole (show-all): the window keeps its
 //   shape, the borders are black, touches in the borders are not seen.
 // - Opacity is a node's own: a node's opacity applies to the node itself and
 //   not to its children (a fading parent leaves its children as they are).
@@ -88,7 +88,7 @@ struct LoopStats {
 LoopStats lastLoopStats();
 
 // ---------------------------------------------------------------- without a display
-// Draws into a 1024 x 768 surface in memory; screenshot() writes it as a PNG.
+// Draws into a surface of the game's design size in memory; screenshot() writes it as a PNG.
 // Pictures are read from assetsRoot.
 std::unique_ptr<Renderer> softwareRenderer(const std::string& assetsRoot);
 

@@ -1,4 +1,6 @@
-// Dress_Up_Level.cpp - the dress-up mechanism, in the order a level plays.
+// Dress_Up_Level_Impl.h - the dress-up mechanism, in the order a level plays.
+// A level's own file includes this once and instantiates the mechanism for
+// itself (template class dressup::Dress_Up_Level<View>;).
 //
 //   set-up          box ad, back key, scales, the layout table, slots, marks; the timers
 //   opening         tool_come, Sound_Tool_Come; GetFree_Checker polls the unlock flags
@@ -7,11 +9,10 @@
 //   paging          next_method / prev_method through the level's page turns
 //   apply           trail, flying copy or tool, then particle_complete and texture_change
 //   unlock          Get_Free_Video, and the category's flag set at once
+#pragma once
+
 #include "dressup/Dress_Up_Level.h"
 
-#include "dressup/Girl_DressUp_View.h"
-#include "dressup/Girl_Makeup_View.h"
-#include "dressup/Skatting_DressUP_View.h"
 #include "dressup/Unlock_Flags.h"
 #include "menus/Exit_PopUp_Ad_View.h"
 #include "shell/AdBridge.h"
@@ -21,60 +22,45 @@
 
 namespace dressup {
 
-namespace {
-
 // What the three levels share.
-constexpr Place kPanelWait = at(2000, 632);      // panel items before the first switch
-constexpr Place kGather = hidden(938, 376);      // every item and mark leaves here on a switch
-constexpr Place kCopyStart = at(258, 479);       // the flying copies wait here at scale 0
-constexpr float kButtonSlide = 0.2f;             // a category button's move in
-constexpr float kToolCome = 1.3f;
-constexpr float kToolSoundEvery = 0.21f, kToolSoundFrom = 1.2f;
-constexpr float kCheckEvery = 0.1f;              // GetFree_Checker
-constexpr float kSwitchPause = 0.5f;             // input held after a category switch
-constexpr float kGatherTime = 0.1f;
-constexpr float kToolChangeAfter = 0.1f;
-constexpr float kArrive = 0.5f, kSlideIn = 0.5f; // page 1 arrives after 0.5 s, over 0.5 s; buttons slide 0.5 s
-constexpr float kEaseRate = 1;
-constexpr float kPagingAfter = 0.1f;             // next_method / prev_method after the touch
-constexpr float kTrailTime = 1;
-constexpr float kToolStep = 0.5f;                // each step of a tool's path, and its growth
-constexpr float kShrink = 0.01f;
+inline constexpr Place kPanelWait = fixed(2000, 632);      // panel items before the first switch
+inline constexpr Place kGather = hidden(938, 376);      // every item and mark leaves here on a switch
+inline constexpr Place kCopyStart = fixed(258, 479);       // the flying copies wait here at scale 0
+inline constexpr float kButtonSlide = 0.2f;             // a category button's move in
+inline constexpr float kToolCome = 1.3f;
+inline constexpr float kToolSoundEvery = 0.21f, kToolSoundFrom = 1.2f;
+inline constexpr float kCheckEvery = 0.1f;              // GetFree_Checker
+inline constexpr float kSwitchPause = 0.5f;             // input held after a category switch
+inline constexpr float kGatherTime = 0.1f;
+inline constexpr float kToolChangeAfter = 0.1f;
+inline constexpr float kArrive = 0.5f, kSlideIn = 0.5f; // page 1 arrives after 0.5 s, over 0.5 s; buttons slide 0.5 s
+inline constexpr float kEaseRate = 1;
+inline constexpr float kPagingAfter = 0.1f;             // next_method / prev_method after the touch
+inline constexpr float kTrailTime = 1;
+inline constexpr float kToolStep = 0.5f;                // each step of a tool's path, and its growth
+inline constexpr float kShrink = 0.01f;
 
-constexpr const char* kButtonSound = "button_press.mp3";
-constexpr const char* kWhoosh = "whoosh.mp3";
-constexpr const char* kBackToPlace = "item_back_to_place.mp3";
-constexpr const char* kLanded = "item1.mp3";
-constexpr const char* kLockPicture = "video-ad-btn.png";
-constexpr const char* kTrail = "doneParticles.plist";
-constexpr const char* kBurst = "puzzleExplosion.plist";
+inline constexpr const char* kButtonSound = "button_press.mp3";
+inline constexpr const char* kWhoosh = "whoosh.mp3";
+inline constexpr const char* kBackToPlace = "item_back_to_place.mp3";
+inline constexpr const char* kLanded = "item1.mp3";
+inline constexpr const char* kLockPicture = "video-ad-btn.png";
+inline constexpr const char* kTrail = "doneParticles.plist";
+inline constexpr const char* kBurst = "puzzleExplosion.plist";
 
-eng::ActionPtr easedMove(float time, eng::Vec2 to) { return eng::act::easeIn(eng::act::moveTo(time, to), kEaseRate); }
+inline eng::ActionPtr easedMove(float time, eng::Vec2 to) { return eng::act::easeIn(eng::act::moveTo(time, to), kEaseRate); }
 
 // Moves on one node add up, so an item still on its way when the next switch
 // or page turn comes would land off its new place (a category switched 0.6 s
 // after another leaves the old items at the panel's edge). A new move of an
 // item, a mark, a flying copy or a paging arrow therefore starts from where
 // the node stands.
-void restart(eng::Node* n, eng::ActionPtr move) {
+inline void restart(eng::Node* n, eng::ActionPtr move) {
     n->stopAllActions();
     n->runAction(std::move(move));
 }
 
-}  // namespace
-
 // ============================================================== set-up
-template <class View>
-eng::Vec2 Dress_Up_Level<View>::place(Place p) const {
-    switch (p.form) {
-    case Form::Fixed: return basis_.fixed(p.x, p.y);
-    case Form::Hidden: return basis_.hidden(p.x, p.y);
-    case Form::Design: return basis_.design(p.x, p.y);
-    case Form::Window: break;
-    }
-    return {p.x, p.y};
-}
-
 template <class View>
 bool Dress_Up_Level<View>::set_up_scene() {
     if (!eng::Layer::init()) return false;
@@ -89,7 +75,7 @@ bool Dress_Up_Level<View>::set_up_scene() {
     Scale_Y = basis_.Scale_Y;
     Page_Num = 1;
 
-    for (const Layout_Row<View>& row : L.layout) build(row);
+    kit::build<View>(self(), L.layout, basis_);
 
     for (size_t k = 0; k < L.slots.size() && k < kMaxSlots; ++k) Slot_Pos[k + 1] = place(L.slots[k]);
     if (L.lockSlotBase > 0)
@@ -98,69 +84,57 @@ bool Dress_Up_Level<View>::set_up_scene() {
     return true;
 }
 
-// One row of the layout table; group rows create their nodes n outer, categories inner.
+// ---- the group rows
 template <class View>
-void Dress_Up_Level<View>::build(const Layout_Row<View>& row) {
+void Dress_Up_Level<View>::Category_Buttons(View& v, const kit::Basis& b) {
     using namespace eng::act;
     const Level<View>& L = View::level();
-    const eng::Vec2 fixedScale{Scale_X, Scale_Y};
-    auto add = [this](const std::string& name, const std::string& picture, eng::Vec2 pos, eng::Vec2 scale) {
-        return kit::sprite(this, name, picture, pos, scale);
-    };
+    for (int c = 1; c <= categories() && c <= static_cast<int>(L.buttons.size()); ++c) {
+        const Button_Slide& s = L.buttons[c - 1];
+        v.Category_Btn[c] = kit::sprite(&v, kit::indexed("Category_Btn", c), eng::format(L.buttonPicture, c),
+                                        b.place(s.start), b.scale(kit::fixedScale()));
+        v.Category_Btn[c]->runAction(seq(delay(s.delay), moveTo(kButtonSlide, b.place(s.target))));
+    }
+}
 
-    switch (row.kind) {
-    case Row::Sprite: {
-        const eng::Vec2 scale = row.scale == Scaling::Design ? eng::Vec2{basis_.sx, basis_.sy}
-                                : row.scale == Scaling::Zero ? eng::Vec2{Scale_X * 0, Scale_Y * 0}
-                                                             : fixedScale;
-        eng::Sprite* s = add(row.name, row.picture, place(row.pos), scale);
-        self().*row.member = s;
-        if (row.start.kind == Start::Slide) {
-            s->runAction(seq(delay(row.start.delay), moveTo(row.start.time, place(row.start.to))));
-        } else if (row.start.kind == Start::Blink) {
-            s->setVisible(false);
-            s->runAction(repeatForever(seq(delay(row.start.delay), show(), delay(row.start.time), hide())));
-        }
-        break;
+template <class View>
+void Dress_Up_Level<View>::Panel_Items(View& v, const kit::Basis& b) {
+    for (int n = 1; n <= kItems; ++n)
+        for (const Category<View>& cat : View::level().categories)
+            (v.*cat.panel)[n] = kit::sprite(&v, kit::indexed(cat.panelName, n), eng::format(cat.panelPicture, n),
+                                            b.place(kPanelWait), b.scale(kit::fixedScale()));
+}
+
+// Marks that go on slots are placed there once the slots are known.
+template <class View>
+void Dress_Up_Level<View>::Lock_Marks(View& v, const kit::Basis& b) {
+    const Level<View>& L = View::level();
+    for (int j = 1; j <= kMarks; ++j)
+        for (const Category<View>& cat : L.categories)
+            (v.*cat.lock)[j] = kit::sprite(&v, kit::indexed(cat.lockName, j), kLockPicture,
+                                           L.lockSlotBase > 0 ? eng::Vec2{} : b.place(L.lockWait),
+                                           b.scale(kit::fixedScale()));
+}
+
+template <class View>
+void Dress_Up_Level<View>::Bursts(View& v, const kit::Basis& b) {
+    for (int i = 1; i <= kBursts; ++i) {
+        eng::ParticleSystem* p = eng::ParticleSystem::create(kBurst);
+        p->setName(kit::indexed("Blast_Particle", i));
+        p->setScale(b.Scale_X, b.Scale_Y);
+        p->setVisible(false);
+        v.addChild(p);
+        v.Blast_Particle[i] = p;
     }
-    case Row::Category_Buttons:
-        for (int c = 1; c <= categories() && c <= static_cast<int>(L.buttons.size()); ++c) {
-            const Button_Slide& b = L.buttons[c - 1];
-            Category_Btn[c] = add(kit::indexed("Category_Btn", c), eng::format(L.buttonPicture, c), place(b.start),
-                                  fixedScale);
-            Category_Btn[c]->runAction(seq(delay(b.delay), moveTo(kButtonSlide, place(b.target))));
-        }
-        break;
-    case Row::Panel_Items:
-        for (int n = 1; n <= kItems; ++n)
-            for (const Category<View>& cat : L.categories)
-                (self().*cat.panel)[n] = add(kit::indexed(cat.panelName, n), eng::format(cat.panelPicture, n),
-                                             place(kPanelWait), fixedScale);
-        break;
-    case Row::Lock_Marks:
-        // Marks that go on slots are placed there once the slots are known.
-        for (int j = 1; j <= kMarks; ++j)
-            for (const Category<View>& cat : L.categories)
-                (self().*cat.lock)[j] = add(kit::indexed(cat.lockName, j), kLockPicture,
-                                            L.lockSlotBase > 0 ? eng::Vec2{} : place(L.lockWait), fixedScale);
-        break;
-    case Row::Bursts:
-        for (int i = 1; i <= kBursts; ++i) {
-            eng::ParticleSystem* p = eng::ParticleSystem::create(kBurst);
-            p->setName(kit::indexed("Blast_Particle", i));
-            p->setScale(Scale_X, Scale_Y);
-            p->setVisible(false);
-            addChild(p);
-            Blast_Particle[i] = p;
-        }
-        break;
-    case Row::Flying_Copies:
-        for (const Apply<View>& a : L.apply)
-            if (a.copy)
-                self().*a.copy = add(a.copyName, eng::format(a.copyPicture, 1), place(kCopyStart),
-                                     {Scale_X * 0, Scale_Y * 0});
-        break;
-    }
+}
+
+// The copies wait invisible, at scale 0.
+template <class View>
+void Dress_Up_Level<View>::Flying_Copies(View& v, const kit::Basis& b) {
+    for (const Category<View>& cat : View::level().categories)
+        if (cat.copy)
+            v.*cat.copy = kit::sprite(&v, cat.copyName, eng::format(cat.copyPicture, 1), b.place(kCopyStart),
+                                      b.scale(kit::fixedScale(0)));
 }
 
 template <class View>
@@ -204,7 +178,7 @@ bool Dress_Up_Level<View>::onTouchBegan(const eng::Touch& t) {
         case Test::Home:
             if (kit::touching(Home_Btn, p)) {
                 kit::sfx(kButtonSound);
-                eng::director().pushScene(Exit_PopUp_Ad_View::scene());
+                eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
             }
             break;
         case Test::Categories:
@@ -234,7 +208,7 @@ bool Dress_Up_Level<View>::onTouchBegan(const eng::Touch& t) {
 // Any key release (the back key on a phone): the exit pop-up, without a sound.
 template <class View>
 void Dress_Up_Level<View>::onKeyReleased(eng::KeyCode) {
-    eng::director().pushScene(Exit_PopUp_Ad_View::scene());
+    eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
 }
 
 // ============================================================== category switch
@@ -289,6 +263,7 @@ void Dress_Up_Level<View>::next_method(float) {
     if (!chosen()) return;
     move_button(Down_Btn, P.downOnNext);
     turn_page(P.next, Page_Num);
+    if (Page_Num == P.pages) move_button(Down_Btn, P.downOnLast);
 }
 
 template <class View>
@@ -299,6 +274,7 @@ void Dress_Up_Level<View>::prev_method(float) {
     --Page_Num;
     if (!chosen()) return;
     turn_page(P.prev, Page_Num);
+    if (Page_Num == 1) move_button(Up_Btn, P.upOnFirst);
 }
 
 // The moves that bring `page` into view; a page without a turn moves nothing.
@@ -311,7 +287,6 @@ void Dress_Up_Level<View>::turn_page(std::span<const Page_Turn> turns, int page)
             for (int n = r.first; r.first > 0 && n <= r.last; ++n) page_move(panel(c, n), r.delay, r.slot + n - r.first, 0);
         for (const Mark_Move& m : t.marks)
             if (m.mark > 0) page_move(lock(c, m.mark), m.delay, m.slot, m.then);
-        move_button(t.btn == Paging_Btn::Up ? Up_Btn : Down_Btn, t.also);
     }
 }
 
@@ -364,51 +339,50 @@ template <class View>
 void Dress_Up_Level<View>::apply_item(int c, int n) {
     using namespace eng::act;
     const Category<View>& cat = View::level().categories[c - 1];
-    const Apply<View>& a = View::level().apply[c - 1];
     const eng::Vec2 from = panel(c, n)->getPosition();
 
     self().*cat.num = n;
     pauseInput();
-    kit::sfx(a.sound);
+    kit::sfx(cat.sound);
 
     eng::ParticleSystem* trail = eng::ParticleSystem::create(kTrail);
     trail->setPosition(from);
     trail->setScale(Scale_X, Scale_Y);
     addChild(trail);
-    trail->runAction(moveTo(kTrailTime, place(a.trail)));
+    trail->runAction(moveTo(kTrailTime, place(cat.trail)));
 
-    if (a.copy) {
-        eng::Sprite* copy = self().*a.copy;
+    if (cat.copy) {
+        eng::Sprite* copy = self().*cat.copy;
         const float size = basis_.meanFixed();
         copy->stopAllActions();  // a tool may still be leaving from the last application
         copy->setPosition(from);
-        copy->setTexture(eng::format(a.copyPicture, n));
-        if (a.path.empty()) {
-            copy->runAction(spawn(scaleTo(a.T, size), moveTo(a.T, place(a.target))));
-            copy->runAction(seq(delay(a.T), scaleTo(kShrink, 0)));
+        copy->setPicture(eng::format(cat.copyPicture, n));
+        if (cat.path.empty()) {
+            copy->runAction(spawn(scaleTo(cat.T, size), moveTo(cat.T, place(cat.target))));
+            copy->runAction(seq(delay(cat.T), scaleTo(kShrink, 0)));
         } else {
             std::vector<eng::ActionPtr> path;
-            for (const Place& p : a.path) path.push_back(moveTo(kToolStep, place(p)));
+            for (const Place& p : cat.path) path.push_back(moveTo(kToolStep, place(p)));
             copy->runAction(sequence(std::move(path)));
             copy->runAction(scaleTo(kToolStep, size));
-            copy->runAction(seq(delay(a.vanish), scaleTo(kShrink, 0)));
+            copy->runAction(seq(delay(cat.vanish), scaleTo(kShrink, 0)));
         }
     }
 
-    scheduleOnce(ENG_TIMER(particle_complete), a.T);
-    scheduleOnce(ENG_TIMER(texture_change), a.T);
+    scheduleOnce(ENG_TIMER(particle_complete), cat.T);
+    scheduleOnce(ENG_TIMER(texture_change), cat.T);
 }
 
 // Acts on the category chosen when it runs.
 template <class View>
 void Dress_Up_Level<View>::particle_complete(float) {
     if (!chosen()) return;
-    const Apply<View>& a = View::level().apply[Category_Num - 1];
-    if (a.burst < 1 || a.burst > kBursts) return;
-    eng::ParticleSystem* b = Blast_Particle[a.burst];
+    const Category<View>& cat = View::level().categories[Category_Num - 1];
+    if (cat.burst < 1 || cat.burst > kBursts) return;
+    eng::ParticleSystem* b = Blast_Particle[cat.burst];
     b->setVisible(true);
     b->resetSystem();
-    b->setPosition(a.burstAtWorn ? (self().*a.burstAtWorn)->getPosition() : place(a.burstAt));
+    b->setPosition(cat.burstAtWorn ? (self().*cat.burstAtWorn)->getPosition() : place(cat.burstAt));
 }
 
 // Acts on the category chosen when it runs.
@@ -425,8 +399,8 @@ void Dress_Up_Level<View>::texture_change(float) {
     if (!chosen()) return;
     const Category<View>& cat = View::level().categories[Category_Num - 1];
     const int n = self().*cat.num;
-    (self().*cat.worn)->setTexture(eng::format(cat.wornPicture, n));
-    if (cat.worn2) (self().*cat.worn2)->setTexture(eng::format(cat.worn2Picture, n));
+    (self().*cat.worn)->setPicture(eng::format(cat.wornPicture, n));
+    if (cat.worn2) (self().*cat.worn2)->setPicture(eng::format(cat.worn2Picture, n));
 }
 
 template <class View>
@@ -446,9 +420,5 @@ template <class View>
 void Dress_Up_Level<View>::Get_Free_Video() {
     VideoBridge::Show_Video();
 }
-
-template class Dress_Up_Level<Girl_DressUp_View>;
-template class Dress_Up_Level<Girl_Makeup_View>;
-template class Dress_Up_Level<Skatting_DressUP_View>;
 
 }  // namespace dressup

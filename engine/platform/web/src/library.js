@@ -1,0 +1,193 @@
+// The JavaScript half of the web platform: what WebAssembly cannot reach by
+// itself. The page (index.html) owns window.playday; everything here writes into
+// it or into the browser's audio, and the C++ half calls these by name.
+mergeInto(LibraryManager.library, {
+  // ------------------------------------------------------------ the page's record
+  pw_trace: function (line) {
+    window.playday.trace.push(UTF8ToString(line));
+  },
+  // A line that says what is wrong: into the trace and the console.
+  pw_error: function (text) {
+    var s = UTF8ToString(text);
+    window.playday.trace.push(s);
+    console.error(s);
+  },
+  pw_warn: function (text) {
+    console.warn(UTF8ToString(text));
+  },
+  pw_ended: function () {
+    window.playday.ended = true;
+  },
+  pw_first_frame: function () {
+    if (window.playday.firstFrameMs === undefined) window.playday.firstFrameMs = performance.now();
+  },
+  pw_now: function () {
+    return performance.now();
+  },
+
+  // ------------------------------------------------------------ the canvas
+  // Sizes the canvas's pixels to what it covers on the screen, device pixels
+  // included, and tells that size.
+  pw_canvas_fit: function (w, h) {
+    var c = Module.canvas;
+    var r = window.devicePixelRatio || 1;
+    var cw = Math.max(1, Math.round(c.clientWidth * r)), ch = Math.max(1, Math.round(c.clientHeight * r));
+    if (c.width !== cw) c.width = cw;
+    if (c.height !== ch) c.height = ch;
+    HEAP32[w >> 2] = cw;
+    HEAP32[h >> 2] = ch;
+  },
+  // Where a point of the page (CSS pixels from the viewport's top left) falls in
+  // the canvas's pixels.
+  pw_canvas_point: function (cx, cy, x, y) {
+    var c = Module.canvas, b = c.getBoundingClientRect();
+    HEAPF32[x >> 2] = b.width > 0 ? (cx - b.left) * c.width / b.width : 0;
+    HEAPF32[y >> 2] = b.height > 0 ? (cy - b.top) * c.height / b.height : 0;
+  },
+
+  // ------------------------------------------------------------ pictures
+  // Top-down RGBA rows of w x h as a PNG data URL.
+  pw_png_data_url: function (pixels, w, h) {
+    var canvas = document.createElement('canvas');
+    canvas.width = w;
+    canvas.height = h;
+    var ctx = canvas.getContext('2d');
+    var img = ctx.createImageData(w, h);
+    img.data.set(HEAPU8.subarray(pixels, pixels + w * h * 4));
+    ctx.putImageData(img, 0, 0);
+    var url = canvas.toDataURL('image/png');
+    var n = lengthBytesUTF8(url) + 1, out = _malloc(n);
+    stringToUTF8(url, out, n);
+    return out;
+  },
+  pw_keep_shot: function (name, url) {
+    window.playday.shots[UTF8ToString(name)] = UTF8ToString(url);
+  },
+
+  // ------------------------------------------------------------ audio
+  // One AudioContext, made at the first sound; browsers start it only after a
+  // touch or a key, so the page resumes it then (playday.unlockAudio).
+  $PW_AUDIO: {
+    ctx: null, music: null, musicGain: null, musicKey: 0, musicLoop: false, volume: 1,
+    buffers: {}, decoding: {}, effects: {}, nextId: 0,
+    context: function () {
+      if (!this.ctx) {
+        var C = window.AudioContext || window.webkitAudioContext;
+        if (!C) return null;
+        this.ctx = new C();
+        this.musicGain = this.ctx.createGain();
+        this.musicGain.gain.value = this.volume;
+        this.musicGain.connect(this.ctx.destination);
+        var self = this;
+        window.playday.unlockAudio = function () { if (self.ctx.state !== 'running') self.ctx.resume(); };
+      }
+      return this.ctx;
+    },
+    // The decoded sound of key, then fn(buffer); null when it does not decode.
+    withBuffer: function (key, fn) {
+      var b = this.buffers[key];
+      if (b !== undefined) { fn(b); return; }
+      var waiting = this.decoding[key];
+      if (waiting) { waiting.push(fn); return; }
+      fn(null);
+    },
+    startMusic: function () {
+      var self = this, key = this.musicKey, loop = this.musicLoop;
+      if (this.music) { try { this.music.stop(); } catch (e) {} this.music = null; }
+      this.withBuffer(key, function (b) {
+        if (!b || self.musicKey !== key) return;
+        var s = self.ctx.createBufferSource();
+        s.buffer = b;
+        s.loop = loop;
+        s.connect(self.musicGain);
+        s.start();
+        self.music = s;
+      });
+    },
+  },
+  pw_audio_load__deps: ['$PW_AUDIO'],
+  pw_audio_load: function (key, bytes, n, name) {
+    var ctx = PW_AUDIO.context();
+    if (!ctx) return;
+    var file = UTF8ToString(name);
+    var copy = HEAPU8.slice(bytes, bytes + n).buffer;
+    PW_AUDIO.decoding[key] = [];
+    var done = function (b) {
+      PW_AUDIO.buffers[key] = b;
+      var waiting = PW_AUDIO.decoding[key];
+      delete PW_AUDIO.decoding[key];
+      waiting.forEach(function (fn) { fn(b); });
+    };
+    ctx.decodeAudioData(copy).then(done, function (e) {
+      console.warn('bad-asset "' + file + '" ' + (e && e.message ? e.message : 'cannot decode the sound'));
+      done(null);
+    });
+  },
+  pw_music_play__deps: ['$PW_AUDIO'],
+  pw_music_play: function (key, loop) {
+    if (!PW_AUDIO.context()) return;
+    PW_AUDIO.musicKey = key;
+    PW_AUDIO.musicLoop = !!loop;
+    PW_AUDIO.startMusic();
+  },
+  pw_music_volume__deps: ['$PW_AUDIO'],
+  pw_music_volume: function (v) {
+    PW_AUDIO.volume = v;
+    if (PW_AUDIO.musicGain) PW_AUDIO.musicGain.gain.value = v;
+  },
+  pw_effect_play__deps: ['$PW_AUDIO'],
+  pw_effect_play: function (key, loop, pitch, pan, gain) {
+    var ctx = PW_AUDIO.context();
+    var id = ++PW_AUDIO.nextId;
+    if (!ctx) return id;
+    PW_AUDIO.withBuffer(key, function (b) {
+      if (!b) return;
+      var s = ctx.createBufferSource();
+      s.buffer = b;
+      s.loop = !!loop;
+      s.playbackRate.value = pitch > 0 ? pitch : 1;
+      var g = ctx.createGain();
+      g.gain.value = gain;
+      var out = g;
+      if (pan !== 0 && ctx.createStereoPanner) {
+        var p = ctx.createStereoPanner();
+        p.pan.value = pan;
+        g.connect(p);
+        out = p;
+      }
+      s.connect(g);
+      out.connect(ctx.destination);
+      PW_AUDIO.effects[id] = s;
+      s.onended = function () { delete PW_AUDIO.effects[id]; };
+      s.start();
+    });
+    return id;
+  },
+  pw_effects_stop__deps: ['$PW_AUDIO'],
+  pw_effects_stop: function () {
+    var all = PW_AUDIO.effects;
+    PW_AUDIO.effects = {};
+    Object.keys(all).forEach(function (id) { try { all[id].stop(); } catch (e) {} });
+  },
+
+  // ------------------------------------------------------------ the app's Java side
+  // An embedding page may give window.playday.host: functions named as the Java
+  // static methods (Show_Banner_Top, Show_Video, ...).
+  pw_host_given: function () {
+    var h = window.playday && window.playday.host;
+    return h && typeof h === 'object' ? 1 : 0;
+  },
+  pw_host_has: function (name) {
+    var h = window.playday.host;
+    return h && typeof h[UTF8ToString(name)] === 'function' ? 1 : 0;
+  },
+  pw_host_call: function (name) {
+    var m = UTF8ToString(name);
+    try {
+      window.playday.host[m]();
+    } catch (e) {
+      // A throwing method is the host's affair, as a Java exception is: logged, then the game goes on.
+      console.warn('host method ' + m + ' threw: ' + e);
+    }
+  },
+});

@@ -1,0 +1,29 @@
+// page.h - the JavaScript half's functions (library.js), as the C++ half calls them.
+#pragma once
+
+#include <cstddef>
+
+extern "C" {
+void pw_trace(const char* line);
+void pw_error(const char* text);
+void pw_warn(const char* text);
+void pw_ended();
+void pw_first_frame();
+double pw_now();
+
+void pw_canvas_fit(int* w, int* h);
+void pw_canvas_point(double clientX, double clientY, float* x, float* y);
+
+char* pw_png_data_url(const unsigned char* rgba, int w, int h);  // malloc'd; the caller frees it
+void pw_keep_shot(const char* name, const char* url);
+
+void pw_audio_load(int key, const char* bytes, size_t n, const char* name);
+void pw_music_play(int key, int loop);
+void pw_music_volume(float v);
+unsigned pw_effect_play(int key, int loop, float pitch, float pan, float gain);
+void pw_effects_stop();
+
+int pw_host_given();
+int pw_host_has(const char* method);
+void pw_host_call(const char* method);
+}

@@ -1,0 +1,104 @@
+#include "pictures.h"
+
+#include <engine/services.h>
+
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include <cstring>
+
+namespace eng::web {
+
+bool pngHeaderSize(const std::string& b, int& w, int& h) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (b.size() < 24 || b.compare(0, 8, reinterpret_cast<const char*>(kSignature), 8) != 0 ||
+        b.compare(12, 4, "IHDR") != 0)
+        return false;
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
+               (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+    };
+    const uint32_t pw = be32(16), ph = be32(20);
+    if (pw == 0 || ph == 0 || pw > uint32_t(kMaxPictureSide) || ph > uint32_t(kMaxPictureSide)) return false;
+    w = static_cast<int>(pw);
+    h = static_cast<int>(ph);
+    return true;
+}
+
+bool decodePicture(const std::string& bytes, Pixels& out, std::string& error) {
+    int w = 0, h = 0, channels = 0;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int n = static_cast<int>(bytes.size());
+    if (!stbi_info_from_memory(data, n, &w, &h, &channels)) {
+        error = std::string("not a picture: ") + stbi_failure_reason();
+        return false;
+    }
+    if (w > kMaxPictureSide || h > kMaxPictureSide) {
+        error = "larger than " + std::to_string(kMaxPictureSide) + " on a side";
+        return false;
+    }
+    stbi_uc* px = stbi_load_from_memory(data, n, &w, &h, &channels, 4);
+    if (!px) {
+        error = std::string("corrupt picture data: ") + stbi_failure_reason();
+        return false;
+    }
+    out.w = w;
+    out.h = h;
+    out.rgba.assign(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(px);
+    return true;
+}
+
+void PictureStore::keep(const std::string& file, std::string bytes) { bytes_[file] = std::move(bytes); }
+
+bool PictureStore::take(const std::string& file, Pixels& out, std::string& error) {
+    auto it = bytes_.find(file);
+    if (it == bytes_.end()) {
+        std::string bytes;
+        if (!assets().readFile(file, bytes)) {
+            error = "cannot read the file";
+            return false;
+        }
+        it = bytes_.emplace(file, std::move(bytes)).first;
+    }
+    return decodePicture(it->second, out, error);
+}
+
+size_t PictureStore::bytesKept() const {
+    size_t n = 0;
+    for (const auto& [file, b] : bytes_) n += b.size();
+    return n;
+}
+
+namespace {
+
+class Decoder : public PictureDecoder {
+public:
+    explicit Decoder(std::shared_ptr<PictureStore> s) : store_(std::move(s)) {}
+    bool decode(const std::string& file, const std::string& bytes, Size& size, std::string& error) override {
+        int w = 0, h = 0;
+        if (!pngHeaderSize(bytes, w, h)) {
+            Pixels px;
+            if (!decodePicture(bytes, px, error)) return false;
+            w = px.w;
+            h = px.h;
+        }
+        size = {static_cast<float>(w), static_cast<float>(h)};
+        store_->keep(file, bytes);
+        return true;
+    }
+
+private:
+    std::shared_ptr<PictureStore> store_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureDecoder> pictureDecoder(std::shared_ptr<PictureStore> store) {
+    return std::make_unique<Decoder>(std::move(store));
+}
+
+}  // namespace eng::web

@@ -1,0 +1,313 @@
+// The page: its backends (audio, JNI, pictures, view), its input and its frame loop.
+#include "engine_web/web.h"
+
+#include "page.h"
+#include "pictures.h"
+#include "webgl.h"
+
+#include <engine/application.h>
+#include <engine/director.h>
+#include <engine/services.h>
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+namespace eng::web {
+
+namespace {
+
+constexpr double kStepMs = 1000.0 / 60.0;
+constexpr double kJitterMs = 0.5;     // a display's frame times wobble around 1/60 s by this much
+constexpr int kMaxCatchUp = 4;        // steps run at once after a stall, at most
+constexpr double kFastBudgetMs = 30;  // fast: steps per animation frame for about this long
+
+// ---------------------------------------------------------------- audio
+// Each file is read through the engine's assets once (a missing one is the one
+// missing-asset warning) and handed to the browser to decode.
+class WebAudio : public AudioBackend {
+public:
+    void playMusic(const std::string& path, bool loop) override {
+        if (const int k = key(path)) pw_music_play(k, loop ? 1 : 0);
+    }
+    void setMusicVolume(float v) override { pw_music_volume(std::clamp(v, 0.f, 1.f)); }
+    unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override {
+        const int k = key(path);
+        return k ? pw_effect_play(k, loop ? 1 : 0, pitch, std::clamp(pan, -1.f, 1.f), std::max(gain, 0.f)) : 0;
+    }
+    void stopAllEffects() override { pw_effects_stop(); }
+
+private:
+    int key(const std::string& path) {
+        auto [it, fresh] = keys_.try_emplace(path, 0);
+        if (!fresh) return it->second;
+        const std::string& root = assets().root();
+        if (path.size() <= root.size() + 1 || path.compare(0, root.size() + 1, root + "/") != 0) return 0;
+        const std::string file = path.substr(root.size() + 1);
+        std::string bytes;
+        if (!assets().readFile(file, bytes)) return 0;
+        it->second = ++next_;
+        pw_audio_load(it->second, bytes.data(), bytes.size(), file.c_str());
+        return it->second;
+    }
+    std::unordered_map<std::string, int> keys_;  // path -> key given to the page; 0: unreadable
+    int next_ = 0;
+};
+
+// ---------------------------------------------------------------- JNI
+// The embedding page's functions, named as the Java static methods.
+class HostJni : public JniBackend, public JniEnv {
+public:
+    bool findStaticMethod(const std::string&, const std::string& method, const std::string& sig,
+                          JniMethodInfo& out) override {
+        if (sig != "()V" || !pw_host_has(method.c_str())) return false;
+        out.classID = this;
+        out.methodID = this;
+        out.backendEnv = this;
+        return true;
+    }
+    void callStaticVoidMethod(const JniMethodInfo& m) override { pw_host_call(m.methodName.c_str()); }
+    void deleteLocalRef(JniClassRef) override {}
+};
+
+// ---------------------------------------------------------------- the page
+struct Page {
+    std::shared_ptr<PictureStore> pictures = std::make_shared<PictureStore>();
+    std::unique_ptr<WebGL> gl;  // null without WebGL
+    View* view = nullptr;       // the engine's; it outlives every frame of the loop
+    std::string assetsRoot;
+
+    Size fit() {
+        int w = 0, h = 0;
+        pw_canvas_fit(&w, &h);
+        const Size s{static_cast<float>(w), static_cast<float>(h)};
+        if (view && !(view->getFrameSize() == s)) view->setFrameSize(s);
+        return s;
+    }
+};
+Page g_page;
+
+class PageRenderer : public Renderer {
+public:
+    void drawFrame(Director& d) override {
+        g_page.fit();
+        if (g_page.gl) g_page.gl->drawToCanvas(d);
+    }
+    bool screenshot(Director& d, const std::string& path, std::string& error) override {
+        std::string url = g_page.gl ? g_page.gl->screenshot(d) : std::string();
+        if (url.empty()) {
+            error = "no WebGL to draw the frame with";
+            return false;
+        }
+        pw_keep_shot(path.c_str(), url.c_str());
+        return true;
+    }
+};
+
+// ---------------------------------------------------------------- input
+// The first finger (or the mouse) down is the touch until it lifts; a drag that
+// leaves the design area goes on along its edge.
+class Touch {
+public:
+    void began(long id, double cx, double cy) {
+        if (down_) return;
+        Vec2 design;
+        if (!toDesign(cx, cy, false, design)) return;  // in the borders
+        down_ = true;
+        id_ = id;
+        last_ = design;
+        director().queueTouchBegan(design);
+    }
+    void moved(long id, double cx, double cy) {
+        if (!down_ || id != id_) return;
+        Vec2 design;
+        toDesign(cx, cy, true, design);
+        if (design == last_) return;
+        last_ = design;
+        director().queueTouchMoved(design);
+    }
+    void ended(long id, double cx, double cy) {
+        if (!down_ || id != id_) return;
+        down_ = false;
+        toDesign(cx, cy, true, last_);
+        director().queueTouchEnded(last_);
+    }
+    void lost() {  // the page hidden with a finger down: it must not stay down
+        if (!down_) return;
+        down_ = false;
+        director().queueTouchEnded(last_);
+    }
+
+private:
+    static bool toDesign(double cx, double cy, bool clamp, Vec2& design) {
+        if (!g_page.view) return false;
+        g_page.fit();
+        Vec2 p;
+        pw_canvas_point(cx, cy, &p.x, &p.y);
+        if (clamp) {
+            const Rect vp = g_page.view->viewport();
+            p = {std::clamp(p.x, vp.minX(), vp.maxX()), std::clamp(p.y, vp.minY(), vp.maxY())};
+        }
+        return g_page.view->windowToDesign(p, design);
+    }
+    bool down_ = false;
+    long id_ = 0;
+    Vec2 last_;
+};
+Touch g_touch;
+constexpr long kMouse = -1;
+bool g_hidden = false;
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) g_touch.began(t.identifier, t.clientX, t.clientY);
+        else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) g_touch.moved(t.identifier, t.clientX, t.clientY);
+        else g_touch.ended(t.identifier, t.clientX, t.clientY);
+    }
+    return EM_TRUE;  // no scrolling or zooming of the page, and no mouse events made up after it
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) g_touch.began(kMouse, e->clientX, e->clientY);
+    else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) g_touch.moved(kMouse, e->clientX, e->clientY);
+    else g_touch.ended(kMouse, e->clientX, e->clientY);
+    return EM_TRUE;
+}
+
+EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*) {
+    if (std::strcmp(e->key, "Escape") != 0) return EM_FALSE;
+    director().queueKeyReleased(KeyCode::Back);
+    return EM_TRUE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    Application* app = Application::instance();
+    if (e->hidden && !g_hidden) {
+        g_hidden = true;
+        g_touch.lost();
+        if (app) app->applicationDidEnterBackground();
+    } else if (!e->hidden && g_hidden) {
+        g_hidden = false;
+        if (app) app->applicationWillEnterForeground();
+    }
+    return EM_FALSE;
+}
+
+void listen() {
+    static bool listening = false;
+    if (listening) return;
+    listening = true;
+    const char* canvas = "#canvas";
+    emscripten_set_touchstart_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_mousedown_callback(canvas, nullptr, EM_TRUE, onMouse);
+    // Moves and releases outside the canvas still belong to a press that began on it.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+}
+
+// ---------------------------------------------------------------- the loop
+struct Loop {
+    std::function<bool()> beforeFrame;
+    std::function<void()> onEnd;
+    LoopOptions options;
+    double last = -1, owed = kStepMs;  // the first frame at once
+    bool drawnOnce = false;
+};
+
+void finish(Loop* loop) {
+    Renderer* r = Engine::exists() ? Engine::current().parts().renderer.get() : nullptr;
+    if (r) r->drawFrame(director());
+    if (loop->onEnd) loop->onEnd();
+    delete loop;
+}
+
+// One animation frame: the steps owed since the last, then one drawing.
+EM_BOOL animationFrame(double now, void* user) {
+    auto* loop = static_cast<Loop*>(user);
+    if (!Engine::exists()) {
+        delete loop;
+        return EM_FALSE;
+    }
+    Director& d = director();
+    const double start = pw_now();
+    int steps = 0;
+    if (loop->options.fast) {
+        do {
+            if (!loop->beforeFrame()) {
+                finish(loop);
+                return EM_FALSE;
+            }
+            d.stepFrame();
+            ++steps;
+        } while (pw_now() - start < kFastBudgetMs);
+    } else {
+        double elapsed = loop->last < 0 ? 0 : now - loop->last;
+        loop->last = now;
+        if (std::fabs(elapsed - kStepMs) < kJitterMs) elapsed = kStepMs;
+        loop->owed = std::min(loop->owed + elapsed, kMaxCatchUp * kStepMs);
+        // Fixed steps: on a faster display some frames wait for the next step, on a slower one a frame runs two.
+        while (loop->owed >= kStepMs - 1e-6) {
+            loop->owed -= kStepMs;
+            if (!loop->beforeFrame()) {
+                finish(loop);
+                return EM_FALSE;
+            }
+            d.stepFrame();
+            ++steps;
+        }
+    }
+    if (steps > 0 || !loop->drawnOnce) {
+        if (Renderer* r = Engine::current().parts().renderer.get()) r->drawFrame(d);
+        if (!loop->drawnOnce) pw_first_frame();
+        loop->drawnOnce = true;
+    }
+    return EM_TRUE;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- public
+void install(PlatformParts& parts, const WebOptions& o) {
+    g_page.assetsRoot = o.assetsRoot;
+    parts.assetsRoot = o.assetsRoot;
+    parts.audio = std::make_unique<WebAudio>();
+    if (pw_host_given()) parts.jni = std::make_unique<HostJni>();
+    parts.pictures = pictureDecoder(g_page.pictures);
+    if (!g_page.gl) g_page.gl = WebGL::open("#canvas", g_page.pictures, o.assetsRoot);
+    parts.renderer = std::make_unique<PageRenderer>();
+    parts.createView = [](const std::string& title, Size design) {
+        g_page.view = make<View>(title, design);
+        g_page.fit();
+        return g_page.view;
+    };
+    listen();
+}
+
+void publishTrace(const std::string& line) { pw_trace(line.c_str()); }
+void publishError(const std::string& text) { pw_error(text.c_str()); }
+void publishEnded() { pw_ended(); }
+
+void runPageLoop(std::function<bool()> beforeFrame, std::function<void()> onEnd, LoopOptions o) {
+    auto* loop = new Loop{std::move(beforeFrame), std::move(onEnd), o};
+    emscripten_request_animation_frame_loop(animationFrame, loop);
+}
+
+std::string screenshotDataUrl() {
+    if (!g_page.gl || !Engine::exists()) return {};
+    return g_page.gl->screenshot(director());
+}
+
+}  // namespace eng::web

@@ -1,0 +1,103 @@
+// The program itself, run as a process: what it refuses, the exit status it
+// ends with and what it says; and the trace file it writes as it plays.
+#include "Playday_Process.h"
+
+#include "app/Game_Runner.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+namespace {
+
+using playtest::playday;
+using playtest::Ran;
+using playtest::readAll;
+using playtest::testDir;
+namespace fs = std::filesystem;
+
+using PlaydayTest = playtest::PlaydayFiles;
+
+TEST_F(PlaydayTest, RefusesWhatCannotBeDoneWithStatusTwoBeforeAnythingPlays) {
+    const struct {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"--frobnicate", "unknown option '--frobnicate'"},
+        {"--headless --start 9", "unknown screen '9' for --start"},
+        {"--headless --seed -3", "--seed takes a whole number"},
+        {"--headless --script " + at("missing.play"), "missing.play:0: cannot read the script: No such file"},
+        {"--headless --script " + dir.string(), ":0: cannot read the script: it is a folder"},
+        {"--headless --script /dev/zero", "/dev/zero:0: script larger than 16 MiB"},
+        {"--headless --script " + at("bad.play"), "bad.play:2: unknown command 'fly'"},
+        {"--headless --script " + at("far.play"), "far.play:2: '1e300' is too large for a coordinate"},
+        {"--headless --demo --screenshots " + at("a-file"), "cannot make the screenshots folder"},
+        {"--headless --demo --screenshots " + at("a-file") + "/shots", "cannot make the screenshots folder"},
+        {"--headless --script " + at("good.play") + " --trace " + at("no/such/trace.txt"), "cannot write the trace to"},
+        {"--headless --monkey 10 --script " + at("good.play"), "--monkey plays by itself: no --script"},
+        {"--headless --monkey 10 --trace " + at("t.txt"), "--monkey writes no trace"},
+        {"--monkey 10", "--monkey plays headless"},
+        {"--headless --keep-open", "--keep-open is for the window"},
+        {"--headless --script " + at("good.play") + " --screenshots " + at("shots"), "--screenshots goes with --demo"},
+    };
+    for (const auto& c : cases) {
+        const Ran r = playday(c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.args;  // no trace: nothing ran
+    }
+    EXPECT_FALSE(fs::exists(dir / "shots"));
+}
+
+TEST_F(PlaydayTest, FaultsWhilePlayingEndWithStatusOne) {
+    const struct {
+        std::string args, out;
+        std::string says;
+    } cases[] = {
+        {"--headless --start menu --script " + at("shot.play"), "", "shot.play:2: screenshot " + at("no/such/x.png")},
+        {"--headless --start menu --script " + at("good.play") + " --trace /dev/full", "",
+         "cannot write the trace to /dev/full: No space left on device"},
+        {"--headless --start menu --script " + at("good.play"), "/dev/full",
+         "cannot write the trace to standard output: No space left on device"},
+    };
+    for (const auto& c : cases) {
+        if (c.args.find("/dev/full") != std::string::npos || c.out == "/dev/full")
+            if (!fs::exists("/dev/full")) continue;
+        const Ran r = playday(c.args, c.out);
+        EXPECT_EQ(r.status, 1) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+// The file playday writes is the trace the game makes, line for line, each
+// "FRAME TIME EVENT" and its arguments after one space, if it has any.
+TEST_F(PlaydayTest, TheTraceFileIsTheGamesTrace) {
+    const std::string script =
+        "wait 1\ntap 512 200\nwait 1.5\ndump\ndrag 100 600 600 600 8\nwait 4\nback\nwait 0.2\nback\nwait 0.1\n";
+    write("tour.play", script);
+    const Ran r = playday("--headless --start menu --seed 5 --script " + at("tour.play") + " --trace " + at("t.txt"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+
+    play::Options o;
+    o.start = "menu";
+    o.seed = 5;
+    play::Game g(o);
+    ASSERT_TRUE(g.run(script, at("tour.play")));
+    std::string expected;
+    for (const std::string& line : g.trace()) expected += line + '\n';
+    EXPECT_GT(g.events("node").size(), 5u);
+    EXPECT_EQ(g.events("end").size(), 1u) << "the script ends the game: an event without arguments";
+    const std::string file = readAll(dir / "t.txt");
+    EXPECT_EQ(file, expected);
+    const std::regex shape(R"(\d+ \d+\.\d{3} [a-z-]+( [^ ].*)?)");
+    std::istringstream lines(file);
+    int n = 0;
+    for (std::string line; std::getline(lines, line); ++n) EXPECT_TRUE(std::regex_match(line, shape)) << "[" << line << "]";
+    EXPECT_GT(n, 20);
+    // Without --trace it is the standard output.
+    EXPECT_EQ(playday("--headless --start menu --seed 5 --script " + at("tour.play")).out, expected);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The page under test: a static server of the built site on the loopback, and
+// Debian's Chromium, headless, drawing WebGL on the CPU.
+'use strict';
+const http = require('node:http');
+const fs = require('node:fs');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const root = path.resolve(__dirname, '..', '..');
+const site = process.env.PLAYDAY_SITE || path.join(root, 'build', 'web', 'site');
+const fixtures = path.join(__dirname, 'fixtures');
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.play': 'text/plain; charset=utf-8', '.png': 'image/png',
+};
+
+// Serves the site at / and the test scripts at /fixtures/.
+function serve() {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    let file = decodeURIComponent(url.pathname);
+    if (file.endsWith('/')) file += 'index.html';
+    const base = file.startsWith('/fixtures/') ? fixtures : site;
+    const rel = file.startsWith('/fixtures/') ? file.slice('/fixtures/'.length) : file.slice(1);
+    const full = path.resolve(base, rel);
+    if (!full.startsWith(base + path.sep) || !fs.existsSync(full) || !fs.statSync(full).isFile()) {
+      res.writeHead(404);
+      res.end('not found');
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(full)] || 'application/octet-stream' });
+    fs.createReadStream(full).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+function chromiumPath() {
+  for (const p of [process.env.PLAYDAY_CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser']) {
+    if (p && fs.existsSync(p)) return p;
+  }
+  throw new Error('no Chromium: install Debian\'s chromium (tools/setup.sh does)');
+}
+
+async function launch() {
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+    '--autoplay-policy=no-user-gesture-required'];
+  // Chromium's sandbox cannot start as root; as anyone else it stays on.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+}
+
+// Opens the page with the query and records what its console says.
+async function open(browser, base, query, options = {}) {
+  const context = await browser.newContext(options.context || { viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  const console_ = [];
+  page.on('console', (m) => console_.push({ type: m.type(), text: m.text() }));
+  page.on('response', (r) => { if (r.status() >= 400) console_.push({ type: 'http', text: r.status() + ' ' + r.url() }); });
+  page.on('pageerror', (e) => console_.push({ type: 'pageerror', text: String(e) }));
+  await page.goto(base + '/' + (query ? '?' + query : ''));
+  return { context, page, console: console_ };
+}
+
+async function waitEnded(page, timeoutMs) {
+  await page.waitForFunction(() => window.playday && window.playday.ended === true, null,
+    { timeout: timeoutMs, polling: 100 });
+}
+
+module.exports = { serve, launch, open, waitEnded, root, site };
