@@ -1,9 +1,13 @@
 // The engine on its own: timers, actions, boxes, the scene stack, input and widgets.
+#include "support/Temp_Dir.h"
+
 #include <engine/engine.h>
 #include <engine_headless/headless.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -693,6 +697,42 @@ TEST_F(EngineTest, AMissingPictureIsAPlaceholderWithOneWarning) {
         return l.find("warning missing-asset \"nothing.png\"") != std::string::npos;
     });
     EXPECT_EQ(warnings, 1);
+}
+
+// Names from code and data files stay inside the assets folder, even where a
+// file of that name lies outside it.
+TEST(Assets, NamesThatLeaveTheAssetsFolderAreRefused) {
+    namespace fs = std::filesystem;
+    const testkit::TempDir dir;
+    const fs::path picture = fs::path(PLAYDAY_TEST_DATA) / ".." / ".." / "assets" / "Icon-29.png";
+    ASSERT_TRUE(fs::exists(picture));
+    fs::create_directories(dir.path() / "assets" / "sub");
+    fs::copy_file(picture, dir.path() / "outside.png");
+    fs::copy_file(picture, dir.path() / "assets" / "inside.png");
+    headless::Options o;
+    o.assetsRoot = (dir.path() / "assets").string();
+    PlatformParts parts = headless::parts(o);
+    std::vector<std::string> trace;
+    parts.traceSink = [&](const std::string& line) { trace.push_back(line); };
+    parts.errorSink = [](const std::string&) {};
+    Engine engine(std::move(parts));
+
+    const PictureInfo inside = assets().picture("inside.png");
+    EXPECT_FALSE(inside.placeholder);
+    EXPECT_EQ(inside.size, Size(29, 29));
+    for (const std::string& name : {std::string("../outside.png"), std::string("sub/../../outside.png"),
+                                    (dir.path() / "outside.png").string()}) {
+        SCOPED_TRACE(name);
+        const PictureInfo p = assets().picture(name);
+        EXPECT_TRUE(p.placeholder);
+        EXPECT_EQ(p.size, kPlaceholderSize);
+        std::string bytes;
+        EXPECT_FALSE(assets().readFile(name, bytes));
+        EXPECT_EQ(bytes, "");
+        EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                                [&](const std::string& l) { return l.find("warning missing-asset \"" + name + "\"") != std::string::npos; }),
+                  1);
+    }
 }
 
 TEST_F(EngineTest, AFailedJniLookupLogsOneErrorAndReturnsNothing) {
