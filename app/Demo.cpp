@@ -123,23 +123,40 @@ struct Score {
     int hits = 0, coins = 0;
 };
 
-Score evaluate(const Street& st, const std::vector<int>& jumps, int horizon, int airborneFor) {
+// The frames [a, b] in which a mover is level with the box it can meet (the girl
+// for a coin, her foot for an obstacle). No plan changes them: worked out once a frame.
+struct Span {
+    const Mover* m;
+    const eng::Rect* box;
+    int a, b;
+};
+
+std::vector<Span> spansOf(const Street& st, int horizon) {
+    std::vector<Span> spans;
+    for (const Mover& m : st.movers) {
+        const eng::Rect& box = m.coin ? st.girl : st.foot;
+        int a, b;
+        if (overlapSpan(m, box, horizon, a, b)) spans.push_back({&m, &box, a, b});
+    }
+    return spans;
+}
+
+Score evaluate(const std::vector<Span>& spans, const std::vector<int>& jumps, int airborneFor) {
     auto offsetAt = [&](int k) {
         float off = airborneFor >= 0 ? jumpOffset(airborneFor + k) : 0;
         for (int s : jumps) off = std::max(off, jumpOffset(k - s));
         return off;
     };
     Score sc;
-    for (const Mover& m : st.movers) {
-        const eng::Rect& box = m.coin ? st.girl : st.foot;
-        int a, b;
-        if (!overlapSpan(m, box, horizon, a, b)) continue;
+    for (const Span& sp : spans) {
+        const eng::Rect& box = *sp.box;
+        const eng::Rect& m = sp.m->box;
         bool touched = false;
-        for (int k = a; k <= b && !touched; ++k) {
+        for (int k = sp.a; k <= sp.b && !touched; ++k) {
             const float off = offsetAt(k);
-            touched = box.minY() + off <= m.box.maxY() && box.maxY() + off >= m.box.minY();
+            touched = box.minY() + off <= m.maxY() && box.maxY() + off >= m.minY();
         }
-        if (touched) (m.coin ? sc.coins : sc.hits) += 1;
+        if (touched) (sp.m->coin ? sc.coins : sc.hits) += 1;
     }
     return sc;
 }
@@ -159,16 +176,16 @@ public:
         st.foot = foot->getBoundingBox();
         st.girl.origin.y -= lift;
         st.foot.origin.y -= lift;
-        std::map<const eng::Node*, float> seen;
+        std::map<uint64_t, float> seen;  // by serial: a new coin may take a freed one's address
         for (size_t i = 0; i < layer->childCount(); ++i) {
             auto* s = dynamic_cast<eng::Sprite*>(layer->childAt(i));
             if (!s) continue;
-            const bool coin = s->getTexture() == "Coin.png";
-            const bool obstacle = s->getTexture().rfind("Object_Street_", 0) == 0;
+            const bool coin = s->getPicture() == "Coin.png";
+            const bool obstacle = s->getPicture().rfind("Object_Street_", 0) == 0;
             if ((!coin && !obstacle) || (coin && s->getScaleX() <= 0)) continue;
             const float x = s->getPositionX();
-            seen[s] = x;
-            auto it = lastX_.find(s);
+            seen[s->serial()] = x;
+            auto it = lastX_.find(s->serial());
             float vx = it != lastX_.end() ? x - it->second : (coin ? -8.f : -16.f);
             if (obstacle && it == lastX_.end()) {
                 lastSpawn_ = frame;
@@ -196,13 +213,14 @@ public:
             int first;
             Score sc;
         };
+        const std::vector<Span> spans = spansOf(st, horizon);
         std::vector<Plan> plans;
-        plans.push_back({-1, evaluate(st, {}, horizon, airborne)});
+        plans.push_back({-1, evaluate(spans, {}, airborne)});
         for (int s = 0; s <= 60; s += 2)
             for (int gap : {0, kPauseFrames, kPauseFrames + 10, kPauseFrames + 25}) {
                 std::vector<int> j{s};
                 if (gap) j.push_back(s + gap);
-                plans.push_back({s, evaluate(st, j, horizon, airborne)});
+                plans.push_back({s, evaluate(spans, j, airborne)});
             }
         auto better = [](const Plan& a, const Plan& b) {
             if (a.sc.hits != b.sc.hits) return a.sc.hits < b.sc.hits;
@@ -218,7 +236,7 @@ public:
     }
 
 private:
-    std::map<const eng::Node*, float> lastX_;
+    std::map<uint64_t, float> lastX_;
     int jumpStart_ = -1, readyAt_ = 0, lastSpawn_ = -1;
     eng::Rect biggest_;
 };
@@ -229,6 +247,17 @@ bool runEnded() {
 }
 
 }  // namespace
+
+struct SkatePilot::State {
+    Autopilot pilot;
+};
+SkatePilot::SkatePilot() : s_(std::make_unique<State>()) {}
+SkatePilot::~SkatePilot() = default;
+bool SkatePilot::jumpNow(int frame) {
+    if (!s_->pilot.decide(frame)) return false;
+    s_->pilot.jumped(frame);
+    return true;
+}
 
 Steps skateRun(bool& won) {
     won = false;
@@ -243,7 +272,7 @@ Steps skateRun(bool& won) {
         co_yield 1;
     }
     auto* result = dynamic_cast<eng::Sprite*>(find("Result_Sprite"));
-    won = runEnded() && result && result->getTexture() == "You_Win.png";
+    won = runEnded() && result && result->getPicture() == "You_Win.png";
     co_yield frames(0.6);  // the panel grows
 }
 
@@ -268,7 +297,7 @@ const DressUpTour kSkate{4, "skate-dress-up", {"Shoes", "Lace", "Sticker", "Whee
 
 std::string wornPicture(const char* member) {
     auto* s = dynamic_cast<eng::Sprite*>(find(member));
-    return s ? s->getTexture() : std::string();
+    return s ? s->getPicture() : std::string();
 }
 
 Steps tapNode(std::string name, DemoReport& report) {

@@ -169,8 +169,6 @@ void traceDump(const std::string& name) {
     for (const std::string& line : dumpRunningScene(name)) eng::trace("node", line.substr(5));  // past "node "
 }
 
-std::vector<std::string> Game::dump(const std::string& name) const { return dumpRunningScene(name); }
-
 bool Game::ended() const { return eng::director().hasEnded(); }
 double Game::time() const { return eng::director().gameTime(); }
 uint64_t Game::frame() const { return eng::director().frameCount(); }

@@ -88,7 +88,6 @@ public:
     eng::Scene* scene() const;                     // the running scene (top of the stack)
     std::string screen() const;                    // its class, e.g. "HelloWorld"
     eng::Node* node(const std::string& name) const;  // first node so named, depth first
-    std::vector<std::string> dump(const std::string& name = {}) const;
     bool ended() const;
     double time() const;                           // game seconds since start-up
     uint64_t frame() const;

@@ -11,7 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -24,6 +28,9 @@ struct InvariantState {
     uint64_t run = 0;  // the skating run whose coins we follow (its layer's serial)
     int coins = 0;
     int deepestJuiceStep = 0, mostCoins = 0;  // how deep the player got
+    uint64_t endCounted = 0;                  // the layer whose level end was last counted
+    long levelEnds[6] = {};
+    int mostDressed[6] = {};
 };
 
 namespace {
@@ -36,6 +43,31 @@ std::string badNode(const eng::Node& n) {
         if (std::string b = badNode(*n.childAt(i)); !b.empty()) return b;
     return {};
 }
+
+// A level's end, counted once for each layer that reaches it.
+void reachedEnd(InvariantState& st, const eng::Node& layer, int level) {
+    if (st.endCounted == layer.serial()) return;
+    st.endCounted = layer.serial();
+    ++st.levelEnds[level];
+}
+
+// Categories dressed (an item applied) on a dress-up level.
+template <class View, size_t N>
+void dressed(InvariantState& st, const eng::Node* layer, int level, int View::* const (&nums)[N]) {
+    auto* v = dynamic_cast<const View*>(layer);
+    if (!v) return;
+    int n = 0;
+    for (int View::*num : nums) n += v->*num != 0;
+    st.mostDressed[level] = std::max(st.mostDressed[level], n);
+    if (n == int(N)) reachedEnd(st, *layer, level);
+}
+constexpr int Girl_Makeup_View::* kMakeupNums[] = {&Girl_Makeup_View::Eyeball_Num, &Girl_Makeup_View::Eyelash_Num,
+                                                  &Girl_Makeup_View::Lips_Num};
+constexpr int Girl_DressUp_View::* kDressUpNums[] = {&Girl_DressUp_View::Dress_Num, &Girl_DressUp_View::Gloves_Num,
+                                                    &Girl_DressUp_View::Hair_Num, &Girl_DressUp_View::Helmet_Num,
+                                                    &Girl_DressUp_View::Locket_Num};
+constexpr int Skatting_DressUP_View::* kSkateNums[] = {&Skatting_DressUP_View::Shoes_Num, &Skatting_DressUP_View::Lace_Num,
+                                                      &Skatting_DressUP_View::Sticker_Num, &Skatting_DressUP_View::Wheel_Num};
 
 template <class View>
 std::string pageBounds(const eng::Node* layer, int lo, int hi) {
@@ -77,6 +109,7 @@ std::string checkInvariants(InvariantState& st) {
         // 20 lies between 7 and 8 in the order of play.
         const int order = j->Step_Num == 20 ? 7 : j->Step_Num;
         st.deepestJuiceStep = std::max(st.deepestJuiceStep, order);
+        if (j->Step_Num == 16) reachedEnd(st, *layer, 3);
     }
     if (auto* r = dynamic_cast<const Skatting_PlayArea_View*>(layer)) {
         if (st.run != r->serial()) {
@@ -86,7 +119,12 @@ std::string checkInvariants(InvariantState& st) {
         if (r->Coin_Count < st.coins) return "Coin_Count fell from " + std::to_string(st.coins) + " to " + std::to_string(r->Coin_Count);
         st.coins = r->Coin_Count;
         st.mostCoins = std::max(st.mostCoins, r->Coin_Count);
+        if (r->Black_Bg && r->Black_Bg->isVisible() && r->Result_Sprite && r->Result_Sprite->getPicture() == "You_Win.png")
+            reachedEnd(st, *layer, 5);
     }
+    dressed(st, layer, 1, kMakeupNums);
+    dressed(st, layer, 2, kDressUpNums);
+    dressed(st, layer, 4, kSkateNums);
     return {};
 }
 
@@ -103,6 +141,14 @@ void targets(const eng::Node& n, std::vector<eng::Vec2>& out) {
     for (size_t i = 0; i < n.childCount(); ++i) targets(*n.childAt(i), out);
 }
 
+// This process's resident memory, from the kernel's account; -1 where there is none.
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
 class Recorder {
 public:
     void line(const std::string& l) { out_ << l << '\n'; }
@@ -113,6 +159,50 @@ private:
 };
 
 std::string num(float v) { return eng::shortNumber(v); }
+
+// ---------------------------------------------------------------- the aimed mode
+struct Touchable {
+    eng::Rect box;  // where a touch reaches it
+    const eng::Node* node;
+};
+
+// The part of a box on the 1024 x 768 screen; false when too little is left to aim at.
+bool clipToScreen(eng::Rect& b) {
+    const float x0 = std::max(b.minX(), 0.f), y0 = std::max(b.minY(), 0.f);
+    const float x1 = std::min(b.maxX(), 1024.f), y1 = std::min(b.maxY(), 768.f);
+    if (!(x1 - x0 >= 4 && y1 - y0 >= 4)) return false;
+    b = eng::Rect(x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+// A node's box where it shows on the screen (its corners through its parents).
+eng::Rect worldBox(const eng::Node& n) {
+    const eng::Rect b = n.getBoundingBox();
+    const eng::Node* parent = n.getParent();
+    if (!parent) return b;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (eng::Vec2 c : {eng::Vec2{b.minX(), b.minY()}, eng::Vec2{b.maxX(), b.minY()}, eng::Vec2{b.minX(), b.maxY()},
+                        eng::Vec2{b.maxX(), b.maxY()}}) {
+        const eng::Vec2 w = parent->convertToWorldSpace(c);
+        x0 = std::min(x0, w.x), y0 = std::min(y0, w.y), x1 = std::max(x1, w.x), y1 = std::max(y1, w.y);
+    }
+    return eng::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// Visible, named nodes a touch can reach: buttons where they show (the widgets
+// test touches there), sprites by their box in their parent's space (as the
+// screens' own hit tests do).
+void touchables(const eng::Node& n, std::vector<Touchable>& out) {
+    if (!n.isVisible()) return;
+    if (!n.getName().empty() && n.getOpacity() > 0) {
+        const bool button = dynamic_cast<const eng::Button*>(&n) != nullptr;
+        if (button || dynamic_cast<const eng::Sprite*>(&n)) {
+            eng::Rect box = button ? worldBox(n) : n.getBoundingBox();
+            if (clipToScreen(box)) out.push_back({box, &n});
+        }
+    }
+    for (size_t i = 0; i < n.childCount(); ++i) touchables(*n.childAt(i), out);
+}
 
 }  // namespace
 
@@ -142,6 +232,67 @@ MonkeyResult runMonkey(const Options& options, long events, uint64_t seed) {
         rec->line("frames " + std::to_string(n));
         gamePtr->frames(n);
     };
+
+    // The aimed mode: a point inside a touchable's box, away from its edges.
+    auto inside = [&](const eng::Rect& b) -> eng::Vec2 {
+        return {b.minX() + b.size.width * float(uniform(0.15, 0.85)), b.minY() + b.size.height * float(uniform(0.15, 0.85))};
+    };
+    // A touchable to aim at: often what the pointer hand shows, seldom the way out.
+    auto aim = [&](bool followHand) -> std::optional<Touchable> {
+        std::vector<Touchable> all;
+        if (eng::Scene* sc = gamePtr->scene()) touchables(*sc, all);
+        const eng::Node* hand = gamePtr->node("Pointer_Hand");
+        if (followHand && hand && hand->isVisible()) {
+            const eng::Vec2 h = hand->getPosition();
+            std::vector<Touchable> under;
+            for (const Touchable& t : all)
+                if (t.node != hand && t.box.containsPoint(h)) under.push_back(t);
+            if (!under.empty()) return under[size_t(pick(int(under.size())))];
+        }
+        std::vector<Touchable> some;
+        for (const Touchable& t : all)
+            if (t.node != hand && (t.node->getName() != "Home_Btn" || chance(0.03))) some.push_back(t);
+        if (some.empty()) return std::nullopt;
+        return some[size_t(pick(int(some.size())))];
+    };
+    bool aimed = false;
+    std::string lastScreen;
+    uint64_t runSerial = 0;
+    int runFrame = 0;
+    std::unique_ptr<SkatePilot> pilot;
+    // On the street: up to `n` frames with the autopilot's jumps, as taps on the jump button.
+    auto pilotedFrames = [&](int n) {
+        eng::Node* layer = gamePtr->scene() && gamePtr->scene()->childCount() ? gamePtr->scene()->childAt(0) : nullptr;
+        if (!layer) return;
+        if (layer->serial() != runSerial || !pilot) {
+            runSerial = layer->serial();
+            runFrame = 0;
+            pilot = std::make_unique<SkatePilot>();
+        }
+        int waited = 0;
+        for (int i = 0; i < n && !gamePtr->ended() && gamePtr->scene() && gamePtr->scene()->childAt(0) == layer; ++i) {
+            if (eng::Node* jump = gamePtr->node("Jump_Btn"); jump && pilot->jumpNow(runFrame)) {
+                if (waited) rec->line("frames " + std::to_string(waited));
+                waited = 0;
+                const eng::Vec2 p = screenPoint(jump);
+                rec->line("tap " + num(p.x) + " " + num(p.y));
+                gamePtr->tap(p.x, p.y);
+            }
+            gamePtr->frames(1);
+            ++waited;
+            ++runFrame;
+        }
+        if (waited) rec->line("frames " + std::to_string(waited));
+    };
+    auto tapAt = [&](eng::Vec2 p) {
+        rec->line("tap " + num(p.x) + " " + num(p.y));
+        gamePtr->tap(p.x, p.y);
+    };
+    auto dragBetween = [&](eng::Vec2 a, eng::Vec2 b, int moves) {
+        rec->line("drag " + num(a.x) + " " + num(a.y) + " " + num(b.x) + " " + num(b.y) + " " + std::to_string(moves));
+        gamePtr->drag(a.x, a.y, b.x, b.y, moves);
+    };
+    const long kResidentAt[] = {100000, 1000000, 3000000};
 
     // Drags that a level's play is made of: from an object to where it goes.
     struct Hint {
@@ -175,8 +326,41 @@ MonkeyResult runMonkey(const Options& options, long events, uint64_t seed) {
             ++res.launches;
         }
         Game& game = *gamePtr;
+        if (const std::string now = game.screen(); now != lastScreen) {  // a new screen: aimed or not
+            lastScreen = now;
+            aimed = chance(0.5);
+            res.aimedVisits += aimed;
+
+        }
         const double r = uniform(0, 1);
-        if (r < 0.45) {  // a tap; on the street, often the jump button
+        if (aimed) {
+            // On the street, while the run goes, the autopilot plays; the rest is for its end panel.
+            const eng::Node* black = game.node("Black_Bg");
+            const bool street = game.screen() == levels::level(5).screen && black && !black->isVisible();
+            const double q = street ? uniform(0, 1) : r;
+            // A level played to its end is soon left.
+            const eng::Node* layer = game.scene() && game.scene()->childCount() ? game.scene()->childAt(0) : nullptr;
+            const double leave = layer && layer->serial() == st.endCounted ? 0.05 : 0.003;
+            if (street && r < 0.995) {
+                pilotedFrames(1 + pick(120));
+            } else if (q < 0.5) {
+                if (auto t = aim(chance(0.6))) tapAt(inside(t->box));
+                frames(1 + pick(20));
+            } else if (q < 0.85) {
+                eng::Vec2 a, b;
+                const auto from = aim(chance(0.6)), to = aim(false);
+                const bool hinted = chance(0.3) && hintedDrag(a, b);
+                if (!hinted && from && to) a = inside(from->box), b = inside(to->box);
+                if (hinted || (from && to)) dragBetween(a, b, 4 + pick(21));
+                frames(1 + pick(10));
+            } else if (q < 0.85 + leave) {
+                rec->line("back");
+                game.back();
+                frames(1 + pick(30));
+            } else {
+                frames(chance(0.9) ? 1 + pick(60) : 60 + pick(240));
+            }
+        } else if (r < 0.45) {  // a tap; on the street, often the jump button
             eng::Vec2 p = point();
             if (game.screen() == levels::level(5).screen && chance(0.6))
                 if (eng::Node* jump = game.node("Jump_Btn")) p = screenPoint(jump);
@@ -212,6 +396,8 @@ MonkeyResult runMonkey(const Options& options, long events, uint64_t seed) {
             frames(chance(0.9) ? 1 + pick(60) : 60 + pick(600));
         }
         ++res.events;
+        for (long at : kResidentAt)
+            if (res.events == at) res.resident.push_back({at, residentKiB()});
         screens.insert(game.screen());
         if (std::string broken = checkInvariants(st); !broken.empty()) {
             res.ok = false;
@@ -224,6 +410,10 @@ MonkeyResult runMonkey(const Options& options, long events, uint64_t seed) {
     res.screensSeen = long(screens.size());
     res.deepestJuiceStep = st.deepestJuiceStep;
     res.mostCoins = st.mostCoins;
+    for (int l = 1; l <= 5; ++l) {
+        res.levelEnds[l] = st.levelEnds[l];
+        res.mostDressed[l] = st.mostDressed[l];
+    }
     for (int f : st.flags) res.unlocked += f == dressup::kUnlocked;
     for (const std::string& s : screens) {
         if (!res.screens.empty()) res.screens += ' ';

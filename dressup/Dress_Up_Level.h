@@ -18,7 +18,7 @@
 // definitions are in Dress_Up_Level_Impl.h; each level's file includes them
 // and instantiates the mechanism for itself.
 //
-//   places and rows    Place, Layout_Row, Button_Slide
+//   places and rows    the kit's places and rows, the panel's slide, Button_Slide
 //   categories         Category: pictures, members, flag; flight, sounds, burst
 //   paging             Button_Move, Item_Run, Mark_Move, Page_Turn, Paging, the two-page turns
 //   the level          Level
@@ -40,60 +40,30 @@ constexpr int kMaxCategories = 5;
 constexpr int kMaxSlots = 10;
 
 // ---------------------------------------------------------------- places and rows
-// The forms a position takes in these levels.
-enum class Form {
-    Fixed,   // fixed landscape basis: winW / 1024 * X, winH / 768 * Y
-    Hidden,  // the same, then 250 window units to the right: beyond the right edge
-    Design,  // the design-unit rule of the orientation (the home buttons)
-    Window,  // raw window units (the waiting place of the lock marks)
-};
-struct Place {
-    Form form = Form::Fixed;
-    float x = 0, y = 0;
-};
-constexpr Place at(float x, float y) { return {Form::Fixed, x, y}; }
-constexpr Place hidden(float x, float y) { return {Form::Hidden, x, y}; }
-constexpr Place design(float x, float y) { return {Form::Design, x, y}; }
-constexpr Place window(float x, float y) { return {Form::Window, x, y}; }
+// Places are the screens' kit's: fixed(x, y) for most nodes, hidden(x, y)
+// beyond the right edge, design(x, y) for the home buttons, window(x, y)
+// for the waiting place of the lock marks. The layout is a table of the
+// kit's rows; a level's groups (category buttons, panel items, lock marks,
+// bursts, flying copies) are group rows the mechanism makes from the
+// category tables.
+using kit::design;
+using kit::fixed;
+using kit::hidden;
+using kit::Place;
+using kit::window;
 
-enum class Scaling {
-    Fixed,   // (Scale_X, Scale_Y)
-    Design,  // (winW / Bx, winH / By)
-    Zero,    // (Scale_X * 0, Scale_Y * 0): the flying copies wait invisible
-};
-
-// The action a layout node starts with.
-struct Start {
-    enum Kind { None, Slide, Blink } kind = None;
-    float delay = 0;  // Slide: the wait before the move; Blink: the time the overlay stays hidden
-    float time = 0;   // Slide: the move; Blink: the time it is shown
-    Place to = {};
-};
-constexpr Start slide(float delay, float time, Place to) { return {Start::Slide, delay, time, to}; }
-constexpr Start blink(float hiddenFor, float shownFor) { return {Start::Blink, hiddenFor, shownFor, {}}; }
-
-// One line of a layout table. Sprite rows name a member; the other kinds
-// stand for a group the mechanism creates from the category tables.
-enum class Row { Sprite, Category_Buttons, Panel_Items, Lock_Marks, Bursts, Flying_Copies };
-
-template <class View>
-struct Layout_Row {
-    Row kind = Row::Sprite;
-    eng::Sprite* View::*member = nullptr;
-    const char* name = nullptr;
-    const char* picture = nullptr;
-    Place pos = {};
-    Scaling scale = Scaling::Fixed;
-    Start start = {};
-};
-
-// A member pointer and the member's own name, which its node carries.
+// The member pointers and names of a category's groups.
 // Used inside a level's tables, where View names the level class.
-#define DRESSUP_MEMBER(m) &View::m, #m
-#define DRESSUP_SPRITE(m) ::dressup::Row::Sprite, DRESSUP_MEMBER(m)
 #define DRESSUP_PANEL(m) .panel = &View::m, .panelName = #m
 #define DRESSUP_LOCK(m) .lock = &View::m, .lockName = #m
 #define DRESSUP_COPY(m) .copy = &View::m, .copyName = #m
+
+// The category panel's start: after 0.5 s it slides in to `To` over 0.5 s.
+inline constexpr float kPanelSlideAfter = 0.5f, kPanelSlide = 0.5f;
+template <class View, Place To>
+void panel_slides_in(View&, eng::Node* n, const kit::Basis& b) {
+    n->runAction(eng::act::seq(eng::act::delay(kPanelSlideAfter), eng::act::moveTo(kPanelSlide, b.place(To))));
+}
 
 // Category button c: placed at start, then delay, then a 0.2 s move to target.
 struct Button_Slide {
@@ -202,7 +172,7 @@ enum class Test { More, Home, Categories, Down, Up, Items };
 // ---------------------------------------------------------------- the level
 template <class View>
 struct Level {
-    std::span<const Layout_Row<View>> layout;  // creation order is draw order
+    std::span<const kit::Row<View>> layout;    // creation order is draw order
     const char* buttonPicture;                 // category button c: format(buttonPicture, c)
     std::span<const Button_Slide> buttons;
     std::span<const Category<View>> categories;
@@ -239,6 +209,14 @@ public:
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
 
+    // The group rows of a level's layout, made from its category tables:
+    // panel items and lock marks item (mark) outer, categories inner.
+    static void Category_Buttons(View& v, const kit::Basis& b);
+    static void Panel_Items(View& v, const kit::Basis& b);
+    static void Lock_Marks(View& v, const kit::Basis& b);
+    static void Bursts(View& v, const kit::Basis& b);
+    static void Flying_Copies(View& v, const kit::Basis& b);
+
     eng::Size Win_Size;
     float Scale_X = 0, Scale_Y = 0;
     int Category_Num = 0;  // 0: none chosen yet
@@ -271,8 +249,7 @@ private:
     eng::Sprite* lock(int c, int j) { return (self().*View::level().categories[c - 1].lock)[j]; }
     bool chosen() const { return Category_Num >= 1 && Category_Num <= categories(); }
 
-    eng::Vec2 place(Place p) const;
-    void build(const Layout_Row<View>& row);
+    eng::Vec2 place(Place p) const { return basis_.place(p); }
     void switch_category(int c);
     void scan_items(eng::Vec2 p);
     void unlock(int c);

@@ -23,9 +23,9 @@
 namespace dressup {
 
 // What the three levels share.
-inline constexpr Place kPanelWait = at(2000, 632);      // panel items before the first switch
+inline constexpr Place kPanelWait = fixed(2000, 632);      // panel items before the first switch
 inline constexpr Place kGather = hidden(938, 376);      // every item and mark leaves here on a switch
-inline constexpr Place kCopyStart = at(258, 479);       // the flying copies wait here at scale 0
+inline constexpr Place kCopyStart = fixed(258, 479);       // the flying copies wait here at scale 0
 inline constexpr float kButtonSlide = 0.2f;             // a category button's move in
 inline constexpr float kToolCome = 1.3f;
 inline constexpr float kToolSoundEvery = 0.21f, kToolSoundFrom = 1.2f;
@@ -62,17 +62,6 @@ inline void restart(eng::Node* n, eng::ActionPtr move) {
 
 // ============================================================== set-up
 template <class View>
-eng::Vec2 Dress_Up_Level<View>::place(Place p) const {
-    switch (p.form) {
-    case Form::Fixed: return basis_.fixed(p.x, p.y);
-    case Form::Hidden: return basis_.hidden(p.x, p.y);
-    case Form::Design: return basis_.design(p.x, p.y);
-    case Form::Window: break;
-    }
-    return {p.x, p.y};
-}
-
-template <class View>
 bool Dress_Up_Level<View>::set_up_scene() {
     if (!eng::Layer::init()) return false;
     const Level<View>& L = View::level();
@@ -86,7 +75,7 @@ bool Dress_Up_Level<View>::set_up_scene() {
     Scale_Y = basis_.Scale_Y;
     Page_Num = 1;
 
-    for (const Layout_Row<View>& row : L.layout) build(row);
+    kit::build<View>(self(), L.layout, basis_);
 
     for (size_t k = 0; k < L.slots.size() && k < kMaxSlots; ++k) Slot_Pos[k + 1] = place(L.slots[k]);
     if (L.lockSlotBase > 0)
@@ -95,69 +84,57 @@ bool Dress_Up_Level<View>::set_up_scene() {
     return true;
 }
 
-// One row of the layout table; group rows create their nodes n outer, categories inner.
+// ---- the group rows
 template <class View>
-void Dress_Up_Level<View>::build(const Layout_Row<View>& row) {
+void Dress_Up_Level<View>::Category_Buttons(View& v, const kit::Basis& b) {
     using namespace eng::act;
     const Level<View>& L = View::level();
-    const eng::Vec2 fixedScale{Scale_X, Scale_Y};
-    auto add = [this](const std::string& name, const std::string& picture, eng::Vec2 pos, eng::Vec2 scale) {
-        return kit::sprite(this, name, picture, pos, scale);
-    };
+    for (int c = 1; c <= categories() && c <= static_cast<int>(L.buttons.size()); ++c) {
+        const Button_Slide& s = L.buttons[c - 1];
+        v.Category_Btn[c] = kit::sprite(&v, kit::indexed("Category_Btn", c), eng::format(L.buttonPicture, c),
+                                        b.place(s.start), b.scale(kit::fixedScale()));
+        v.Category_Btn[c]->runAction(seq(delay(s.delay), moveTo(kButtonSlide, b.place(s.target))));
+    }
+}
 
-    switch (row.kind) {
-    case Row::Sprite: {
-        const eng::Vec2 scale = row.scale == Scaling::Design ? eng::Vec2{basis_.sx, basis_.sy}
-                                : row.scale == Scaling::Zero ? eng::Vec2{Scale_X * 0, Scale_Y * 0}
-                                                             : fixedScale;
-        eng::Sprite* s = add(row.name, row.picture, place(row.pos), scale);
-        self().*row.member = s;
-        if (row.start.kind == Start::Slide) {
-            s->runAction(seq(delay(row.start.delay), moveTo(row.start.time, place(row.start.to))));
-        } else if (row.start.kind == Start::Blink) {
-            s->setVisible(false);
-            s->runAction(repeatForever(seq(delay(row.start.delay), show(), delay(row.start.time), hide())));
-        }
-        break;
-    }
-    case Row::Category_Buttons:
-        for (int c = 1; c <= categories() && c <= static_cast<int>(L.buttons.size()); ++c) {
-            const Button_Slide& b = L.buttons[c - 1];
-            Category_Btn[c] = add(kit::indexed("Category_Btn", c), eng::format(L.buttonPicture, c), place(b.start),
-                                  fixedScale);
-            Category_Btn[c]->runAction(seq(delay(b.delay), moveTo(kButtonSlide, place(b.target))));
-        }
-        break;
-    case Row::Panel_Items:
-        for (int n = 1; n <= kItems; ++n)
-            for (const Category<View>& cat : L.categories)
-                (self().*cat.panel)[n] = add(kit::indexed(cat.panelName, n), eng::format(cat.panelPicture, n),
-                                             place(kPanelWait), fixedScale);
-        break;
-    case Row::Lock_Marks:
-        // Marks that go on slots are placed there once the slots are known.
-        for (int j = 1; j <= kMarks; ++j)
-            for (const Category<View>& cat : L.categories)
-                (self().*cat.lock)[j] = add(kit::indexed(cat.lockName, j), kLockPicture,
-                                            L.lockSlotBase > 0 ? eng::Vec2{} : place(L.lockWait), fixedScale);
-        break;
-    case Row::Bursts:
-        for (int i = 1; i <= kBursts; ++i) {
-            eng::ParticleSystem* p = eng::ParticleSystem::create(kBurst);
-            p->setName(kit::indexed("Blast_Particle", i));
-            p->setScale(Scale_X, Scale_Y);
-            p->setVisible(false);
-            addChild(p);
-            Blast_Particle[i] = p;
-        }
-        break;
-    case Row::Flying_Copies:
+template <class View>
+void Dress_Up_Level<View>::Panel_Items(View& v, const kit::Basis& b) {
+    for (int n = 1; n <= kItems; ++n)
+        for (const Category<View>& cat : View::level().categories)
+            (v.*cat.panel)[n] = kit::sprite(&v, kit::indexed(cat.panelName, n), eng::format(cat.panelPicture, n),
+                                            b.place(kPanelWait), b.scale(kit::fixedScale()));
+}
+
+// Marks that go on slots are placed there once the slots are known.
+template <class View>
+void Dress_Up_Level<View>::Lock_Marks(View& v, const kit::Basis& b) {
+    const Level<View>& L = View::level();
+    for (int j = 1; j <= kMarks; ++j)
         for (const Category<View>& cat : L.categories)
-            if (cat.copy)
-                self().*cat.copy = add(cat.copyName, eng::format(cat.copyPicture, 1), place(kCopyStart),
-                                     {Scale_X * 0, Scale_Y * 0});
-        break;
+            (v.*cat.lock)[j] = kit::sprite(&v, kit::indexed(cat.lockName, j), kLockPicture,
+                                           L.lockSlotBase > 0 ? eng::Vec2{} : b.place(L.lockWait),
+                                           b.scale(kit::fixedScale()));
+}
+
+template <class View>
+void Dress_Up_Level<View>::Bursts(View& v, const kit::Basis& b) {
+    for (int i = 1; i <= kBursts; ++i) {
+        eng::ParticleSystem* p = eng::ParticleSystem::create(kBurst);
+        p->setName(kit::indexed("Blast_Particle", i));
+        p->setScale(b.Scale_X, b.Scale_Y);
+        p->setVisible(false);
+        v.addChild(p);
+        v.Blast_Particle[i] = p;
     }
+}
+
+// The copies wait invisible, at scale 0.
+template <class View>
+void Dress_Up_Level<View>::Flying_Copies(View& v, const kit::Basis& b) {
+    for (const Category<View>& cat : View::level().categories)
+        if (cat.copy)
+            v.*cat.copy = kit::sprite(&v, cat.copyName, eng::format(cat.copyPicture, 1), b.place(kCopyStart),
+                                      b.scale(kit::fixedScale(0)));
 }
 
 template <class View>
@@ -379,7 +356,7 @@ void Dress_Up_Level<View>::apply_item(int c, int n) {
         const float size = basis_.meanFixed();
         copy->stopAllActions();  // a tool may still be leaving from the last application
         copy->setPosition(from);
-        copy->setTexture(eng::format(cat.copyPicture, n));
+        copy->setPicture(eng::format(cat.copyPicture, n));
         if (cat.path.empty()) {
             copy->runAction(spawn(scaleTo(cat.T, size), moveTo(cat.T, place(cat.target))));
             copy->runAction(seq(delay(cat.T), scaleTo(kShrink, 0)));
@@ -422,8 +399,8 @@ void Dress_Up_Level<View>::texture_change(float) {
     if (!chosen()) return;
     const Category<View>& cat = View::level().categories[Category_Num - 1];
     const int n = self().*cat.num;
-    (self().*cat.worn)->setTexture(eng::format(cat.wornPicture, n));
-    if (cat.worn2) (self().*cat.worn2)->setTexture(eng::format(cat.worn2Picture, n));
+    (self().*cat.worn)->setPicture(eng::format(cat.wornPicture, n));
+    if (cat.worn2) (self().*cat.worn2)->setPicture(eng::format(cat.worn2Picture, n));
 }
 
 template <class View>

@@ -17,40 +17,55 @@ using namespace dressup;
 using View = Girl_DressUp_View;
 
 // ---------------------------------------------------------------- layout
-constexpr Layout_Row<View> kLayout[] = {
-    {DRESSUP_SPRITE(Bg),             "Dress_button_Bg.png",                  at(512, 384)},
-    {DRESSUP_SPRITE(Girl),           "Girl_Ch.png",                          at(508, 349)},
-    {DRESSUP_SPRITE(Eye_Blink),      "Eye_Blink.png",                        at(508, 349), Scaling::Fixed, blink(2, 0.5f)},
-    {DRESSUP_SPRITE(Dress_Use),      "Girl_dressup_view_Dress_Use_ (1).png",  at(508, 348)},
-    {DRESSUP_SPRITE(Gloves_Use),     "Girl_dressup_view_Gloves_Use_ (1).png", at(508, 348)},
-    {DRESSUP_SPRITE(Hair_Use),       "Girl_dressup_view_Hair_Use_ (1).png",   at(508, 348)},
-    {DRESSUP_SPRITE(Helmet_Use),     "Girl_dressup_view_Helmet_Use_ (1).png", at(508, 348)},
-    {DRESSUP_SPRITE(Locket_Use),     "Girl_dressup_view_Locket_Use_ (1).png", at(508, 348)},
-    {DRESSUP_SPRITE(Shoes),          "Shoes.png",                            at(508, 348)},
-    {DRESSUP_SPRITE(Category_Panel), "Dress_button_Panel.png",               at(-90, 370), Scaling::Fixed, slide(0.5f, 0.5f, at(90, 370))},
-    {Row::Category_Buttons},
-    {DRESSUP_SPRITE(Side_Panel),     "Dress_button_SidePanel.png",           hidden(940, 370)},
-    {DRESSUP_SPRITE(Down_Btn),       "Dress_button_Down.png",                hidden(940, 118)},
-    {DRESSUP_SPRITE(Up_Btn),         "Dress_button_Up.png",                  hidden(940, 632)},
-    {DRESSUP_SPRITE(Home_Btn),       "Level_Sc.png",                         design(104, 106), Scaling::Design},
-    {DRESSUP_SPRITE(More_Btn),       "More_Button_skate.png",                design(220, 106), Scaling::Design},
-    {Row::Panel_Items},
-    {Row::Lock_Marks},
-    {Row::Bursts},
-    {Row::Flying_Copies},
+using Base = Dress_Up_Level<View>;
+
+// The eyes blink: hidden 2 s, shown 0.5 s, for the life of the level.
+constexpr float kEyesOpen = 2, kEyesShut = 0.5f;
+void eyes_blink(View&, eng::Node* n, const kit::Basis&) {
+    using namespace eng::act;
+    n->runAction(repeatForever(seq(delay(kEyesOpen), show(), delay(kEyesShut), hide())));
+}
+
+constexpr auto kFixed = kit::fixedScale(), kDesign = kit::designScale();
+constexpr auto kShown = kit::Seen::Shown, kHidden = kit::Seen::Hidden;
+
+// clang-format off
+constexpr kit::Row<View> kLayout[] = {
+//   member                       picture                                   parent   z  place             scale    seen     start
+    {KIT_MEMBER(Bg),             "Dress_button_Bg.png",                   nullptr, 0, fixed(512, 384),  kFixed},
+    {KIT_MEMBER(Girl),           "Girl_Ch.png",                           nullptr, 0, fixed(508, 349),  kFixed},
+    {KIT_MEMBER(Eye_Blink),      "Eye_Blink.png",                         nullptr, 0, fixed(508, 349),  kFixed,  kHidden, eyes_blink},
+    {KIT_MEMBER(Dress_Use),      "Girl_dressup_view_Dress_Use_ (1).png",  nullptr, 0, fixed(508, 348),  kFixed},
+    {KIT_MEMBER(Gloves_Use),     "Girl_dressup_view_Gloves_Use_ (1).png", nullptr, 0, fixed(508, 348),  kFixed},
+    {KIT_MEMBER(Hair_Use),       "Girl_dressup_view_Hair_Use_ (1).png",   nullptr, 0, fixed(508, 348),  kFixed},
+    {KIT_MEMBER(Helmet_Use),     "Girl_dressup_view_Helmet_Use_ (1).png", nullptr, 0, fixed(508, 348),  kFixed},
+    {KIT_MEMBER(Locket_Use),     "Girl_dressup_view_Locket_Use_ (1).png", nullptr, 0, fixed(508, 348),  kFixed},
+    {KIT_MEMBER(Shoes),          "Shoes.png",                             nullptr, 0, fixed(508, 348),  kFixed},
+    {KIT_MEMBER(Category_Panel), "Dress_button_Panel.png",                nullptr, 0, fixed(-90, 370),  kFixed,  kShown,  panel_slides_in<View, fixed(90, 370)>},
+    {.group = Base::Category_Buttons},
+    {KIT_MEMBER(Side_Panel),     "Dress_button_SidePanel.png",            nullptr, 0, hidden(940, 370), kFixed},
+    {KIT_MEMBER(Down_Btn),       "Dress_button_Down.png",                 nullptr, 0, hidden(940, 118), kFixed},
+    {KIT_MEMBER(Up_Btn),         "Dress_button_Up.png",                   nullptr, 0, hidden(940, 632), kFixed},
+    {KIT_MEMBER(Home_Btn),       "Level_Sc.png",                          nullptr, 0, design(104, 106), kDesign},
+    {KIT_MEMBER(More_Btn),       "More_Button_skate.png",                 nullptr, 0, design(220, 106), kDesign},
+    {.group = Base::Panel_Items},
+    {.group = Base::Lock_Marks},
+    {.group = Base::Bursts},
+    {.group = Base::Flying_Copies},
 };
+// clang-format on
 
 constexpr Button_Slide kButtons[] = {
     // start          delay  target
-    {at(-90, 524), 1.0f, at(92, 524)},
-    {at(-92, 448), 1.2f, at(92, 448)},
-    {at(-92, 369), 1.4f, at(85, 369)},
-    {at(-88, 296), 1.6f, at(88, 296)},
-    {at(-93, 216), 1.8f, at(93, 216)},
+    {fixed(-90, 524), 1.0f, fixed(92, 524)},
+    {fixed(-92, 448), 1.2f, fixed(92, 448)},
+    {fixed(-92, 369), 1.4f, fixed(85, 369)},
+    {fixed(-88, 296), 1.6f, fixed(88, 296)},
+    {fixed(-93, 216), 1.8f, fixed(93, 216)},
 };
 
 // ---------------------------------------------------------------- categories
-constexpr Place kWorn = at(508, 348);  // where the trails and bursts go
+constexpr Place kWorn = fixed(508, 348);  // where the trails and bursts go
 
 // clang-format off
 constexpr Category<View> kCategories[] = {
@@ -65,21 +80,21 @@ constexpr Category<View> kCategories[] = {
     {DRESSUP_PANEL(Hair_Panel),   .panelPicture = "Girl_dressup_view_Hair_Panel_ (%d).png",   DRESSUP_LOCK(Hair_Lock),
      .worn = &View::Hair_Use,   .wornPicture = "Girl_dressup_view_Hair_Use_ (%d).png",   .num = &View::Hair_Num,   .flag = &Hair_GetFree_Var,
      .sound = "item_selection_3.mp3", .T = 0.7f, DRESSUP_COPY(Hair_Fly),   .copyPicture = "Girl_dressup_view_Hair_Panel_ (%d).png",
-     .target = at(493, 585), .trail = kWorn, .burst = 3, .burstAt = kWorn},
+     .target = fixed(493, 585), .trail = kWorn, .burst = 3, .burstAt = kWorn},
     {DRESSUP_PANEL(Helmet_Panel), .panelPicture = "Girl_dressup_view_Helmet_Panel_ (%d).png", DRESSUP_LOCK(Helmet_Lock),
      .worn = &View::Helmet_Use, .wornPicture = "Girl_dressup_view_Helmet_Use_ (%d).png", .num = &View::Helmet_Num, .flag = &Helmet_GetFree_Var,
      .sound = "item_selection_3.mp3", .T = 0.7f, DRESSUP_COPY(Helmet_Fly), .copyPicture = "Girl_dressup_view_Helmet_Panel_ (%d).png",
-     .target = at(506, 643), .trail = kWorn},
+     .target = fixed(506, 643), .trail = kWorn},
     {DRESSUP_PANEL(Locket_Panel), .panelPicture = "Girl_dressup_view_Locket_Panel_ (%d).png", DRESSUP_LOCK(Locket_Lock),
      .worn = &View::Locket_Use, .wornPicture = "Girl_dressup_view_Locket_Use_ (%d).png", .num = &View::Locket_Num, .flag = &Necklace_GetFree_Var,
      .sound = "item_selection_3.mp3", .T = 0.7f, DRESSUP_COPY(Locket_Fly), .copyPicture = "Girl_dressup_view_Locket_Panel_ (%d).png",
-     .target = at(501, 507), .trail = kWorn},
+     .target = fixed(501, 507), .trail = kWorn},
 };
 // clang-format on
 
 // ---------------------------------------------------------------- slots and pages
 constexpr Place kSlots[] = {
-    at(938, 500),     at(938, 370),     at(938, 240),      // 1..3 on the panel, top to bottom
+    fixed(938, 500),     fixed(938, 370),     fixed(938, 240),      // 1..3 on the panel, top to bottom
     hidden(938, 500), hidden(938, 370), hidden(938, 240),  // 4..6 beyond the right edge
 };
 
@@ -119,16 +134,16 @@ constexpr Level<View> kLevel{
     .lockWait = {},
     .upOnSwitch = hidden(940, 632),
     .marksOnSwitch = kMarksOnSwitch,
-    .sidePanelIn = at(940, 370),
-    .downIn = at(940, 118),
+    .sidePanelIn = fixed(940, 370),
+    .downIn = fixed(940, 118),
     .paging = {.move = 1,
                .eased = false,
                .pages = 4,
                .stopAbove = 4,
-               .upOnNext = placed(at(940, 632)),
+               .upOnNext = placed(fixed(940, 632)),
                .downOnNext = {},
                .downOnLast = placed(hidden(940, 118)),
-               .downOnPrev = placed(at(940, 118)),
+               .downOnPrev = placed(fixed(940, 118)),
                .upOnFirst = placed(hidden(940, 632)),
                .next = kNext,
                .prev = kPrev},

@@ -16,39 +16,46 @@ using namespace dressup;
 using View = Girl_Makeup_View;
 
 // ---------------------------------------------------------------- layout
-constexpr Layout_Row<View> kLayout[] = {
-    {DRESSUP_SPRITE(Bg),             "makeup_Backgrounds.png",     at(512, 384)},
-    {DRESSUP_SPRITE(Home_Btn),       "Level_Sc.png",               design(87, 83), Scaling::Design},  // below the girl
-    {DRESSUP_SPRITE(Girl),           "makeup_Girl_charecter.png",  at(523, 382)},
-    {DRESSUP_SPRITE(Eyeball_Use),    "Eye_ball_Use_ (1).png",      at(523, 382)},
-    {DRESSUP_SPRITE(Eyelash_Use),    "Eye_Lesh_Use_ (1).png",      at(523, 382)},
-    {DRESSUP_SPRITE(Lips_Use),       "Lips_Use_ (1).png",          at(523, 382)},
-    {DRESSUP_SPRITE(Girl_Hair),      "makeup_Hair.png",            at(523, 382)},
-    {DRESSUP_SPRITE(Category_Panel), "makeup_Panel.png",           at(-90, 370), Scaling::Fixed, slide(0.5f, 0.5f, at(75, 346))},
-    {Row::Category_Buttons},
-    {DRESSUP_SPRITE(Side_Panel),     "Dress_button_SidePanel.png", hidden(940, 355)},
-    {DRESSUP_SPRITE(Down_Btn),       "Dress_button_Down.png",      hidden(940, 118)},
-    {DRESSUP_SPRITE(Up_Btn),         "Dress_button_Up.png",        hidden(940, 632)},
-    {DRESSUP_SPRITE(More_Btn),       "More_Button_skate.png",      at(221, 83)},
-    {Row::Panel_Items},
-    {Row::Lock_Marks},
-    {Row::Bursts},
-    {Row::Flying_Copies},
+using Base = Dress_Up_Level<View>;
+constexpr auto kFixed = kit::fixedScale();
+constexpr auto kShown = kit::Seen::Shown;
+
+// clang-format off
+constexpr kit::Row<View> kLayout[] = {
+//   member                       picture                        parent   z  place             scale                seen    start
+    {KIT_MEMBER(Bg),             "makeup_Backgrounds.png",     nullptr, 0, fixed(512, 384),  kFixed},
+    {KIT_MEMBER(Home_Btn),       "Level_Sc.png",               nullptr, 0, design(87, 83),   kit::designScale()},  // below the girl
+    {KIT_MEMBER(Girl),           "makeup_Girl_charecter.png",  nullptr, 0, fixed(523, 382),  kFixed},
+    {KIT_MEMBER(Eyeball_Use),    "Eye_ball_Use_ (1).png",      nullptr, 0, fixed(523, 382),  kFixed},
+    {KIT_MEMBER(Eyelash_Use),    "Eye_Lesh_Use_ (1).png",      nullptr, 0, fixed(523, 382),  kFixed},
+    {KIT_MEMBER(Lips_Use),       "Lips_Use_ (1).png",          nullptr, 0, fixed(523, 382),  kFixed},
+    {KIT_MEMBER(Girl_Hair),      "makeup_Hair.png",            nullptr, 0, fixed(523, 382),  kFixed},
+    {KIT_MEMBER(Category_Panel), "makeup_Panel.png",           nullptr, 0, fixed(-90, 370),  kFixed,              kShown, panel_slides_in<View, fixed(75, 346)>},
+    {.group = Base::Category_Buttons},
+    {KIT_MEMBER(Side_Panel),     "Dress_button_SidePanel.png", nullptr, 0, hidden(940, 355), kFixed},
+    {KIT_MEMBER(Down_Btn),       "Dress_button_Down.png",      nullptr, 0, hidden(940, 118), kFixed},
+    {KIT_MEMBER(Up_Btn),         "Dress_button_Up.png",        nullptr, 0, hidden(940, 632), kFixed},
+    {KIT_MEMBER(More_Btn),       "More_Button_skate.png",      nullptr, 0, fixed(221, 83),   kFixed},
+    {.group = Base::Panel_Items},
+    {.group = Base::Lock_Marks},
+    {.group = Base::Bursts},
+    {.group = Base::Flying_Copies},
 };
+// clang-format on
 
 constexpr Button_Slide kButtons[] = {
     // start          delay  target
-    {at(-90, 491), 1.0f, at(78, 491)},
-    {at(-92, 353), 1.2f, at(73, 353)},
-    {at(-92, 220), 1.4f, at(75, 220)},
+    {fixed(-90, 491), 1.0f, fixed(78, 491)},
+    {fixed(-92, 353), 1.2f, fixed(73, 353)},
+    {fixed(-92, 220), 1.4f, fixed(75, 220)},
 };
 
 // ---------------------------------------------------------------- categories
-constexpr Place kWorn = at(523, 382);  // over the girl's face
+constexpr Place kWorn = fixed(523, 382);  // over the girl's face
 
 // Each step takes 0.5 s; the last one leaves the screen to the right.
-constexpr Place kBrushPath[] = {at(370, 398), at(444, 388), at(526, 383), at(579, 399), at(1579, 399)};
-constexpr Place kLipstickPath[] = {at(454, 276), at(491, 283), at(525, 277), at(1525, 277)};
+constexpr Place kBrushPath[] = {fixed(370, 398), fixed(444, 388), fixed(526, 383), fixed(579, 399), fixed(1579, 399)};
+constexpr Place kLipstickPath[] = {fixed(454, 276), fixed(491, 283), fixed(525, 277), fixed(1525, 277)};
 
 // Eye balls come with the trail alone; lashes and lips are put on by a tool.
 // clang-format off
@@ -56,7 +63,7 @@ constexpr Category<View> kCategories[] = {
     {DRESSUP_PANEL(Eyeball_Panel), .panelPicture = "Eye_ball_Panel_ (%d).png", DRESSUP_LOCK(Eyeball_Lock),
      .worn = &View::Eyeball_Use, .wornPicture = "Eye_ball_Use_ (%d).png", .num = &View::Eyeball_Num, .flag = &Eyeball_GetFree_Var,
      .sound = "item_selection_1.mp3", .T = 0.7f,
-     .trail = at(505, 446), .burst = 1, .burstAt = kWorn},
+     .trail = fixed(505, 446), .burst = 1, .burstAt = kWorn},
     {DRESSUP_PANEL(Eyelash_Panel), .panelPicture = "Eye_Lesh_Panel_ (%d).png", DRESSUP_LOCK(Eyelash_Lock),
      .worn = &View::Eyelash_Use, .wornPicture = "Eye_Lesh_Use_ (%d).png", .num = &View::Eyelash_Num, .flag = &Eyelash_GetFree_Var,
      .sound = "item_selection_3.mp3", .T = 2, DRESSUP_COPY(Eyelash_Fly), .copyPicture = "Move_Use_Objects_eye_Lesh_ (%d).png",
@@ -70,7 +77,7 @@ constexpr Category<View> kCategories[] = {
 
 // ---------------------------------------------------------------- slots and pages
 constexpr Place kSlots[] = {
-    at(963, 511),     at(963, 433),     at(963, 358),     at(963, 280),     at(965, 203),      // 1..5
+    fixed(963, 511),     fixed(963, 433),     fixed(963, 358),     fixed(963, 280),     fixed(965, 203),      // 1..5
     hidden(963, 511), hidden(963, 433), hidden(963, 358), hidden(963, 280), hidden(965, 203),  // 6..10
 };
 
@@ -87,16 +94,16 @@ constexpr Level<View> kLevel{
     .lockWait = window(20000, 20000),  // until the first category switch
     .upOnSwitch = hidden(940, 632),
     .marksOnSwitch = kTwoPagesMarksOnSwitch,
-    .sidePanelIn = at(963, 355),
-    .downIn = at(962, 114),
+    .sidePanelIn = fixed(963, 355),
+    .downIn = fixed(962, 114),
     .paging = {.move = 0.5f,
                .eased = true,
                .pages = 2,
                .stopAbove = 2,
-               .upOnNext = eased(1, at(960, 593)),
+               .upOnNext = eased(1, fixed(960, 593)),
                .downOnNext = eased(1, hidden(960, 114)),
                .downOnLast = {},
-               .downOnPrev = eased(1, at(960, 114)),
+               .downOnPrev = eased(1, fixed(960, 114)),
                .upOnFirst = eased(1, hidden(960, 632)),
                .next = kTwoPagesNext,
                .prev = kTwoPagesPrev},

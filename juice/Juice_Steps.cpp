@@ -270,13 +270,13 @@ void V::Choose_Flavour(eng::Vec2 p) {
         if (!kit::touching(Flavour_Btn[i], p)) continue;
         kit::sfx(kFlavour_Sound);
         Flavour_Num = i;
-        Juice->setTexture(eng::format("Fruit_Floevours_%d.png", i));
-        Mix_Anim->setTexture(eng::format("Fruit_Floevours_%d_Animation_1.png", i));
+        Juice->setPicture(eng::format("Fruit_Floevours_%d.png", i));
+        Mix_Anim->setPicture(eng::format("Fruit_Floevours_%d_Animation_1.png", i));
         Flavour_Bg->runAction(act::seq(act::delay(kFlavours_Close_After), act::hide()));
         Flavour_Panel->runAction(act::seq(act::delay(kFlavours_Close_After), act::scaleTo(kPanel_Closes, 0)));
         for (int b = 1; b <= 4; ++b) Flavour_Btn[b]->runAction(act::scaleTo(kFlavour_Btn_Pops, 0));
         Step_Num = 3;
-        Fruit_Hint->setTexture(eng::format("Fruit_Selection_Pop_hint_Hint_1 (%d).png", i));
+        Fruit_Hint->setPicture(eng::format("Fruit_Selection_Pop_hint_Hint_1 (%d).png", i));
         // The pop-up was made flat; it unfolds to its full height.
         Fruit_Popup->runAction(
             act::seq(act::delay(kPopup_Opens_After), act::easeOut(act::scaleTo(kPopup_Opens, Units.sx, Units.sy), kRate)));
@@ -357,7 +357,7 @@ void V::Switch_On(eng::Vec2) {
     kit::sfx(kButton_Sound);
     Pointer_Hand->setVisible(false);
     Step_Num = 6;
-    Power_Btn->setTexture("On_Button.png");
+    Power_Btn->setPicture("On_Button.png");
     for (int i = 1; i <= 12; ++i) Juicer_Fruit[i]->runAction(act::fadeOut(kFruits_Fade));
     eng::audio().playEffect(kMixing_Sound, true, 1.0f, 0.0f, 1.0f);  // until switched off
     Mix_Anim->setVisible(true);
@@ -379,7 +379,7 @@ void V::Switch_Off(eng::Vec2) {
     Juicer_Layer->stopAllActions();
     Pointer_Hand->setVisible(false);
     Step_Num = 7;
-    Power_Btn->setTexture("Off_Button.png");
+    Power_Btn->setPicture("Off_Button.png");
     Show_Hand_At(kHand_Over_Lid);
     Sound_Appreciation(0.1f);
 }

@@ -105,7 +105,7 @@ using Group = void (*)(View&, const Basis&);
 
 template <class View>
 struct Row {
-    Member<View> member;
+    Member<View> member = {};
     const char* picture = nullptr;
     Parent<View> parent = nullptr;
     int z = 0;

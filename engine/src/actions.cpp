@@ -273,7 +273,7 @@ public:
         const int n = static_cast<int>(pics_.size());
         const int i = std::min(n - 1, static_cast<int>(std::floor(t * static_cast<float>(n))));
         if (i != shown_) {
-            sprite->setTexture(pics_[static_cast<size_t>(i)]);
+            sprite->setPicture(pics_[static_cast<size_t>(i)]);
             shown_ = i;
         }
     }

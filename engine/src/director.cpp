@@ -62,6 +62,8 @@ void Director::shutdown() {
     }
     drainAutoreleasePool();
     timers_.clear();
+    timerIndex_.clear();
+    deadTimers_ = 0;
     listeners_.clear();
     actions_.clear();
     graveyard_.clear();
@@ -358,9 +360,36 @@ size_t Director::liveListeners() const {
 
 // Timers -------------------------------------------------------------------
 Director::Timer* Director::findTimer(const Node* target, const std::string& key) {
-    for (Timer& t : timers_)
-        if (!t.dead && t.target == target && t.key == key) return &t;
-    return nullptr;
+    auto node = timerIndex_.find(target);
+    if (node == timerIndex_.end()) return nullptr;
+    auto it = node->second.find(key);
+    return it == node->second.end() ? nullptr : &timers_[it->second];
+}
+
+void Director::killTimer(Timer& t) {
+    t.dead = true;
+    --t.target->timerCount_;
+    ++deadTimers_;
+    auto node = timerIndex_.find(t.target);
+    node->second.erase(t.key);
+    if (node->second.empty()) timerIndex_.erase(node);
+}
+
+// Dead timers stay in their slots (skipped) until they are half of all, so that a
+// timer ending costs no shift of every later one; the index follows the moves.
+void Director::compactTimers() {
+    if (deadTimers_ * 2 <= timers_.size()) return;
+    size_t w = 0;
+    for (size_t r = 0; r < timers_.size(); ++r) {
+        if (timers_[r].dead) continue;
+        if (w != r) {
+            timers_[w] = std::move(timers_[r]);
+            timerIndex_[timers_[w].target][timers_[w].key] = w;
+        }
+        ++w;
+    }
+    timers_.resize(w);
+    deadTimers_ = 0;
 }
 
 void Director::schedule(Node* target, std::string key, TimerFn fn, float interval, unsigned repeat, float delay) {
@@ -376,24 +405,26 @@ void Director::schedule(Node* target, std::string key, TimerFn fn, float interva
         t->armedInPhase = inTimerPhase_;
         return;
     }
+    timerIndex_[target][key] = timers_.size();
     timers_.push_back({target, std::move(key), std::move(fn), std::max(0.0, double(interval)),
                        std::max(0.0, double(delay)), 0.0, repeat, 0, delay > 0, false, inTimerPhase_});
     ++target->timerCount_;
 }
 
 void Director::unschedule(Node* target, const std::string& key) {
-    if (Timer* t = findTimer(target, key)) {
-        t->dead = true;
-        --target->timerCount_;
-    }
+    if (Timer* t = findTimer(target, key)) killTimer(*t);
 }
 
 void Director::unscheduleAll(Node* target) {
-    for (Timer& t : timers_)
-        if (!t.dead && t.target == target) {
-            t.dead = true;
-            --target->timerCount_;
-        }
+    auto node = timerIndex_.find(target);
+    if (node == timerIndex_.end()) return;
+    for (const auto& [key, slot] : node->second) {
+        Timer& t = timers_[slot];
+        t.dead = true;
+        --t.target->timerCount_;
+        ++deadTimers_;
+    }
+    timerIndex_.erase(node);
 }
 
 bool Director::isScheduled(const Node* target, const std::string& key) const {
@@ -401,7 +432,7 @@ bool Director::isScheduled(const Node* target, const std::string& key) const {
 }
 
 size_t Director::liveTimers() const {
-    return static_cast<size_t>(std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.dead; }));
+    return timers_.size() - deadTimers_;
 }
 
 void Director::stepTimers(float dt) {
@@ -422,10 +453,7 @@ void Director::stepTimers(float dt) {
             t.elapsed = std::max(0.0, t.elapsed - due);
             ++t.fired;
             const bool last = t.repeat != kRepeatForever && t.fired > t.repeat;
-            if (last) {
-                t.dead = true;
-                --t.target->timerCount_;
-            }
+            if (last) killTimer(t);
             const bool everyFrame = !first && t.interval <= 0;
             TimerFn fn = t.fn;  // the call-back may re-arm or stop this very timer
             Ptr<Node> keep(t.target);
@@ -435,7 +463,7 @@ void Director::stepTimers(float dt) {
     }
     inTimerPhase_ = false;
     for (Timer& t : timers_) t.armedInPhase = false;
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }), timers_.end());
+    compactTimers();
 }
 
 // The frame ----------------------------------------------------------------

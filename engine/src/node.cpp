@@ -25,6 +25,26 @@ Node::Node() : serial_(++g_serial) {}
 Node::~Node() {
     if (Engine::exists()) Engine::current().director().forgetNode(this);
     for (auto& c : children_) c->parent_ = nullptr;
+    // Children released here would free theirs from inside this destructor, and so on
+    // down: a deep tree would overflow the stack. The outermost destructor frees them
+    // one after another instead.
+    static thread_local std::vector<Ptr<Node>>* freeing = nullptr;
+    if (freeing) {
+        for (auto& c : children_) freeing->push_back(std::move(c));
+        children_.clear();
+        return;
+    }
+    std::vector<Ptr<Node>> queue = std::move(children_);
+    freeing = &queue;
+    for (size_t i = 0; i < queue.size(); ++i) queue[i].reset();  // may append their children
+    freeing = nullptr;
+}
+
+void Node::sortChildren() const {
+    std::sort(children_.begin(), children_.end(), [](const Ptr<Node>& a, const Ptr<Node>& b) {
+        return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
+    });
+    unordered_ = false;
 }
 
 
@@ -37,9 +57,8 @@ void Node::addChild(Node* child, int z) {
     child->parent_ = this;
     child->z_ = z;
     child->arrival_ = ++g_arrival;
-    auto at = std::upper_bound(children_.begin(), children_.end(), z,
-                               [](int zz, const Ptr<Node>& n) { return zz < n->z_; });
-    children_.insert(at, Ptr<Node>(child));
+    if (!children_.empty() && z < children_.back()->z_) unordered_ = true;
+    children_.push_back(Ptr<Node>(child));
     if (active_) child->setActiveRecursive(true);
 }
 
@@ -64,7 +83,18 @@ void Node::removeFromParent() {
 }
 
 void Node::removeAllChildren() {
-    while (!children_.empty()) removeChild(children_.back().get());
+    // As removing each from the back would, without searching for each.
+    if (unordered_) sortChildren();
+    std::vector<Ptr<Node>> gone = std::move(children_);
+    children_.clear();
+    for (size_t i = gone.size(); i-- > 0;) {
+        Node* child = gone[i].get();
+        child->setActiveRecursive(false);
+        child->stopAllActions();
+        child->unscheduleAllCallbacks();
+        child->parent_ = nullptr;
+        gone[i].reset();
+    }
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -75,9 +105,15 @@ Node* Node::getChildByTag(int tag) const {
 }
 
 Node* Node::findByName(const std::string& name) const {
-    if (name_ == name) return const_cast<Node*>(this);
-    for (const auto& c : children_)
-        if (Node* n = c->findByName(name)) return n;
+    // Depth first in draw order, with a stack of our own: trees may be deep.
+    std::vector<const Node*> todo{this};
+    while (!todo.empty()) {
+        const Node* n = todo.back();
+        todo.pop_back();
+        if (n->name_ == name) return const_cast<Node*>(n);
+        const auto& kids = n->ordered();
+        for (size_t i = kids.size(); i-- > 0;) todo.push_back(kids[i].get());
+    }
     return nullptr;
 }
 
@@ -171,11 +207,28 @@ void Node::pauseInput() { inputPaused_ = true; }
 void Node::resumeInput() { inputPaused_ = false; }
 
 void Node::setActiveRecursive(bool active) {
+    // The whole subtree, children before their parent is told it is active, with a
+    // stack of our own: trees may be deep.
+    struct Visit {
+        Node* node;
+        size_t next;
+    };
+    std::vector<Visit> stack{{this, 0}};
     active_ = active;
-    for (auto& c : children_) c->setActiveRecursive(active);
-    if (active && !everActive_) {
-        everActive_ = true;
-        onActivated();
+    while (!stack.empty()) {
+        Node* n = stack.back().node;
+        const auto& kids = n->ordered();
+        if (stack.back().next < kids.size()) {
+            Node* c = kids[stack.back().next++].get();
+            c->active_ = active;
+            stack.push_back({c, 0});
+            continue;
+        }
+        stack.pop_back();
+        if (active && !n->everActive_) {
+            n->everActive_ = true;
+            n->onActivated();
+        }
     }
 }
 
@@ -228,7 +281,7 @@ Sprite::Sprite(std::string picture) : picture_(std::move(picture)) {
     setContentSize(assets().picture(picture_).size);
 }
 
-void Sprite::setTexture(const std::string& picture) {
+void Sprite::setPicture(const std::string& picture) {
     picture_ = picture;
     setContentSize(assets().picture(picture_).size);
 }
@@ -302,8 +355,8 @@ Rect ProgressBar::visibleRect() const {
 // ============================================================== dumps
 std::string dumpLine(const Node& n, int depth) {
     std::string pic;
-    if (auto* sp = dynamic_cast<const Sprite*>(&n)) pic = sp->getTexture();
-    else if (auto* pb = dynamic_cast<const ProgressBar*>(&n); pb && pb->getSprite()) pic = pb->getSprite()->getTexture();
+    if (auto* sp = dynamic_cast<const Sprite*>(&n)) pic = sp->getPicture();
+    else if (auto* pb = dynamic_cast<const ProgressBar*>(&n); pb && pb->getSprite()) pic = pb->getSprite()->getPicture();
     else if (auto* ps = dynamic_cast<const ParticleSystem*>(&n)) pic = ps->file();
     const Size s = n.getContentSize();
     std::string line = "node " + std::to_string(depth) + " " + (n.getName().empty() ? "-" : n.getName()) + " " +
@@ -320,8 +373,13 @@ std::string dumpLine(const Node& n, int depth) {
 }
 
 void dumpTree(const Node& root, std::vector<std::string>& out, int depth) {
-    out.push_back(dumpLine(root, depth));
-    for (size_t i = 0; i < root.childCount(); ++i) dumpTree(*root.childAt(i), out, depth + 1);
+    std::vector<std::pair<const Node*, int>> todo{{&root, depth}};  // deep trees: a stack of our own
+    while (!todo.empty()) {
+        const auto [n, d] = todo.back();
+        todo.pop_back();
+        out.push_back(dumpLine(*n, d));
+        for (size_t i = n->childCount(); i-- > 0;) todo.push_back({n->childAt(i), d + 1});
+    }
 }
 
 }  // namespace eng

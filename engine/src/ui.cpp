@@ -27,26 +27,26 @@ void Button::emit(TouchEventType t) {
 
 void Button::touchBegan() {
     highlighted_ = true;
-    if (pressed_ != getTexture()) setTexture(pressed_);
+    if (pressed_ != getPicture()) setPicture(pressed_);
     emit(TouchEventType::Began);
 }
 
 void Button::touchMoved(bool inside) {
     highlighted_ = inside;
-    setTexture(inside ? pressed_ : normal_);
+    setPicture(inside ? pressed_ : normal_);
     emit(TouchEventType::Moved);
 }
 
 void Button::touchEnded(bool inside) {
     highlighted_ = false;
-    setTexture(normal_);
-    emit(inside ? TouchEventType::Ended : TouchEventType::Canceled);
+    setPicture(normal_);
+    emit(inside ? TouchEventType::Ended : TouchEventType::Cancelled);
 }
 
 void Button::touchCancelled() {
     highlighted_ = false;
-    setTexture(normal_);
-    emit(TouchEventType::Canceled);
+    setPicture(normal_);
+    emit(TouchEventType::Cancelled);
 }
 
 // A button on its own listens for itself; one inside a scroll view is fed by the view.

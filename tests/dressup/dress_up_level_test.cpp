@@ -140,12 +140,12 @@ TEST_P(DressUpCategory, AnEvenItemFliesAndIsWornWhenItLands) {
     after(g(), touch, cat().T - 1.0 / 60);
     const size_t beforeLanding = g().trace().size();
     for (const auto& [worn, picture] : cat().worn)
-        EXPECT_EQ(sprite(g(), worn)->getTexture(), eng::format(picture, 1)) << worn;
+        EXPECT_EQ(sprite(g(), worn)->getPicture(), eng::format(picture, 1)) << worn;
     EXPECT_TRUE(layer(g())->isInputPaused());
 
     g().frames(1);
     for (const auto& [worn, picture] : cat().worn)
-        EXPECT_EQ(sprite(g(), worn)->getTexture(), eng::format(picture, 2)) << worn;
+        EXPECT_EQ(sprite(g(), worn)->getPicture(), eng::format(picture, 2)) << worn;
     EXPECT_FALSE(layer(g())->isInputPaused());
     const std::vector<std::string> landed = soundsSince(g(), beforeLanding);
     ASSERT_EQ(landed.size(), 2u);
@@ -208,7 +208,7 @@ TEST_P(DressUpCategory, AnOddItemAsksForTheVideoUnlocksAndTheNextTouchAppliesIt)
     EXPECT_EQ(soundsSince(g(), again), std::vector<std::string>{q(cat().sound)});
     after(g(), apply, cat().T);
     for (const auto& [worn, picture] : cat().worn)
-        EXPECT_EQ(sprite(g(), worn)->getTexture(), eng::format(picture, 3)) << worn;
+        EXPECT_EQ(sprite(g(), worn)->getPicture(), eng::format(picture, 3)) << worn;
     const std::vector<std::string> later = eventsSince(g(), again);
     EXPECT_EQ(std::count(later.begin(), later.end(), videoCall()), 0);
 }
@@ -227,7 +227,7 @@ TEST_P(DressUpLevel, LaysOutEveryNodeInCreationOrderWithItsWaitingPlaces) {
         EXPECT_GT(node(g(), offScreen)->getPositionX(), 1024 + 150) << offScreen << " waits at X + 250";
     }
     for (const Category_Spec& c : L().categories) {
-        for (const auto& [worn, picture] : c.worn) EXPECT_EQ(sprite(g(), worn)->getTexture(), eng::format(picture, 1));
+        for (const auto& [worn, picture] : c.worn) EXPECT_EQ(sprite(g(), worn)->getPicture(), eng::format(picture, 1));
         for (int n = 1; n <= 10; ++n) EXPECT_EQ(node(g(), at(c.panel, n))->getPosition(), eng::Vec2(2000, 632));
         for (int j = 1; j <= 3; ++j) {
             const eng::Vec2 expected = std::string(L().start) == "2" ? eng::Vec2(938 + 250, L().slots[j - 1].y)

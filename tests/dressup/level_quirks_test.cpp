@@ -64,7 +64,7 @@ TEST_P(MakeupTool, TravelsItsPathChangesTheFaceOnTheWayAndVanishesBeyondTheEdge)
     const uint64_t touch = tapOn(g(), at(panel, 4));
     EXPECT_TRUE(near(pos(tc.tool), from + (tc.path[0] - from) * (1.f / 30), 0.5f))
         << "one frame into its first step from the touched item";
-    EXPECT_EQ(dynamic_cast<eng::Sprite*>(node(g(), tc.tool))->getTexture(),
+    EXPECT_EQ(dynamic_cast<eng::Sprite*>(node(g(), tc.tool))->getPicture(),
               eng::format(tc.category == 2 ? "Move_Use_Objects_eye_Lesh_ (%d).png" : "Move_Use_Objects_Lipstick_ (%d).png", 4));
 
     for (size_t k = 0; k < tc.path.size(); ++k) {
@@ -72,7 +72,7 @@ TEST_P(MakeupTool, TravelsItsPathChangesTheFaceOnTheWayAndVanishesBeyondTheEdge)
         after(g(), touch, t);
         EXPECT_TRUE(near(pos(tc.tool), tc.path[k])) << "at " << t << " s";
         EXPECT_EQ(layer(g())->isInputPaused(), t < tc.T) << "input comes back at T = " << tc.T;
-        EXPECT_EQ(sprite(g(), worn)->getTexture(), eng::format(wornPicture, t < tc.T ? 1 : 4)) << "at " << t << " s";
+        EXPECT_EQ(sprite(g(), worn)->getPicture(), eng::format(wornPicture, t < tc.T ? 1 : 4)) << "at " << t << " s";
     }
     after(g(), touch, tc.vanish);
     EXPECT_GT(pos(tc.tool).x, 1024) << "off the screen";
@@ -143,7 +143,7 @@ TEST_F(DressUpQuirks, Level4UnlocksOnTheRequestAloneWhenTheHostActivityIsMissing
     for (int j = 1; j <= 3; ++j) EXPECT_FALSE(node(g(), at("Sticker_Lock", j))->isVisible());
     const uint64_t apply = tapOn(g(), "Sticker_Panel[5]");
     after(g(), apply, 0.7);
-    EXPECT_EQ(sprite(g(), "Sticker_Use")->getTexture(), "Sketing_Dressup_Use_Sticker_ (5).png");
+    EXPECT_EQ(sprite(g(), "Sticker_Use")->getPicture(), "Sketing_Dressup_Use_Sticker_ (5).png");
 }
 
 // ---------------------------------------------------------------- the skate's wheels
@@ -152,13 +152,13 @@ TEST_F(DressUpQuirks, Level4WheelsChangeTheBackAndTheFrontSpriteTogetherWhenTheF
     choose(4);
     const uint64_t touch = tapOn(g(), "Wheel_Panel[4]");
     after(g(), touch, 0.7 - 1.0 / 60);
-    EXPECT_EQ(sprite(g(), "Wheel_Back_Use")->getTexture(), "Sketing_Dressup_Use_Wheel_Back_ (1).png");
-    EXPECT_EQ(sprite(g(), "Wheel_Front_Use")->getTexture(), "Sketing_Dressup_Use_Wheel_Front_ (1).png");
+    EXPECT_EQ(sprite(g(), "Wheel_Back_Use")->getPicture(), "Sketing_Dressup_Use_Wheel_Back_ (1).png");
+    EXPECT_EQ(sprite(g(), "Wheel_Front_Use")->getPicture(), "Sketing_Dressup_Use_Wheel_Front_ (1).png");
     g().frames(1);
-    EXPECT_EQ(sprite(g(), "Wheel_Back_Use")->getTexture(), "Sketing_Dressup_Use_Wheel_Back_ (4).png");
-    EXPECT_EQ(sprite(g(), "Wheel_Front_Use")->getTexture(), "Sketing_Dressup_Use_Wheel_Front_ (4).png");
+    EXPECT_EQ(sprite(g(), "Wheel_Back_Use")->getPicture(), "Sketing_Dressup_Use_Wheel_Back_ (4).png");
+    EXPECT_EQ(sprite(g(), "Wheel_Front_Use")->getPicture(), "Sketing_Dressup_Use_Wheel_Front_ (4).png");
     for (const char* other : {"Shoes_Use", "Lace_Use", "Sticker_Use"})
-        EXPECT_NE(sprite(g(), other)->getTexture().find("(1).png"), std::string::npos) << other;
+        EXPECT_NE(sprite(g(), other)->getPicture().find("(1).png"), std::string::npos) << other;
 }
 
 // ---------------------------------------------------------------- paging quirks of the eased levels
@@ -374,7 +374,7 @@ TEST_F(DressUpQuirks, Level2ItemScanGoesItemByItemAcrossTheCategoriesAndEndsAtTh
     // With no category chosen the landing changes no worn picture.
     g().wait(0.7);
     EXPECT_FALSE(layer(g())->isInputPaused());
-    EXPECT_EQ(sprite(g(), "Dress_Use")->getTexture(), "Girl_dressup_view_Dress_Use_ (1).png");
+    EXPECT_EQ(sprite(g(), "Dress_Use")->getPicture(), "Girl_dressup_view_Dress_Use_ (1).png");
     for (int b = 1; b <= 3; ++b) EXPECT_FALSE(node(g(), at("Blast_Particle", b))->isVisible());
 }
 

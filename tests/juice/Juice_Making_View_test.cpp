@@ -72,7 +72,7 @@ protected:
     }
     std::string picture(const std::string& name) const {
         auto* s = dynamic_cast<eng::Sprite*>(node(name));
-        return s ? s->getTexture() : std::string();
+        return s ? s->getPicture() : std::string();
     }
     // Eased moves end within float rounding of their target.
     ::testing::AssertionResult at_place(const std::string& name, Vec2 want) const {
@@ -286,7 +286,7 @@ TEST_P(Whole_Recipe, PlaysFromLidToFireworksWithTheFlavoursPictures) {
     const double poured = pour();
     ASSERT_GE(poured, 0);
     ASSERT_NE(view->Bottle_Juice, nullptr);
-    EXPECT_EQ(view->Bottle_Juice->getSprite()->getTexture(), eng::format("Bottle_Flovour_%d.png", f));
+    EXPECT_EQ(view->Bottle_Juice->getSprite()->getPicture(), eng::format("Bottle_Flovour_%d.png", f));
     EXPECT_EQ(view->Bottle_Juice->getLocalZOrder(), 1);
     // Samples of the pour, from the frame that poured.
     auto at = [&](double t) { game.wait(poured + t - game.time()); };
@@ -687,7 +687,7 @@ TEST_F(Juice_Level, TheExitPopUpFromMidPourResumesThePourWhereItStood) {
     const float stood = bar();
     EXPECT_NEAR(stood, 25, 2);
     eng::Node* no = game.node("No_Btn");
-    if (!no) GTEST_SKIP() << "the exit pop-up has no NO button yet";
+    ASSERT_NE(no, nullptr) << "the exit pop-up's NO button";
     game.wait(3);
     EXPECT_EQ(bar(), stood) << "the level is paused under the pop-up";
     tap(no->getPosition());
@@ -702,18 +702,6 @@ TEST_F(Juice_Level, TheExitPopUpFromMidPourResumesThePourWhereItStood) {
     EXPECT_TRUE(hand_shows());
     EXPECT_EQ(view->Pointer_Hand->getOpacity(), 254);
     ASSERT_TRUE(lid_back_on());
-}
-
-TEST_F(Juice_Level, YesOnTheExitPopUpLeavesForTheLevelSelection) {
-    ASSERT_TRUE(play_to(3));
-    game.back();
-    game.frames(1);
-    ASSERT_EQ(game.screen(), "Exit_PopUp_Ad_View");
-    eng::Node* yes = game.node("Yes_Btn");
-    if (!yes) GTEST_SKIP() << "the exit pop-up has no YES button yet";
-    tap(yes->getPosition());
-    game.frames(1);
-    EXPECT_EQ(game.screen(), "Level_Screen");
 }
 
 }  // namespace

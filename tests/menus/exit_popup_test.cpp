@@ -112,7 +112,7 @@ TEST_F(ExitPopUp, LaysOutBackdropMessageAndThreeButtonsInOrder) {
         EXPECT_FLOAT_EQ(n->getScaleY(), 1);
         if (auto* s = dynamic_cast<const eng::Sprite*>(n)) {
             EXPECT_EQ(s->getName(), rows[i].name);
-            EXPECT_EQ(s->getTexture(), rows[i].picture);
+            EXPECT_EQ(s->getPicture(), rows[i].picture);
         }
     }
     auto* message = dynamic_cast<eng::Label*>(layer->childAt(1));

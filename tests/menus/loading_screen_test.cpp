@@ -52,7 +52,7 @@ TEST_F(LoadingScreen, LaysOutItsSixNodesInOrderBelowTheWindowForTheButtons) {
         EXPECT_EQ(n->getName(), rows[i].name);
         EXPECT_EQ(n->getLocalZOrder(), 0);
         if (auto* s = dynamic_cast<const eng::Sprite*>(n); s && *rows[i].picture) {
-            EXPECT_EQ(s->getTexture(), rows[i].picture);
+            EXPECT_EQ(s->getPicture(), rows[i].picture);
         }
         EXPECT_EQ(n->getPosition(), rows[i].pos);
         EXPECT_FLOAT_EQ(n->getScaleX(), rows[i].scale.x);
@@ -64,7 +64,7 @@ TEST_F(LoadingScreen, BarFillsHorizontallyFromItsLeftEdge) {
     eng::ProgressBar* b = bar();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->getType(), eng::ProgressType::Bar);
-    EXPECT_EQ(b->getSprite()->getTexture(), "progress-up.png");
+    EXPECT_EQ(b->getSprite()->getPicture(), "progress-up.png");
     EXPECT_FLOAT_EQ(b->getPercentage(), 0);
 
     // At half the bar shows the left half of its picture, at full height.

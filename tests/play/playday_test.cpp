@@ -6,13 +6,45 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <sstream>
+
 namespace {
+
+// "FRAME TIME EVENT" and, if it has any, its arguments after one space: the
+// frame a whole number, the time with three decimals, the event in lower case.
+// (Written out by hand: <regex> trips GCC 12's uninitialised-use warning in the
+// sanitizer build.)
+bool traceShaped(const std::string& line) {
+    size_t i = 0;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+        return i - from;
+    };
+    auto take = [&](char c) { return i < line.size() && line[i] == c ? (++i, true) : false; };
+    if (!digits() || !take(' ') || !digits() || !take('.') || digits() != 3 || !take(' ')) return false;
+    const size_t event = i;
+    while (i < line.size() && (std::islower(static_cast<unsigned char>(line[i])) || line[i] == '-')) ++i;
+    if (i == event) return false;
+    if (i == line.size()) return true;
+    return take(' ') && i < line.size() && line[i] != ' ';
+}
 
 using playtest::playday;
 using playtest::Ran;
 using playtest::readAll;
 using playtest::testDir;
 namespace fs = std::filesystem;
+
+TEST(TraceShape, TellsTraceLinesFromOthers) {
+    const std::pair<const char*, bool> cases[] = {
+        {"0 0.000 log D main android_app_init", true}, {"1015 16.917 end", true}, {"3 0.050 jni-missing X", true},
+        {"3 0.05 end", false}, {"3 0.050 End", false}, {"3 0.050 end ", false}, {"3 0.050 end  x", false},
+        {"x 0.050 end", false}, {"3 0.050", false}, {"", false},
+    };
+    for (const auto& [line, shaped] : cases) EXPECT_EQ(traceShaped(line), shaped) << "[" << line << "]";
+}
 
 using PlaydayTest = playtest::PlaydayFiles;
 
@@ -67,9 +99,11 @@ TEST_F(PlaydayTest, FaultsWhilePlayingEndWithStatusOne) {
     }
 }
 
-// The file playday writes is the trace the game makes, line for line.
+// The file playday writes is the trace the game makes, line for line, each
+// "FRAME TIME EVENT" and its arguments after one space, if it has any.
 TEST_F(PlaydayTest, TheTraceFileIsTheGamesTrace) {
-    const std::string script = "wait 1\ntap 512 200\nwait 1.5\ndump\ndrag 100 600 600 600 8\nwait 4\nback\nwait 0.2\n";
+    const std::string script =
+        "wait 1\ntap 512 200\nwait 1.5\ndump\ndrag 100 600 600 600 8\nwait 4\nback\nwait 0.2\nback\nwait 0.1\n";
     write("tour.play", script);
     const Ran r = playday("--headless --start menu --seed 5 --script " + at("tour.play") + " --trace " + at("t.txt"));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -83,7 +117,13 @@ TEST_F(PlaydayTest, TheTraceFileIsTheGamesTrace) {
     std::string expected;
     for (const std::string& line : g.trace()) expected += line + '\n';
     EXPECT_GT(g.events("node").size(), 5u);
-    EXPECT_EQ(readAll(dir / "t.txt"), expected);
+    EXPECT_EQ(g.events("end").size(), 1u) << "the script ends the game: an event without arguments";
+    const std::string file = readAll(dir / "t.txt");
+    EXPECT_EQ(file, expected);
+    std::istringstream lines(file);
+    int n = 0;
+    for (std::string line; std::getline(lines, line); ++n) EXPECT_TRUE(traceShaped(line)) << "[" << line << "]";
+    EXPECT_GT(n, 20);
     // Without --trace it is the standard output.
     EXPECT_EQ(playday("--headless --start menu --seed 5 --script " + at("tour.play")).out, expected);
 }

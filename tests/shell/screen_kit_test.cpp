@@ -127,7 +127,7 @@ TEST_F(ScreenKitBuild, MakesEveryRowInOrderAsItsColumnsSay) {
     ASSERT_EQ(s->Panel->childCount(), 1u);
     EXPECT_EQ(s->Panel->childAt(0), s->Inside);
 
-    EXPECT_EQ(s->Back->getTexture(), "Main_Bg.png");
+    EXPECT_EQ(s->Back->getPicture(), "Main_Bg.png");
     EXPECT_EQ(s->Back->getPosition(), b.fixed(512, 384));
     EXPECT_FLOAT_EQ(s->Back->getScaleX(), b.Scale_X);
     EXPECT_FLOAT_EQ(s->Back->getScaleY(), b.Scale_Y);
@@ -139,7 +139,7 @@ TEST_F(ScreenKitBuild, MakesEveryRowInOrderAsItsColumnsSay) {
     const eng::Vec2 dots[] = {{}, first, {first.x + 100, first.y}, {first.x + 200, first.y + 5}};
     for (int i = 1; i <= 3; ++i) {
         ASSERT_NE(s->Dot[i], nullptr) << i;
-        EXPECT_EQ(s->Dot[i]->getTexture(), "Level_View_" + std::to_string(i) + ".png");
+        EXPECT_EQ(s->Dot[i]->getPicture(), "Level_View_" + std::to_string(i) + ".png");
         EXPECT_EQ(s->Dot[i]->getPosition(), dots[i]) << i;
         EXPECT_EQ(s->Dot[i]->getLocalZOrder(), 1);
     }
@@ -162,6 +162,8 @@ TEST_F(ScreenKitBuild, MakesEveryRowInOrderAsItsColumnsSay) {
 
 // A group row: the screen makes its own nodes at that point of the order; the
 // next After place goes on from the row before the group.
+namespace grouped {
+
 class Group_Screen : public kit::Screen<Group_Screen> {
 public:
     bool init() override;
@@ -175,22 +177,23 @@ void twoOwn(Group_Screen& v, const kit::Basis& b) {
     for (const char* name : {"Own_A", "Own_B"}) kit::sprite(&v, name, "home.png", b.design(300, 300), {1, 1});
 }
 
-constexpr kit::Row<Group_Screen> kGroupLayout[] = {
-    {::kit::Member<Group_Screen>{&::kit::keep<Group_Screen, &Group_Screen::First>, "First"}, "Main_Bg.png", nullptr, 0,
-     kit::window(10, 20)},
+using View = Group_Screen;
+constexpr kit::Row<View> kGroupLayout[] = {
+    {KIT_MEMBER(First), "Main_Bg.png", nullptr, 0, kit::window(10, 20)},
     {.group = twoOwn},
-    {::kit::Member<Group_Screen>{&::kit::keep<Group_Screen, &Group_Screen::Next>, "Next"}, "YES.png", nullptr, 0,
-     kit::after(5, 0)},
+    {KIT_MEMBER(Next),  "YES.png",     nullptr, 0, kit::after(5, 0)},
 };
 
 bool Group_Screen::init() {
     if (!eng::Layer::init()) return false;
-    kit::build<Group_Screen>(*this, kGroupLayout, portrait());
+    kit::build<View>(*this, kGroupLayout, portrait());
     return true;
 }
 
+}  // namespace grouped
+
 TEST_F(ScreenKitBuild, AGroupRowMakesTheScreensOwnNodesInItsPlace) {
-    Group_Screen* s = Group_Screen::create();
+    grouped::Group_Screen* s = grouped::Group_Screen::create();
     ASSERT_NE(s, nullptr);
     std::vector<std::string> names;
     for (size_t i = 0; i < s->childCount(); ++i) names.push_back(s->childAt(i)->getName());

@@ -24,16 +24,12 @@ const std::vector<std::string> kStartUp = {
     "running lodingscreen",
 };
 
+// Exactly these lines: one log line, the volume set right after the music started
+// (so it applies to the music playing), these ad requests with the child-directed
+// switch first, no sound.
 TEST(StartUp, TraceShowsTheHookMusicAdsAndTheLoadingScreenInOrder) {
     play::Game g{menutest::startAt("loading")};
-    const auto texts = textsSince(g, 0);
-    EXPECT_TRUE(menutest::inOrder(texts, kStartUp));
-    // Exactly these ad requests, the child-directed switch first.
-    EXPECT_EQ(menutest::adCallsSince(g, 0),
-              (std::vector<std::string>{"Coppa_Active", "Show_Banner_Top", "Show_Cross_Full_AD"}));
-    EXPECT_EQ(eventsSince(g, 0, "log").size(), 1u) << "one log line at start-up";
-    EXPECT_EQ(eventsSince(g, 0, "music").size(), 1u);
-    EXPECT_TRUE(eventsSince(g, 0, "sound").empty());
+    EXPECT_EQ(textsSince(g, 0), kStartUp);
     for (const auto& e : eventsSince(g, 0)) EXPECT_EQ(e.frame, 0u) << e.text() << ": before the first frame";
 }
 
@@ -49,16 +45,6 @@ TEST(StartUp, ConfiguresTheViewBeforeTheFirstScene) {
     const eng::SurfaceAttributes a = eng::Engine::current().surfaceAttributes();
     EXPECT_EQ((std::vector<int>{a.red, a.green, a.blue, a.alpha, a.depth, a.stencil}),
               (std::vector<int>{8, 8, 8, 8, 24, 8}));
-}
-
-// The volume is set after the music started, so it applies to the music playing.
-TEST(StartUp, VolumeFollowsTheMusic) {
-    play::Game g{menutest::startAt("loading")};
-    const auto texts = textsSince(g, 0);
-    const int music = menutest::indexOf(texts, "music \"bg_music.mp3\" loop");
-    const int volume = menutest::indexOf(texts, "music-volume 0.3");
-    ASSERT_GE(music, 0);
-    EXPECT_EQ(volume, music + 1);
 }
 
 // Without the ad SDK every request is a silent no-op and the game goes on.

@@ -104,8 +104,8 @@ TEST(SkatingObstacles, FirstComesAtTheRightEdgeEightSecondsAfterSetUpAndMovesSix
         EXPECT_EQ(first->getPosition(), eng::Vec2(1024, 148));
         EXPECT_EQ(first->getLocalZOrder(), 0);
         // The picture is the second draw of the run (the 5 s coin choice is the first).
-        EXPECT_EQ(first->getTexture(), "Object_Street_ (" + std::to_string((d.r[1] & 3) + 1) + ").png");
-        pictures.insert(first->getTexture());
+        EXPECT_EQ(first->getPicture(), "Object_Street_ (" + std::to_string((d.r[1] & 3) + 1) + ").png");
+        pictures.insert(first->getPicture());
         for (uint64_t k = 1; k <= 10; ++k) {
             s.toFrame(480 + k);
             EXPECT_EQ(first->getPosition(), eng::Vec2(1024.f - 16.f * float(k), 148));
@@ -163,6 +163,21 @@ TEST(SkatingObstacles, JumpCarriesTheFootBoxOverTheFirstObstacle) {
     EXPECT_FALSE(s.ended());
 }
 
+// Nobody jumps: the run's first obstacle ends it in the first tick it overlaps the foot box.
+TEST(SkatingObstacles, TheFirstObstacleOnTheGroundEndsTheRun) {
+    Skating s;
+    s.toFrame(480);
+    ASSERT_EQ(s.run->Object_Tag, 5001);
+    const uint64_t hit = firstHitTick(s, 480);
+    ASSERT_NE(hit, 0u) << "this obstacle slips between ticks";
+    s.toFrame(hit - 1);
+    EXPECT_FALSE(s.ended());
+    s.toFrame(hit);
+    EXPECT_TRUE(s.ended());
+    EXPECT_EQ(soundFrames(s, 0, "Wrong_match.mp3"), std::vector<uint64_t>{hit});
+    EXPECT_EQ(s.run->Result_Sprite->getPicture(), "Game_Over.png");
+}
+
 // ---------------------------------------------------------------- coins
 // call_coin draws at 5 s and arms its choice for 10 s; at 10 s it draws again
 // before that one-shot fires. A different choice lets the first coin or bunch
@@ -195,14 +210,14 @@ TEST(SkatingCoins, FirstCoinOrBunchComesTenSecondsAfterSetUpUnlessTheSameChoiceR
             ASSERT_EQ(s.run->Bunch_Tag, 1003);
             for (int k = 0; k < 3; ++k) {
                 EXPECT_EQ(s.run->Bunch_Coin[k]->getTag(), 1001 + k);
-                EXPECT_EQ(s.run->Bunch_Coin[k]->getTexture(), "Coin.png");
+                EXPECT_EQ(s.run->Bunch_Coin[k]->getPicture(), "Coin.png");
                 EXPECT_EQ(s.run->Bunch_Coin[k]->getPosition(), eng::Vec2(1024.f + 100.f * float(k), 567));
             }
         } else {
             EXPECT_EQ(s.run->Bunch_Tag, 1000);
             ASSERT_EQ(s.run->Coin_Tag, 2001);
             EXPECT_EQ(s.run->Single_Coin->getTag(), 2001);
-            EXPECT_EQ(s.run->Single_Coin->getTexture(), "Coin.png");
+            EXPECT_EQ(s.run->Single_Coin->getPicture(), "Coin.png");
             EXPECT_EQ(s.run->Single_Coin->getPosition(), eng::Vec2(1024, 567));
         }
         s.toFrame(610);
@@ -333,7 +348,7 @@ TEST(SkatingEndings, LossAtTheFirstHitKeepsTheCountAndSkipsThatTicksCoin) {
     EXPECT_TRUE(f.spare->getBoundingBox().intersects(s.run->Girl->getBoundingBox()));
     EXPECT_EQ(s.run->Coin_Count, 3);
     EXPECT_EQ(s.run->Coin_Label->getString(), "3/20");
-    EXPECT_EQ(s.run->Result_Sprite->getTexture(), "Game_Over.png");
+    EXPECT_EQ(s.run->Result_Sprite->getPicture(), "Game_Over.png");
     EXPECT_TRUE(s.run->Black_Bg->isVisible());
     EXPECT_FALSE(s.run->isInputPaused());
     for (const char* t : kTimers) EXPECT_FALSE(s.run->isScheduled(t)) << t;
@@ -352,17 +367,25 @@ TEST(SkatingEndings, WinComesInTheTickOfTheTwentiethCoin) {
     collect(s, f, 19);
     ASSERT_EQ(s.run->Coin_Count, 19);
     EXPECT_FALSE(s.ended());
+    f.allowed = 20;
+    ASSERT_TRUE(s.stepUntil([&] { return f.admitted.size() == 20u; }, 40000));
+    // A touch just before the twentieth coin holds the input past the win, which resumes it.
     const size_t mark = s.g.trace().size();
-    collect(s, f, 20);
+    s.tapAt({512, 700});
+    EXPECT_TRUE(s.run->isInputPaused());
+    eng::Sprite* last = f.admitted.back();
+    last->setPositionX(s.run->Girl->getPositionX() + halfWidth(s.run->Girl) + halfWidth(last) + 3 * 8);
+    ASSERT_TRUE(s.stepUntil([&] { return s.run->Coin_Count >= 20 || s.ended(); }, 60));
     const uint64_t at = s.sinceSetUp();
     EXPECT_TRUE(s.ended());
+    EXPECT_FALSE(s.run->isInputPaused());
     EXPECT_EQ(s.run->Coin_Count, 20);
     EXPECT_EQ(s.run->Coin_Label->getString(), "20/20");
     EXPECT_EQ(soundFrames(s, mark, "coins_2.mp3"), std::vector<uint64_t>{at});
     EXPECT_EQ(soundFrames(s, mark, "Star_win_01.mp3"), std::vector<uint64_t>{at});
     EXPECT_EQ(textsSince(s.g, mark, "sound"),
               (std::vector<std::string>{sound("coins_2.mp3"), sound("Star_win_01.mp3"), sound("kids_arrive.mp3")}));
-    EXPECT_EQ(s.run->Result_Sprite->getTexture(), "You_Win.png");
+    EXPECT_EQ(s.run->Result_Sprite->getPicture(), "You_Win.png");
     EXPECT_TRUE(s.run->Black_Bg->isVisible());
     for (const char* t : kTimers) EXPECT_FALSE(s.run->isScheduled(t)) << t;
 
@@ -413,7 +436,7 @@ TEST(SkatingEndings, TwoCoinsInOneTickFromNineteenToTwentyOneStillWin) {
     EXPECT_EQ(s.run->Coin_Label->getString(), "21/20");
     EXPECT_TRUE(s.ended());
     EXPECT_EQ(soundFrames(s, mark, "Star_win_01.mp3"), std::vector<uint64_t>{at});
-    EXPECT_EQ(s.run->Result_Sprite->getTexture(), "You_Win.png");
+    EXPECT_EQ(s.run->Result_Sprite->getPicture(), "You_Win.png");
 }
 
 // ---------------------------------------------------------------- the end panel

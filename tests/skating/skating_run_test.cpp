@@ -88,7 +88,7 @@ TEST_F(SkatingRun, LaysOutStreetGirlButtonsCounterAndPanelInTheirOrder) {
         if (!rows[i].picture.empty()) {
             auto* sp = dynamic_cast<const eng::Sprite*>(n);
             ASSERT_NE(sp, nullptr);
-            EXPECT_EQ(sp->getTexture(), rows[i].picture);
+            EXPECT_EQ(sp->getPicture(), rows[i].picture);
             EXPECT_EQ(sp->getAnchorPoint(), eng::Vec2(0.5f, 0.5f));
         }
         const float scale = rows[i].name == "Panel_Layer" ? 0.f : 1.f;
@@ -109,7 +109,7 @@ TEST_F(SkatingRun, LaysOutStreetGirlButtonsCounterAndPanelInTheirOrder) {
         auto* sp = dynamic_cast<const eng::Sprite*>(run->Panel_Layer->childAt(i));
         ASSERT_NE(sp, nullptr);
         EXPECT_EQ(sp->getName(), panel[i].name);
-        EXPECT_EQ(sp->getTexture(), panel[i].picture);
+        EXPECT_EQ(sp->getPicture(), panel[i].picture);
         EXPECT_EQ(sp->getPosition(), panel[i].pos);
         EXPECT_TRUE(sp->isVisible());
     }
@@ -205,21 +205,21 @@ TEST_F(SkatingRun, JumpRisesTwoHundredForOneSecondOncePerTouchWithThePressedPict
     const eng::Vec2 c = skatetest::centre(run->Jump_Btn);
     g.down(c.x, c.y);
     g.frames(1);
-    EXPECT_EQ(run->Jump_Btn->getTexture(), "Girl_Play_Area_Jump_ (2).png");
+    EXPECT_EQ(run->Jump_Btn->getPicture(), "Girl_Play_Area_Jump_ (2).png");
     for (int i = 0; i < 29; ++i) {
         g.move(c.x, c.y + 1);
         g.frames(1);
     }
     for (size_t i = 0; i < jumpers.size(); ++i)
         EXPECT_NEAR(jumpers[i]->getPositionY(), ground[i] + 200, kTol) << jumpers[i]->getName();
-    EXPECT_EQ(run->Jump_Btn->getTexture(), "Girl_Play_Area_Jump_ (2).png");
+    EXPECT_EQ(run->Jump_Btn->getPicture(), "Girl_Play_Area_Jump_ (2).png");
     g.frames(30);
     for (size_t i = 0; i < jumpers.size(); ++i)
         EXPECT_NEAR(jumpers[i]->getPositionY(), ground[i], kTol) << jumpers[i]->getName();
-    EXPECT_EQ(run->Jump_Btn->getTexture(), "Girl_Play_Area_Jump_ (2).png");  // still held
+    EXPECT_EQ(run->Jump_Btn->getPicture(), "Girl_Play_Area_Jump_ (2).png");  // still held
     g.up(c.x, c.y);
     g.frames(1);
-    EXPECT_EQ(run->Jump_Btn->getTexture(), "Girl_Play_Area_Jump_ (1).png");
+    EXPECT_EQ(run->Jump_Btn->getPicture(), "Girl_Play_Area_Jump_ (1).png");
     EXPECT_EQ(jumpSounds(mark), 1u);
     EXPECT_EQ(run->Girl->getPositionX(), 148);
 }
@@ -241,7 +241,7 @@ TEST(SkatingJump, TheButtonLetsGoWhenThePopUpTakesTheTouchThatPressedIt) {
         const eng::Vec2 jump = skatetest::centre(r->Jump_Btn);
         fresh.g.down(jump.x, jump.y);
         fresh.step();
-        ASSERT_EQ(r->Jump_Btn->getTexture(), "Girl_Play_Area_Jump_ (2).png");
+        ASSERT_EQ(r->Jump_Btn->getPicture(), "Girl_Play_Area_Jump_ (2).png");
 
         fresh.g.back();
         if (c.releaseWithBack) fresh.g.up(jump.x, jump.y);
@@ -257,15 +257,15 @@ TEST(SkatingJump, TheButtonLetsGoWhenThePopUpTakesTheTouchThatPressedIt) {
         fresh.tapOn(no);
         ASSERT_EQ(fresh.g.screen(), "Skatting_PlayArea_View");
         fresh.g.frames(1);
-        EXPECT_EQ(r->Jump_Btn->getTexture(), "Girl_Play_Area_Jump_ (1).png");
+        EXPECT_EQ(r->Jump_Btn->getPicture(), "Girl_Play_Area_Jump_ (1).png");
 
         fresh.g.wait(1.1);  // past any pause a touch end held
         fresh.g.down(jump.x, jump.y);
         fresh.step();
-        EXPECT_EQ(r->Jump_Btn->getTexture(), "Girl_Play_Area_Jump_ (2).png") << "a new touch presses it";
+        EXPECT_EQ(r->Jump_Btn->getPicture(), "Girl_Play_Area_Jump_ (2).png") << "a new touch presses it";
         fresh.g.up(jump.x, jump.y);
         fresh.step();
-        EXPECT_EQ(r->Jump_Btn->getTexture(), "Girl_Play_Area_Jump_ (1).png");
+        EXPECT_EQ(r->Jump_Btn->getPicture(), "Girl_Play_Area_Jump_ (1).png");
     }
 }
 
@@ -295,7 +295,7 @@ TEST_F(SkatingRun, HomePushesThePopUpWhichFreezesTheRunUntilNo) {
     EXPECT_EQ(run->Object_Tag, 5000);
 
     eng::Node* no = g.node("No_Btn");
-    if (!no) GTEST_SKIP() << "the exit pop-up has no No_Btn yet";
+    ASSERT_NE(no, nullptr) << "the exit pop-up's No_Btn";
     s.tapOn(no);
     ASSERT_EQ(g.screen(), "Skatting_PlayArea_View");
     const uint64_t resumedAt = g.frame();

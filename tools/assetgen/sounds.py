@@ -4,13 +4,14 @@ Tones and noises are synthesised here (noise from a seeded generator), words are
 espeak-ng and trimmed by sox (dither off), and lame encodes every file with fixed settings, so the
 same input gives the same bytes.
 
-The background music is four bars of 4/4 at 112 beats a minute (8.571 s).  Every note of every
+The background music is 24 bars of 4/4 at 112 beats a minute (51.43 s).  Every note of every
 voice has its own envelope that reaches silence before the end of its slot, so the last sample of
 the loop and the first are both silent: the seam has no step, whatever the player does with the
 encoder's delay and padding (lame records both in its header for players that loop gaplessly).
 The juicer's "Mixture.mp3", the one looping effect, is made of whole cycles of its loop length
 with its noise cross-faded end into start.
 """
+import functools
 import math
 import os
 import random
@@ -230,50 +231,137 @@ def coin_sound():
     return t
 
 
-def buzz():
+def oops():
+    """A gentle "uh-oh": two soft falling notes, the second lower and a little longer."""
     t = Track(0.62)
-    t.add(tone(200, 0.25, 190, vol=0.35, shape="square"), 0)
-    t.add(tone(160, 0.32, 140, vol=0.35, shape="square", decay=0.25), 0.28)
+    t.add(tone(midi(76), 0.2, midi(75), vol=0.5, attack=0.012, decay=0.16, harmonics=((1, 1.0), (2, 0.25)),
+               shape="organ"), 0)
+    t.add(tone(midi(72), 0.36, midi(70), vol=0.5, attack=0.012, decay=0.2, vibrato=(6, 0.006),
+               harmonics=((1, 1.0), (2, 0.25)), shape="organ"), 0.22)
     return t
 
 
 # ------------------------------------------------------------------ music
-MELODY = [76, 79, 84, 79, 81, 79, 76, 79,
-          74, 79, 83, 79, 81, 79, 74, 71,
-          72, 76, 81, 76, 79, 76, 72, 76,
-          77, 81, 84, 81, 79, 74, 76, None]
-BASS = [48, 55, 48, 55, 43, 50, 43, 50, 45, 52, 45, 52, 41, 48, 43, 47]
+# 24 bars at 112 beats a minute: A (8 bars), B (8 bars), A again with a bell counter-line and a
+# turnaround into the first bar.  A bar is 4 beats of 23 625 samples at 44 100 Hz, so the loop is a
+# whole number of samples.  Melodies are lists of (MIDI note or None, length in eighths).
+BPM = 112
+CHORDS = {"C": (48, 52, 55), "G": (43, 47, 50), "Am": (45, 48, 52), "F": (41, 45, 48), "Dm": (50, 53, 57),
+          "G7": (43, 47, 53)}
+A_CHORDS = ["C", "G", "Am", "F", "C", "G", "F", "G"]
+B_CHORDS = ["F", "C", "Dm", "G", "F", "C", "Dm", "G"]
+A2_CHORDS = ["C", "G", "Am", "F", "C", "G", "F", "G7"]
+
+
+def eighths(*notes):
+    return [(n, 1) for n in notes]
+
+
+A_TUNE = [eighths(76, 79, 84, 79, 81, 79, 76, 79), eighths(74, 79, 83, 79, 81, 79, 74, 71),
+          eighths(72, 76, 81, 76, 79, 76, 72, 76), eighths(77, 81, 84, 81, 79, 74, 76, None),
+          eighths(76, 79, 84, 79, 81, 79, 76, 79), eighths(74, 79, 83, 79, 81, 83, 86, 83),
+          eighths(84, 81, 77, 81, 79, 77, 76, 74), [(72, 2), (76, 2), (79, 3), (None, 1)]]
+B_TUNE = [[(69, 2), (72, 2), (77, 3), (76, 1)], [(76, 2), (74, 2), (72, 4)],
+          [(74, 2), (77, 2), (81, 3), (79, 1)], [(79, 2), (77, 2), (74, 4)],
+          [(77, 2), (76, 2), (77, 2), (81, 2)], [(79, 3), (76, 1), (72, 4)],
+          [(74, 2), (77, 2), (76, 2), (74, 2)], [(71, 2), (74, 2), (79, 3), (None, 1)]]
+A2_TUNE = A_TUNE[:7] + [[(74, 1), (76, 1), (77, 1), (79, 1), (83, 2), (None, 2)]]
+# the bells answer the tune in the last section, a sixth above, on the off-beats of each bar's end
+A2_BELLS = [[(None, 5), (88, 1), (91, 1), (88, 1)], [(None, 5), (86, 1), (91, 1), (86, 1)],
+            [(None, 5), (84, 1), (88, 1), (84, 1)], [(None, 5), (89, 1), (93, 1), (89, 1)],
+            [(None, 5), (88, 1), (91, 1), (88, 1)], [(None, 5), (86, 1), (91, 1), (95, 1)],
+            [(None, 5), (89, 1), (88, 1), (86, 1)], [(None, 8)]]
+
+
+@functools.lru_cache(maxsize=None)
+def _note(kind, n, dur):
+    """One note of the tune, rendered once: it ends in silence inside its own length."""
+    r, f = MUSIC_RATE, midi(n)
+    if kind == "lead":
+        return tuple(tone(f, dur, vol=0.22, decay=0.3, shape="organ", rate=r))
+    if kind == "bell":
+        a = tone(f, dur, vol=0.2, decay=dur / 2.5, rate=r)
+        b = tone(f * 3, dur, vol=0.05, decay=dur / 6, rate=r)
+        return tuple(x + y for x, y in zip(a, b))
+    if kind == "bass":
+        return tuple(tone(f, dur, vol=0.3, decay=0.4, shape="tri", rate=r))
+    if kind == "stab":  # a short plucked chord note on the off-beat
+        return tuple(tone(f, dur, vol=0.07, decay=0.06, shape="tri", rate=r))
+    # "pad": a soft organ chord note held through the bar
+    return tuple(tone(f, dur, vol=0.05, attack=0.12, shape="organ", rate=r,
+                      harmonics=((1, 1.0), (2, 0.3), (4, 0.1))))
+
+
+@functools.lru_cache(maxsize=None)
+def _drum(kind, seed):
+    r = MUSIC_RATE
+    if kind == "kick":
+        return tuple(tone(90, 0.12, 45, vol=0.3, decay=0.05, rate=r))
+    if kind == "snare":
+        return tuple(noise(0.09, seed, (3500, 2000), vol=0.18, decay=0.03, rate=r))
+    if kind == "clap":
+        return tuple(noise(0.05, seed, (5000, 2500), vol=0.2, decay=0.012, rate=r))
+    return tuple(noise(0.03, seed, (9000, 7000), vol=0.06, decay=0.01, rate=r))  # hi-hat
+
+
+def _play(t, kind, bars, at, gap=0.01):
+    step = 60.0 / BPM / 2
+    for b, bar in enumerate(bars):
+        pos = at + b * 8 * step
+        for n, length in bar:
+            if n is not None:
+                t.add(_note(kind, n, round(length * step - gap, 4)), pos)
+            pos += length * step
+
+
+def _section(t, chords, tune, at, style):
+    beat = 60.0 / BPM
+    bar = 4 * beat
+    _play(t, "bell" if style == "B" else "lead", tune, at)
+    for b, name in enumerate(chords):
+        start = at + b * bar
+        root, third, fifth = CHORDS[name]
+        for k, n in enumerate((root, root + 7, root, root + 7) if style != "B" else (root, root, root + 7, root)):
+            t.add(_note("bass", n, round(beat - 0.02, 4)), start + k * beat)
+        if style == "B":  # a held chord, no stabs: the middle breathes
+            for n in (third + 12, fifth + 12, root + 24):
+                t.add(_note("pad", n, round(bar - 0.03, 4)), start)
+        else:
+            for k in range(4):
+                for n in (third + 12, fifth + 12, root + 24):
+                    t.add(_note("stab", n, round(beat / 2 - 0.02, 4)), start + k * beat + beat / 2)
+        for k in range(8):  # hi-hat on the eighths (only the off-beats in the middle)
+            if style != "B" or k % 2:
+                t.add(_drum("hat", 100 + k), start + k * beat / 2)
+        for k in range(4):
+            if k % 2 == 0 and (style != "B" or k == 0):
+                t.add(_drum("kick", 0), start + k * beat)
+            elif k % 2:
+                t.add(_drum("clap" if style == "B" else "snare", 200 + k), start + k * beat)
 
 
 def music():
-    beat = 60.0 / 112
-    bars = 4
-    t = Track(bars * 4 * beat, MUSIC_RATE)
-    r = MUSIC_RATE
-    for k, n in enumerate(MELODY):
-        if n is not None:
-            t.add(tone(midi(n), beat / 2 - 0.01, vol=0.22, decay=0.25, shape="organ", rate=r), k * beat / 2)
-    for k, n in enumerate(BASS):
-        t.add(tone(midi(n), beat - 0.02, vol=0.3, decay=0.4, shape="tri", rate=r), k * beat)
-    for k in range(bars * 8):  # hi-hat on every eighth, kick on 1 and 3, snare on 2 and 4
-        t.add(noise(0.03, 100 + k, (9000, 7000), vol=0.06, decay=0.01, rate=r), k * beat / 2)
-    for k in range(bars * 4):
-        if k % 2 == 0:
-            t.add(tone(90, 0.12, 45, vol=0.45, decay=0.05, rate=r), k * beat)
-        else:
-            t.add(noise(0.09, 200 + k, (3500, 2000), vol=0.18, decay=0.03, rate=r), k * beat)
+    bar = 4 * 60.0 / BPM
+    t = Track(24 * bar, MUSIC_RATE)
+    _section(t, A_CHORDS, A_TUNE, 0, "A")
+    _section(t, B_CHORDS, B_TUNE, 8 * bar, "B")
+    _section(t, A2_CHORDS, A2_TUNE, 16 * bar, "A")
+    _play(t, "bell", A2_BELLS, 16 * bar)
     return t
 
 
 # ------------------------------------------------------------------ speech
-def speak(text, pitch=70, speed=140, voice="en-us+f4"):
-    """Speech from espeak-ng, trimmed of silence and normalised by sox; as a Track."""
+def speak(text, pitch=70, speed=140, voice="en-us+f4", shift=0):
+    """Speech from espeak-ng, trimmed of silence and normalised by sox, its pitch raised by `shift`
+    cents (formants with it, which is what makes a grown voice sound like a child's); as a Track."""
     with tempfile.TemporaryDirectory() as tmp:
         raw, clean = os.path.join(tmp, "raw.wav"), os.path.join(tmp, "clean.wav")
         subprocess.run(["espeak-ng", "-v", voice, "-p", str(pitch), "-s", str(speed), "-w", raw, text],
                        check=True, capture_output=True)
-        subprocess.run(["sox", "-D", raw, "-r", str(RATE), "-c", "1", clean, "silence", "1", "0.01", "0.5%",
-                        "reverse", "silence", "1", "0.01", "0.5%", "reverse", "norm", "-1"],
+        effects = ["pitch", str(shift)] if shift else []
+        subprocess.run(["sox", "-D", raw, "-r", str(RATE), "-c", "1", clean] + effects +
+                       ["silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%", "reverse",
+                        "norm", "-1"],
                        check=True, capture_output=True)
         with wave.open(clean) as w:
             frames = w.readframes(w.getnframes())
@@ -283,16 +371,106 @@ def speak(text, pitch=70, speed=140, voice="en-us+f4"):
     return t
 
 
+def jingle(notes, at, vol=0.1, step=0.07):
+    """A few quiet bell notes and a sparkle, to sit under a word."""
+    t = Track(at + step * len(notes) + 0.5)
+    for k, n in enumerate(notes):
+        t.add(bell(midi(n), 0.4, vol), at + k * step)
+    t.add(noise(0.4, 11 + notes[0], (9000, 5000), vol=vol * 0.4, shape=lambda u: (1 - u) ** 2), at + 0.05)
+    return t
+
+
+def praise(text, notes):
+    """A praise word in a child's voice, bright and quick, with a little jingle under it."""
+    word = speak(text, 62, 165, "en-us+f5", shift=400)
+    under = jingle(notes, 0.0)
+    t = Track(max(len(word.s) / RATE + 0.12, len(under.s) / RATE))
+    t.add(under.s, 0)
+    t.add(word.s, 0.08)
+    return t
+
+
 def cheer():
-    """Children cheering: "yay" in several voices, with clapping."""
-    t = Track(1.6)
-    for k, (voice, pitch, at) in enumerate((("en-us+f2", 90, 0.0), ("en-us+f4", 75, 0.08), ("en-us+f5", 99, 0.15),
-                                            ("en-us+f1", 85, 0.05))):
-        t.add([v * 0.45 for v in speak("yay!", pitch, 150, voice).s], at)
+    """Children cheering: "yay" in several child-pitched voices, with clapping and a rising jingle."""
+    t = Track(1.7)
+    for k, (voice, pitch, at) in enumerate((("en-us+f2", 70, 0.0), ("en-us+f4", 60, 0.08), ("en-us+f5", 80, 0.15),
+                                            ("en-us+f1", 66, 0.05))):
+        t.add([v * 0.45 for v in speak("yay!", pitch, 150, voice, shift=450).s], at)
     rnd = random.Random(9)
     for k in range(16):
         t.add(noise(0.03, 300 + k, (5000, 2500), vol=0.35, decay=0.008), 0.3 + k * 0.07 + rnd.uniform(0, 0.03))
+    t.add(jingle((84, 88, 91, 96), 0.05, vol=0.12).s, 0)
     return t
+
+
+# ------------------------------------------------------------------ loudness
+# Every effect is brought to one loudness (the RMS of the whole file, as sox reports it); the loss
+# sound sits well below it, so that a mistake is a gentle note and never the loudest thing heard.
+# The music is mastered a little above the effects: the game plays it at 0.3, about 10 dB down,
+# so in play it stays under every effect.  A limiter keeps every peak under the ceiling, with room
+# for the few tenths of a dB that MP3 encoding adds to a peak.
+TARGET_DB = -16.0
+LOUDNESS = {"Wrong_match.mp3": -23.0, "bg_music.mp3": -15.0}
+CEILING_DB = -2.0
+
+
+def db(x):
+    return 20 * math.log10(max(x, 1e-12))
+
+
+def rms(s):
+    return math.sqrt(sum(v * v for v in s) / max(1, len(s)))
+
+
+def _ride(need, coef, backwards):
+    """The gain that never exceeds `need` and recovers towards 1 by `coef` a sample, running
+    forwards or backwards; stretches at full gain are skipped (within 1e-9 counts as full)."""
+    n = len(need)
+    gain = [1.0] * n
+    marks = [i for i in range(n) if need[i] < 1.0]
+    if backwards:
+        marks.reverse()
+    step = -1 if backwards else 1
+    g, k, i = 1.0, 0, (n - 1 if backwards else 0)
+    while True:
+        if g == 1.0:
+            while k < len(marks) and (marks[k] > i if backwards else marks[k] < i):
+                k += 1
+            if k == len(marks):
+                return gain
+            i = marks[k]
+        if not 0 <= i < n:
+            return gain
+        g = min(need[i], g + (1 - g) * coef)
+        if g > 1 - 1e-9:
+            g = 1.0
+        gain[i] = g
+        i += step
+
+
+def limit(s, ceiling, rate):
+    """Gain riding that keeps every sample within +-ceiling: the gain a sample needs is reached
+    1.5 ms ahead of it (a backward pass) and recovers over 40 ms after it (a forward pass)."""
+    need = [ceiling / abs(v) if abs(v) > ceiling else 1.0 for v in s]
+    ahead = _ride(need, 1 - math.exp(-1 / (0.0015 * rate)), True)
+    gain = _ride(ahead, 1 - math.exp(-1 / (0.04 * rate)), False)
+    return [v * g for v, g in zip(s, gain)]
+
+
+def master(s, rate, target_db, ceiling_db=CEILING_DB):
+    """The samples at the target loudness with no peak over the ceiling."""
+    ceiling = 10 ** (ceiling_db / 20)
+    gain = 10 ** (target_db / 20) / max(1e-12, rms(s))
+    if gain * max(abs(v) for v in s) <= ceiling:
+        return [v * gain for v in s]
+    lo, hi = gain, gain * 8  # limiting lowers the loudness: search the gain that reaches the target
+    for _ in range(14):
+        mid = math.sqrt(lo * hi)
+        if db(rms(limit([v * mid for v in s], ceiling, rate))) < target_db:
+            lo = mid
+        else:
+            hi = mid
+    return limit([v * hi for v in s], ceiling, rate)
 
 
 SOUNDS = {
@@ -312,27 +490,46 @@ SOUNDS = {
     "kids_arrive.mp3": cheer,
     "jump_test3.mp3": boing,
     "coins_2.mp3": coin_sound,
-    "Wrong_match.mp3": buzz,
-    "Nice.mp3": lambda: speak("Nice!", 72),
-    "perfect.mp3": lambda: speak("Perfect!", 72),
-    "awesome.mp3": lambda: speak("Awesome!", 72),
+    "Wrong_match.mp3": oops,
+    "Nice.mp3": lambda: praise("Nice!", (84, 88, 91)),
+    "perfect.mp3": lambda: praise("Perfect!", (84, 88, 91, 96)),
+    "awesome.mp3": lambda: praise("Awesome!", (79, 84, 88, 91, 96)),
     "bg_music.mp3": music,
 }
 
 
+def _encode(samples, rate, tmp):
+    """MP3 bytes of the samples, and the samples that a decoder gives back (-1..1)."""
+    pcm = struct.pack("<%dh" % len(samples), *(int(round(max(-1.0, min(1.0, v)) * 32767)) for v in samples))
+    src, dst, back = (os.path.join(tmp, n) for n in ("in.wav", "out.mp3", "back.wav"))
+    with wave.open(src, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(pcm)
+    kbps = "96" if rate == MUSIC_RATE else "64"
+    subprocess.run(["lame", "--quiet", "--noreplaygain", "-m", "m", "-b", kbps, src, dst], check=True)
+    subprocess.run(["lame", "--quiet", "--decode", dst, back], check=True)
+    with open(dst, "rb") as f:
+        data = f.read()
+    with wave.open(back) as w:
+        frames = w.readframes(w.getnframes())
+    return data, [v / 32768.0 for v in struct.unpack("<%dh" % (len(frames) // 2), frames)]
+
+
 def mp3_bytes(name):
+    """The sound encoded at its loudness.  The encoder's low-pass takes a little level away and its
+    ringing adds a little to the peaks, so the decoded file is measured and the level corrected
+    until it lands within 0.1 dB of the target with its peak under -1 dBFS."""
     track = SOUNDS[name]()
-    peak = max(1e-9, max(abs(v) for v in track.s))
-    gain = 0.89 / peak
-    pcm = struct.pack("<%dh" % len(track.s), *(int(round(max(-1.0, min(1.0, v * gain)) * 32767)) for v in track.s))
-    kbps = "96" if track.rate == MUSIC_RATE else "64"
+    target, ceiling = LOUDNESS.get(name, TARGET_DB), CEILING_DB
+    aim = target
     with tempfile.TemporaryDirectory() as tmp:
-        src, dst = os.path.join(tmp, "in.wav"), os.path.join(tmp, "out.mp3")
-        with wave.open(src, "wb") as w:
-            w.setnchannels(1)
-            w.setsampwidth(2)
-            w.setframerate(track.rate)
-            w.writeframes(pcm)
-        subprocess.run(["lame", "--quiet", "--noreplaygain", "-m", "m", "-b", kbps, src, dst], check=True)
-        with open(dst, "rb") as f:
-            return f.read()
+        for _ in range(4):
+            data, heard = _encode(master(track.s, track.rate, aim, ceiling), track.rate, tmp)
+            level, peak = db(rms(heard)), db(max(abs(v) for v in heard))
+            if abs(level - target) <= 0.1 and peak <= -1.0:
+                break
+            aim += target - level
+            ceiling -= max(0.0, peak + 1.05)
+        return data

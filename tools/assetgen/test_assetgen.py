@@ -6,15 +6,22 @@ Run: /usr/bin/python3 -m unittest discover -s tools/assetgen -p 'test_*.py'
 import math
 import os
 import plistlib
+import random
+import struct
+import subprocess
 import sys
 import tempfile
 import unittest
+import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import assetgen  # noqa: E402
 import names  # noqa: E402
 import particles  # noqa: E402
+import sounds  # noqa: E402
+
+PACK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
 
 def render(name):
@@ -62,6 +69,25 @@ class Catalogue(unittest.TestCase):
             self.assertNotIn("textureImageData", d, name)
             self.assertIn(d["emitterType"], (0, 1), name)
 
+    def test_fireworks_keep_their_colour_on_a_light_wall_and_on_the_dark_backdrop(self):
+        spark = render("particle_spark.png").convert("RGBA")
+        w, h = spark.size
+        core, rim = spark.getpixel((w // 2, h // 2)), spark.getpixel((w // 2, int(h * 0.17)))
+        self.assertGreater(core[0], 240)
+        self.assertLess(rim[0], 110)  # a dark rim that shows on white once tinted
+        self.assertGreater(rim[3], 150)
+        for name in ("FW_Blue.plist", "FW_Green.plist", "FW_Pink.plist", "FW_Yellow.plist"):
+            d = plistlib.loads(particles.plist_bytes(name))
+            self.assertEqual((d["blendFuncSource"], d["blendFuncDestination"]), particles.NORMAL, name)
+            rgb = [d["startColor" + c] for c in ("Red", "Green", "Blue")]
+            self.assertGreater(max(rgb) - min(rgb), 0.6, name)  # a strong colour, never near white
+        # the backdrop is dark behind the end panel and clears where the win's fireworks burst
+        back = render("Black_Bg.png").convert("RGBA")
+        middle = back.getpixel((512, 384))[3]
+        self.assertGreater(middle, 128)
+        for x, y in ((108, 638), (898, 638), (935, 141), (134, 141)):
+            self.assertLess(back.getpixel((x, 767 - y))[3], middle / 2, (x, y))
+
 
 class Sizes(unittest.TestCase):
     def test_worn_layers_share_their_character_canvas(self):
@@ -96,6 +122,53 @@ class Sizes(unittest.TestCase):
             above = math.sqrt(max(0.0, 1 - need / jump))  # 4 h t (1 - t) > need
             overlap = (w + foot[0]) / 16 / 60
             self.assertGreater(above - overlap, 0.5, n)
+
+
+def decoded(name):
+    """The samples (-1..1) and rate of a sound of the committed pack, as a decoder gives them back."""
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "x.wav")
+        subprocess.run(["lame", "--quiet", "--decode", os.path.join(PACK, name), out], check=True)
+        with wave.open(out) as w:
+            frames, rate = w.readframes(w.getnframes()), w.getframerate()
+    return [v / 32768.0 for v in struct.unpack("<%dh" % (len(frames) // 2), frames)], rate
+
+
+class Sounds(unittest.TestCase):
+    CELEBRATIONS = ("Star_win_01.mp3", "kids_arrive.mp3", "Nice.mp3", "perfect.mp3", "awesome.mp3", "coins_2.mp3")
+
+    def test_effects_share_one_loudness_rewards_beat_the_soft_loss_and_nothing_clips(self):
+        levels = {}
+        for name in sorted(sounds.SOUNDS):
+            s, _ = decoded(name)
+            levels[name] = sounds.db(sounds.rms(s))
+            self.assertLessEqual(sounds.db(max(abs(v) for v in s)), -1.0, name)
+        for name, level in levels.items():
+            if name not in ("Wrong_match.mp3", "bg_music.mp3"):
+                self.assertAlmostEqual(level, sounds.TARGET_DB, delta=0.3, msg=name)
+        self.assertLessEqual(levels["Wrong_match.mp3"], sounds.TARGET_DB - 5)
+        for name in self.CELEBRATIONS:
+            self.assertGreater(levels[name], levels["Wrong_match.mp3"] + 5, name)
+
+    def test_music_is_long_whole_bars_and_silent_at_its_seam(self):
+        s, rate = decoded("bg_music.mp3")
+        bar = 4 * 60 * rate // sounds.BPM
+        self.assertGreaterEqual(len(s) / rate, 45.0)
+        self.assertEqual(len(s) % bar, 0)
+        tail, head = s[-rate // 100:], s[:rate // 1000]
+        self.assertLess(max(abs(v) for v in tail), 1e-3)  # the last 10 ms have died away
+        self.assertLess(max(abs(v) for v in head), 0.1)  # and the first 1 ms is still rising from silence
+        self.assertLess(abs(s[0] - s[-1]), max(abs(s[i + 1] - s[i]) for i in range(len(s) - 1)) / 10)
+
+    def test_master_reaches_the_loudness_without_crossing_the_ceiling(self):
+        rnd = random.Random(3)
+        cases = (("spiky", [rnd.uniform(-1, 1) * (4.0 if i % 700 < 3 else 0.2) for i in range(22050)]),
+                 ("quiet tone", [0.01 * math.sin(i / 7) for i in range(22050)]),
+                 ("loud square", [0.9 if (i // 50) % 2 else -0.9 for i in range(22050)]))
+        for label, x in cases:
+            y = sounds.master(x, 22050, -16.0, -2.0)
+            self.assertAlmostEqual(sounds.db(sounds.rms(y)), -16.0, delta=0.05, msg=label)
+            self.assertLessEqual(max(abs(v) for v in y), 10 ** (-2.0 / 20) + 1e-9, label)
 
 
 if __name__ == "__main__":

@@ -130,7 +130,8 @@ ActionPtr exponentialOut(ActionPtr a);
 
 }  // namespace act
 
-// The easing curves themselves, for tests and for the scroll view.
+// The easing curves themselves, for tests. (The scroll view's glide has its own
+// cubic ease-out.)
 namespace ease {
 float in(float t, float rate);
 float out(float t, float rate);

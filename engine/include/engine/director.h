@@ -7,9 +7,10 @@
 //      fingers or a fast double tap act once on the scene that is leaving);
 //   2. actions and per-frame updates step;
 //   3. timers fire, in the order they were started;
-//   4. pending scene changes take effect (a scene replaced or popped from inside
-//      its own handler is released here, never under its own feet);
-//   5. the platform draws; the autorelease pool drains.
+//   4. a playing transition advances; pending scene changes take effect (a scene
+//      replaced or popped from inside its own handler is released here, never
+//      under its own feet);
+//   5. the autorelease pool drains. The platform draws after the frame.
 // Frames are a fixed 1/60 s. Timer rules: a timer carries its remainder (a 0.1 s
 // timer fires 600 times in 60 s); asking again for a pending timer re-arms it in
 // its place without adding a second one; a repeating timer with a delay first
@@ -25,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -195,11 +197,15 @@ private:
     void activate(Scene* s, bool on);
     void compact();
     Timer* findTimer(const Node* target, const std::string& key);
+    void killTimer(Timer& t);
+    void compactTimers();
 
     Ptr<View> view_;
     std::vector<Ptr<Scene>> stack_;
     std::vector<Pending> pending_;
-    std::vector<Timer> timers_;
+    std::vector<Timer> timers_;  // in the order started; dead ones until compacted
+    std::unordered_map<const Node*, std::unordered_map<std::string, size_t>> timerIndex_;  // live ones' slots
+    size_t deadTimers_ = 0;
     std::vector<Listener> listeners_;
     ActionRunner actions_;
     std::vector<Node*> updated_;

@@ -85,7 +85,7 @@ public:
     Node* findByName(const std::string& name) const;      // depth first, this node included
     int getLocalZOrder() const { return z_; }
     size_t childCount() const { return children_.size(); }
-    Node* childAt(size_t i) const { return children_[i].get(); }  // draw order
+    Node* childAt(size_t i) const { return ordered()[i].get(); }  // draw order: z, then order of adding
     Scene* getScene() const;
 
     // Boxes and spaces -----------------------------------------------------
@@ -148,7 +148,15 @@ private:
     uint64_t serial_;
     std::string name_;
     Node* parent_ = nullptr;
-    std::vector<Ptr<Node>> children_;
+    // Children are appended as they come and put in draw order when next looked at,
+    // so that adding many at falling z costs one sort, not a shift each.
+    const std::vector<Ptr<Node>>& ordered() const {
+        if (unordered_) sortChildren();
+        return children_;
+    }
+    void sortChildren() const;
+    mutable std::vector<Ptr<Node>> children_;
+    mutable bool unordered_ = false;
 
     // Running actions: owned here, stepped by the director's runner while the node is active.
     std::vector<ActionPtr> actions_;
@@ -202,8 +210,8 @@ public:
     static Sprite* create(const std::string& picture);
     explicit Sprite(std::string picture);
     const char* typeName() const override { return "Sprite"; }
-    void setTexture(const std::string& picture);  // keeps position, scale, anchor
-    const std::string& getTexture() const { return picture_; }
+    void setPicture(const std::string& picture);  // a picture file of the assets; keeps position, scale, anchor
+    const std::string& getPicture() const { return picture_; }  // its file name
 
 private:
     std::string picture_;

@@ -13,7 +13,7 @@
 
 namespace eng {
 
-enum class TouchEventType { Began, Moved, Ended, Canceled };
+enum class TouchEventType { Began, Moved, Ended, Cancelled };
 
 class Button : public Sprite {
 public:

@@ -165,8 +165,6 @@ void forgetVM() {
     g_vm.store(nullptr);
 }
 
-JavaVM* vm() { return g_vm.load(); }
-
 JNIEnv* threadEnv() {
     JavaVM* vm = g_vm.load();
     if (!vm) return nullptr;
@@ -236,11 +234,6 @@ void releaseClassLoader() {
     if (JNIEnv* env = threadEnv()) env->DeleteGlobalRef(g_loader);
     g_loader = nullptr;
     g_loadClass = nullptr;
-}
-
-bool hasClassLoader() {
-    std::lock_guard lock(g_loaderMutex);
-    return g_loader != nullptr;
 }
 
 jclass findClass(JNIEnv* env, const char* classPath) {

@@ -249,9 +249,9 @@ void SceneWalker::giveBackFreedMemory() {
 
 namespace {
 void namedPictures(const Node& n, std::unordered_set<std::string>& out) {
-    if (const auto* s = dynamic_cast<const Sprite*>(&n)) out.insert(s->getTexture());
+    if (const auto* s = dynamic_cast<const Sprite*>(&n)) out.insert(s->getPicture());
     else if (const auto* b = dynamic_cast<const ProgressBar*>(&n)) {
-        if (b->getSprite()) out.insert(b->getSprite()->getTexture());
+        if (b->getSprite()) out.insert(b->getSprite()->getPicture());
     } else if (const auto* p = dynamic_cast<const ParticleSystem*>(&n)) out.insert(p->texture());
     for (size_t i = 0; i < n.childCount(); ++i) namedPictures(*n.childAt(i), out);
 }
@@ -311,23 +311,23 @@ void SceneWalker::node(const Node& n, const Affine& parentWorld) {
 
 // ---------------------------------------------------------------- node kinds
 void SceneWalker::sprite(const Sprite& s, const Affine& m, uint8_t alpha) {
-    if (s.getTexture().empty() || alpha == 0) return;  // a sprite without a picture shows nothing
+    if (s.getPicture().empty() || alpha == 0) return;  // a sprite without a picture shows nothing
     const Size cs = s.getContentSize();
     switch (sight(pixelBox(m, cs))) {
     case Sight::InView: break;
-    case Sight::Near: picture(s.getTexture()); return;  // ready before it scrolls in
-    case Sight::Far: farAway(s.getTexture()); return;
+    case Sight::Near: picture(s.getPicture()); return;  // ready before it scrolls in
+    case Sight::Far: farAway(s.getPicture()); return;
     }
-    const Texture& t = picture(s.getTexture());
+    const Texture& t = picture(s.getPicture());
     quad(t, m, 0, 0, cs.width, cs.height, 0, 0, 1, 1, whiteWithAlpha(alpha), Blend::Normal);
 }
 
 void SceneWalker::bar(const ProgressBar& b, const Affine& m, uint8_t alpha) {
     const Sprite* s = b.getSprite();
-    if (!s || s->getTexture().empty()) return;
+    if (!s || s->getPicture().empty()) return;
     alpha = times(alpha, s->getOpacity());
     if (alpha == 0) return;
-    const Texture& t = picture(s->getTexture());
+    const Texture& t = picture(s->getPicture());
     const Size cs = b.getContentSize();
     if (cs.width <= 0 || cs.height <= 0) return;
     const float pct = b.getPercentage() / 100.f;

@@ -2,6 +2,7 @@
 
 #include "engine_sdl/desktop.h"
 
+#include <engine/director.h>
 #include <engine/platform.h>
 #include <engine/services.h>
 
@@ -330,6 +331,7 @@ public:
         // A PNG tells its size in its header: the pixels can come later, off the game thread.
         if (int w = 0, h = 0; pngHeaderSize(bytes, w, h)) {
             size = {static_cast<float>(w), static_cast<float>(h)};
+            if (Engine::exists() && director().getView()) store_->setScreen(director().getWinSize());
             store_->decodeLater(key, bytes);
             return true;
         }

@@ -30,7 +30,6 @@ namespace eng::jvm {
 // ---------------------------------------------------------------- the VM
 void useVM(JavaVM* vm);     // keep the process's VM (the library-load hook calls it)
 void forgetVM();            // before the VM goes away: releases the class loader too
-JavaVM* vm();               // null until useVM
 JNIEnv* threadEnv();        // the calling thread's env, attaching it; null without a VM
 
 // ---------------------------------------------------------------- classes
@@ -41,7 +40,6 @@ JNIEnv* threadEnv();        // the calling thread's env, attaching it; null with
 bool captureClassLoader(JNIEnv* env, const char* classPath);
 bool captureClassLoader(JNIEnv* env, jclass fromClass);
 void releaseClassLoader();
-bool hasClassLoader();
 
 // A local reference to the class at a JNI path ("com/example/Name"), or null
 // when neither FindClass nor the captured loader knows it. Leaves no exception.
