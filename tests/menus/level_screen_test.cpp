@@ -213,7 +213,9 @@ TEST_F(LevelSelection, TouchThatScrollsOrIsReleasedElsewhereOpensNothing) {
         EXPECT_TRUE(eventsSince(g, mark, "scene").empty());
         EXPECT_TRUE(adCallsSince(g, mark).empty());
         ASSERT_EQ(g.screen(), "Level_Screen");
-        if (gesture.scrolls > 0) EXPECT_GT(containerX(), before + gesture.scrolls) << "the strip scrolled";
+        if (gesture.scrolls > 0) {
+            EXPECT_GT(containerX(), before + gesture.scrolls) << "the strip scrolled";
+        }
     }
 }
 
