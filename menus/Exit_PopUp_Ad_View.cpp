@@ -29,12 +29,12 @@ eng::Node* message(const std::string&) {
 using kit::fixed;
 constexpr auto kScale = kit::fixedScale();
 constexpr kit::Row<View> kLayout[] = {
-  // member                  picture         parent   z  place             scale   seen              start    make
-    {KIT_MEMBER(Popup_Bg),   "trans-bg.png", nullptr, 0, fixed(512, 384),  kScale},  // the window centre
-    {{},                     nullptr,        nullptr, 0, fixed(512, 100),  kScale, kit::Seen::Shown, nullptr, message},
-    {KIT_MEMBER(Yes_Btn),    "YES.png",      nullptr, 0, fixed(800, 596),  kScale},
-    {KIT_MEMBER(No_Btn),     "NO.png",       nullptr, 0, fixed(800, 446),  kScale},
-    {KIT_MEMBER(More_Btn),   "MORE.png",     nullptr, 0, fixed(800, 286),  kScale},
+  // member                picture         parent   z  place            scale   seen              start    make
+    {KIT_MEMBER(Popup_Bg), "trans-bg.png", nullptr, 0, fixed(512, 384), kScale},  // the window centre
+    {{},                   nullptr,        nullptr, 0, fixed(512, 100), kScale, kit::Seen::Shown, nullptr, message},
+    {KIT_MEMBER(Yes_Btn),  "YES.png",      nullptr, 0, fixed(800, 596), kScale},
+    {KIT_MEMBER(No_Btn),   "NO.png",       nullptr, 0, fixed(800, 446), kScale},
+    {KIT_MEMBER(More_Btn), "MORE.png",     nullptr, 0, fixed(800, 286), kScale},
 };
 
 }  // namespace

@@ -60,16 +60,16 @@ constexpr auto kScale = kit::designScale();
 constexpr auto kCorner = kit::designScale(0.9f);
 constexpr float kLevelStep = 804;
 constexpr kit::Row<View> kLayout[] = {
-  // member                    picture                  parent   z  place                  scale               seen              start                      make
-    {KIT_MEMBER(Level_Bg),     "Level_Bg.png",          nullptr, 0, design(512, 384),      kScale},
-    {KIT_MEMBER(Level_Scroll), nullptr,                 nullptr, 0, design(512, 384),      kit::unscaled(),   kit::Seen::Shown, glides,                    strip},
-    {KIT_MEMBER(Level_Btn_1),  "Level_View_1.png",      inStrip, 0, design(512, 384),      kScale,            kit::Seen::Shown, calls<&View::touchEvent1>, button},
-    {KIT_MEMBER(Level_Btn_2),  "Level_View_2.png",      inStrip, 0, after(kLevelStep, 0),  kScale,            kit::Seen::Shown, calls<&View::touchEvent2>, button},
-    {KIT_MEMBER(Level_Btn_3),  "Level_View_3.png",      inStrip, 0, after(kLevelStep, 0),  kScale,            kit::Seen::Shown, calls<&View::touchEvent3>, button},
-    {KIT_MEMBER(Level_Btn_4),  "Level_View_4.png",      inStrip, 0, after(kLevelStep, 0),  kScale,            kit::Seen::Shown, calls<&View::touchEvent4>, button},
-    {KIT_MEMBER(Level_Btn_5),  "Level_View_5.png",      inStrip, 0, after(kLevelStep, 0),  kScale,            kit::Seen::Shown, calls<&View::touchEvent5>, button},
-    {KIT_MEMBER(More_Btn),     "More_Button_skate.png", inStrip, 0, design(970, 50),       kCorner,           kit::Seen::Shown, calls<&View::touchEvent6>, button},
-    {KIT_MEMBER(Home_Btn),     "home.png",              inStrip, 0, design(50, 50),        kCorner,           kit::Seen::Shown, calls<&View::touchEvent7>, button},
+  // member                    picture                  parent   z  place                 scale            seen              start                      make
+    {KIT_MEMBER(Level_Bg),     "Level_Bg.png",          nullptr, 0, design(512, 384),     kScale},
+    {KIT_MEMBER(Level_Scroll), nullptr,                 nullptr, 0, design(512, 384),     kit::unscaled(), kit::Seen::Shown, glides,                    strip},
+    {KIT_MEMBER(Level_Btn_1),  "Level_View_1.png",      inStrip, 0, design(512, 384),     kScale,          kit::Seen::Shown, calls<&View::touchEvent1>, button},
+    {KIT_MEMBER(Level_Btn_2),  "Level_View_2.png",      inStrip, 0, after(kLevelStep, 0), kScale,          kit::Seen::Shown, calls<&View::touchEvent2>, button},
+    {KIT_MEMBER(Level_Btn_3),  "Level_View_3.png",      inStrip, 0, after(kLevelStep, 0), kScale,          kit::Seen::Shown, calls<&View::touchEvent3>, button},
+    {KIT_MEMBER(Level_Btn_4),  "Level_View_4.png",      inStrip, 0, after(kLevelStep, 0), kScale,          kit::Seen::Shown, calls<&View::touchEvent4>, button},
+    {KIT_MEMBER(Level_Btn_5),  "Level_View_5.png",      inStrip, 0, after(kLevelStep, 0), kScale,          kit::Seen::Shown, calls<&View::touchEvent5>, button},
+    {KIT_MEMBER(More_Btn),     "More_Button_skate.png", inStrip, 0, design(970, 50),      kCorner,         kit::Seen::Shown, calls<&View::touchEvent6>, button},
+    {KIT_MEMBER(Home_Btn),     "home.png",              inStrip, 0, design(50, 50),       kCorner,         kit::Seen::Shown, calls<&View::touchEvent7>, button},
 };
 
 }  // namespace

@@ -68,7 +68,7 @@ void morePulses(View&, eng::Node* n, const kit::Basis& b) {
 using kit::fixed;
 constexpr auto kScale = kit::fixedScale();
 constexpr kit::Row<View> kLayout[] = {
-  // member                  picture                  parent   z  place             scale                  seen              start       make
+  // member                     picture                  parent   z  place             scale                  seen              start       make
     {KIT_MEMBER(Loading_Bg),    "Portrait_BG.png",       nullptr, 0, fixed(512, 384),  kScale},  // the window centre
     {KIT_MEMBER(Progress_Back), "progress-back.png",     nullptr, 0, fixed(534, 299),  kScale},
     {KIT_MEMBER(Progress_Bar),  "progress-up.png",       nullptr, 0, fixed(534, 299),  kScale,                kit::Seen::Shown, nullptr,    bar},

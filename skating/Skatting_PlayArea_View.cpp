@@ -130,23 +130,23 @@ constexpr auto kScale = kit::designScale();
 constexpr auto kShown = kit::Seen::Shown, kHidden = kit::Seen::Hidden;
 constexpr auto kPanel = KIT_IN(Panel_Layer);
 constexpr kit::Row<View> kLayout[] = {
-  // member                        picture                          parent  z  place               scale               seen     start     make     count          places
-    {KIT_MEMBER(Bg_Sprite),        kStreetPicture,                  nullptr, 0, {},                kScale,             kShown,  nullptr,  nullptr, kStreetPieces, kStreetHome},
-    {KIT_MEMBER(Girl),             "Skatiing_Girl.png",             nullptr, 0, design(-148, 307), kScale,             kShown,  skatesIn},
-    {KIT_MEMBER(Foot_Box),         "Icon-29.png",                   nullptr, 0, design(150, 146),  kScale,             kHidden},
-    {KIT_MEMBER(Eye_Blink),        "Skatiing_Eye_Blink.png",        nullptr, 0, design(-148, 307), kScale,             kHidden, blinksIn},
-    {KIT_MEMBER(Girl_Space),       "Girl_Play_Area_Space_ (1).png", nullptr, 0, design(-148, 307), kScale},
-    {KIT_MEMBER(Jump_Btn),         kJumpUp,                         nullptr, 0, design(852, 63),   kScale},
-    {KIT_MEMBER(Count_Bg),         "Point_Count.png",               nullptr, 0, design(512, 334),  kScale},
-    {KIT_MEMBER(Home_Btn),         "Level_Sc.png",                  nullptr, 0, design(70, 63),    kScale},
-    {KIT_MEMBER(Coin_Label),       nullptr,                         nullptr, 0, design(930, 637),  kScale,             kShown,  nullptr,  counter},
-    {KIT_MEMBER(Black_Bg),         "Black_Bg.png",                  nullptr, 2, design(512, 384),  kScale,             kHidden},
-    {KIT_MEMBER(Panel_Layer),      nullptr,                         nullptr, 2, kit::window(0, 0), kit::designScale(0)},
-    {KIT_MEMBER(Panel_Bg),         "Panel_Use.png",                 kPanel,  0, design(512, 384),  kScale},
-    {KIT_MEMBER(Panel_Level_Btn),  "Level_Sc.png",                  kPanel,  0, design(366, 194),  kScale},
-    {KIT_MEMBER(Reset_Btn),        "Reset.png",                     kPanel,  0, design(652, 194),  kScale},
-    {KIT_MEMBER(Result_Sprite),    kLosePicture,                    kPanel,  0, design(512, 370),  kScale},
-    {KIT_MEMBER(More_Btn),         "More_Button_skate.png",         nullptr, 0, design(212, 62),   kScale},
+  // member                       picture                          parent   z  place              scale                seen     start     make     count          places
+    {KIT_MEMBER(Bg_Sprite),       kStreetPicture,                  nullptr, 0, {},                kScale,              kShown,  nullptr,  nullptr, kStreetPieces, kStreetHome},
+    {KIT_MEMBER(Girl),            "Skatiing_Girl.png",             nullptr, 0, design(-148, 307), kScale,              kShown,  skatesIn},
+    {KIT_MEMBER(Foot_Box),        "Icon-29.png",                   nullptr, 0, design(150, 146),  kScale,              kHidden},
+    {KIT_MEMBER(Eye_Blink),       "Skatiing_Eye_Blink.png",        nullptr, 0, design(-148, 307), kScale,              kHidden, blinksIn},
+    {KIT_MEMBER(Girl_Space),      "Girl_Play_Area_Space_ (1).png", nullptr, 0, design(-148, 307), kScale},
+    {KIT_MEMBER(Jump_Btn),        kJumpUp,                         nullptr, 0, design(852, 63),   kScale},
+    {KIT_MEMBER(Count_Bg),        "Point_Count.png",               nullptr, 0, design(512, 334),  kScale},
+    {KIT_MEMBER(Home_Btn),        "Level_Sc.png",                  nullptr, 0, design(70, 63),    kScale},
+    {KIT_MEMBER(Coin_Label),      nullptr,                         nullptr, 0, design(930, 637),  kScale,              kShown,  nullptr,  counter},
+    {KIT_MEMBER(Black_Bg),        "Black_Bg.png",                  nullptr, 2, design(512, 384),  kScale,              kHidden},
+    {KIT_MEMBER(Panel_Layer),     nullptr,                         nullptr, 2, kit::window(0, 0), kit::designScale(0)},
+    {KIT_MEMBER(Panel_Bg),        "Panel_Use.png",                 kPanel,  0, design(512, 384),  kScale},
+    {KIT_MEMBER(Panel_Level_Btn), "Level_Sc.png",                  kPanel,  0, design(366, 194),  kScale},
+    {KIT_MEMBER(Reset_Btn),       "Reset.png",                     kPanel,  0, design(652, 194),  kScale},
+    {KIT_MEMBER(Result_Sprite),   kLosePicture,                    kPanel,  0, design(512, 370),  kScale},
+    {KIT_MEMBER(More_Btn),        "More_Button_skate.png",         nullptr, 0, design(212, 62),   kScale},
 };
 
 }  // namespace

@@ -444,8 +444,23 @@ TEST_F(ParticleEffects, EmitsAtOnceStaysWithinItsCountAndRestarts) {
     e->stopSystem();  // living particles fade out, no new ones come
     const size_t alive = e->particleCount();
     frames(1);
-    EXPECT_LE(e->particleCount(), alive);
+    EXPECT_EQ(e->particleCount(), alive) << "none has lived its half second yet";
     frames(kOneSecond);
+    EXPECT_EQ(e->particleCount(), 0u);
+}
+
+// As the fireworks: emitting for 0.3 s, each particle living 1 s. The end of the
+// emission takes none of the living particles away.
+TEST_F(ParticleEffects, ParticlesLiveOutTheirLifeAfterTheEmissionEnds) {
+    write("fireworks.plist", plist(reals({{"maxParticles", 30}, {"particleLifespan", 1}, {"duration", 0.3}})));
+    auto* e = add("fireworks.plist");
+    frames(kOneSecond * 3 / 10);
+    ASSERT_FALSE(e->isEmitting());
+    const size_t emitted = e->particleCount();
+    EXPECT_GE(emitted, 5u);
+    frames(kOneSecond / 2);  // 0.8 s: the first particle is not a second old yet
+    EXPECT_EQ(e->particleCount(), emitted);
+    frames(kOneSecond / 2);
     EXPECT_EQ(e->particleCount(), 0u);
 }
 

@@ -178,9 +178,13 @@ TEST_F(LevelSelection, TouchThatScrollsOrIsReleasedElsewhereOpensNothing) {
     struct Gesture {
         const char* name;
         std::function<void(play::Game&, eng::Vec2)> play;
+        float scrolls;  // the strip follows the finger at least this far
     };
+    constexpr float kSlowDrag = 40;  // in steps of 2, released still on the button
     const std::vector<Gesture> gestures = {
-        {"scroll", [](play::Game& game, eng::Vec2 p) { game.drag(p.x, p.y, p.x + 300, p.y, 10); }},
+        {"scroll", [](play::Game& game, eng::Vec2 p) { game.drag(p.x, p.y, p.x + 300, p.y, 10); }, 200},
+        {"slow scroll", [](play::Game& game, eng::Vec2 p) { game.drag(p.x, p.y, p.x + kSlowDrag, p.y, 20); },
+         kSlowDrag - 15},
         {"released elsewhere", [](play::Game& game, eng::Vec2 p) {
              // Next to the button's box, inside the window, without a move.
              const eng::Rect box = game.node("Level_Btn_5")->getBoundingBox();
@@ -194,9 +198,10 @@ TEST_F(LevelSelection, TouchThatScrollsOrIsReleasedElsewhereOpensNothing) {
              game.frames(1);
              game.up(off->x, off->y);
              game.frames(1);
-         }},
+         }, 0},
     };
     waitUntil(g, 4.5);
+    ASSERT_GT(node("Level_Btn_5")->getBoundingBox().size.width / 2, kSlowDrag + 5);
     for (const Gesture& gesture : gestures) {
         SCOPED_TRACE(gesture.name);
         const eng::Vec2 p = centre(node("Level_Btn_5"));
@@ -208,8 +213,8 @@ TEST_F(LevelSelection, TouchThatScrollsOrIsReleasedElsewhereOpensNothing) {
         EXPECT_TRUE(eventsSince(g, mark, "scene").empty());
         EXPECT_TRUE(adCallsSince(g, mark).empty());
         ASSERT_EQ(g.screen(), "Level_Screen");
-        if (std::string(gesture.name) == "scroll") {
-            EXPECT_GT(containerX(), before + 200) << "the strip scrolled";
+        if (gesture.scrolls > 0) {
+            EXPECT_GT(containerX(), before + gesture.scrolls) << "the strip scrolled";
         }
     }
 }

@@ -172,6 +172,11 @@ TEST_F(MainMenu, SeveralTapsOnPlayGiveOneFadeOneSecondAfterTheLast) {
 
     waitUntil(g, g.time() + 1.1);
     EXPECT_EQ(g.screen(), "Level_Screen");
+    // A one-shot: well past the fade, the same selection stands, built once.
+    const uint64_t selection = eng::director().getRunningScene()->serial();
+    g.wait(6);
+    EXPECT_EQ(eventsSince(g, mark, "scene").size(), 1u);
+    EXPECT_EQ(eng::director().getRunningScene()->serial(), selection);
 }
 
 TEST_F(MainMenu, MoreGamesAsksForThePageThenPlaysTheButtonSound) {

@@ -3,6 +3,8 @@
 // images compared against references with a stated tolerance.
 #pragma once
 
+#include "support/Temp_Dir.h"
+
 #include <engine/engine.h>
 #include <engine_sdl/desktop.h>
 #include <gtest/gtest.h>
@@ -33,24 +35,7 @@ inline std::ostream& operator<<(std::ostream& o, Rgb c) {
 }
 constexpr Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 
-// A folder of its own under the temporary directory, gone with the object.
-class TempDir {
-public:
-    TempDir() {
-        static int n = 0;
-        path_ = fs::temp_directory_path() / ("playday-platform-" + std::to_string(getpid()) + "-" + std::to_string(++n));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string str() const { return path_.string(); }
-    std::string operator/(const std::string& f) const { return (path_ / f).string(); }
-
-private:
-    fs::path path_;
-};
+using testkit::TempDir;
 
 // An opaque picture whose pixel (x, y) (from the top left) is colour(x, y).
 inline void writePicture(const std::string& path, int w, int h, const std::function<Rgb(int, int)>& colour) {

@@ -6,16 +6,45 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 namespace {
+
+// "FRAME TIME EVENT" and, if it has any, its arguments after one space: the
+// frame a whole number, the time with three decimals, the event in lower case.
+// (Written out by hand: <regex> trips GCC 12's uninitialised-use warning in the
+// sanitizer build.)
+bool traceShaped(const std::string& line) {
+    size_t i = 0;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+        return i - from;
+    };
+    auto take = [&](char c) { return i < line.size() && line[i] == c ? (++i, true) : false; };
+    if (!digits() || !take(' ') || !digits() || !take('.') || digits() != 3 || !take(' ')) return false;
+    const size_t event = i;
+    while (i < line.size() && (std::islower(static_cast<unsigned char>(line[i])) || line[i] == '-')) ++i;
+    if (i == event) return false;
+    if (i == line.size()) return true;
+    return take(' ') && i < line.size() && line[i] != ' ';
+}
 
 using playtest::playday;
 using playtest::Ran;
 using playtest::readAll;
 using playtest::testDir;
 namespace fs = std::filesystem;
+
+TEST(TraceShape, TellsTraceLinesFromOthers) {
+    const std::pair<const char*, bool> cases[] = {
+        {"0 0.000 log D main android_app_init", true}, {"1015 16.917 end", true}, {"3 0.050 jni-missing X", true},
+        {"3 0.05 end", false}, {"3 0.050 End", false}, {"3 0.050 end ", false}, {"3 0.050 end  x", false},
+        {"x 0.050 end", false}, {"3 0.050", false}, {"", false},
+    };
+    for (const auto& [line, shaped] : cases) EXPECT_EQ(traceShaped(line), shaped) << "[" << line << "]";
+}
 
 using PlaydayTest = playtest::PlaydayFiles;
 
@@ -91,10 +120,9 @@ TEST_F(PlaydayTest, TheTraceFileIsTheGamesTrace) {
     EXPECT_EQ(g.events("end").size(), 1u) << "the script ends the game: an event without arguments";
     const std::string file = readAll(dir / "t.txt");
     EXPECT_EQ(file, expected);
-    const std::regex shape(R"(\d+ \d+\.\d{3} [a-z-]+( [^ ].*)?)");
     std::istringstream lines(file);
     int n = 0;
-    for (std::string line; std::getline(lines, line); ++n) EXPECT_TRUE(std::regex_match(line, shape)) << "[" << line << "]";
+    for (std::string line; std::getline(lines, line); ++n) EXPECT_TRUE(traceShaped(line)) << "[" << line << "]";
     EXPECT_GT(n, 20);
     // Without --trace it is the standard output.
     EXPECT_EQ(playday("--headless --start menu --seed 5 --script " + at("tour.play")).out, expected);

@@ -3,6 +3,7 @@
 // still plays through every screen, drawing placeholders, with one warning per file.
 #include "app/Demo.h"
 #include "app/Game_Runner.h"
+#include "support/Temp_Dir.h"
 
 #include <gtest/gtest.h>
 
@@ -52,22 +53,19 @@ void expectPlayedThrough(const Outcome& o) {
 }
 
 TEST(BrokenAssets, AnEmptyAssetsFolder) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "playday-empty-assets";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    expectPlayedThrough(tour(dir.string()));
+    const testkit::TempDir dir;
+    expectPlayedThrough(tour(dir.str()));
 }
 
 TEST(BrokenAssets, GarbageTruncatedAndEmptyFiles) {
     const fs::path pack = play::defaultAssetsDir();
     if (!fs::exists(pack / "Portrait_BG.png")) GTEST_SKIP() << "no asset pack at " << pack;
-    const fs::path dir = fs::path(::testing::TempDir()) / "playday-broken-assets";
-    fs::remove_all(dir);
+    const testkit::TempDir dir;
     std::mt19937 rng(11);
     int index = 0;
     for (const auto& entry : fs::recursive_directory_iterator(pack)) {
         if (!entry.is_regular_file()) continue;
-        const fs::path to = dir / fs::relative(entry.path(), pack);
+        const fs::path to = dir.path() / fs::relative(entry.path(), pack);
         fs::create_directories(to.parent_path());
         std::ifstream in(entry.path(), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -82,7 +80,7 @@ TEST(BrokenAssets, GarbageTruncatedAndEmptyFiles) {
         }
         std::ofstream(to, std::ios::binary) << bytes;
     }
-    expectPlayedThrough(tour(dir.string()));
+    expectPlayedThrough(tour(dir.str()));
 }
 
 }  // namespace

@@ -163,6 +163,21 @@ TEST(SkatingObstacles, JumpCarriesTheFootBoxOverTheFirstObstacle) {
     EXPECT_FALSE(s.ended());
 }
 
+// Nobody jumps: the run's first obstacle ends it in the first tick it overlaps the foot box.
+TEST(SkatingObstacles, TheFirstObstacleOnTheGroundEndsTheRun) {
+    Skating s;
+    s.toFrame(480);
+    ASSERT_EQ(s.run->Object_Tag, 5001);
+    const uint64_t hit = firstHitTick(s, 480);
+    ASSERT_NE(hit, 0u) << "this obstacle slips between ticks";
+    s.toFrame(hit - 1);
+    EXPECT_FALSE(s.ended());
+    s.toFrame(hit);
+    EXPECT_TRUE(s.ended());
+    EXPECT_EQ(soundFrames(s, 0, "Wrong_match.mp3"), std::vector<uint64_t>{hit});
+    EXPECT_EQ(s.run->Result_Sprite->getPicture(), "Game_Over.png");
+}
+
 // ---------------------------------------------------------------- coins
 // call_coin draws at 5 s and arms its choice for 10 s; at 10 s it draws again
 // before that one-shot fires. A different choice lets the first coin or bunch

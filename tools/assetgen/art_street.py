@@ -11,6 +11,8 @@ Heights (scene y): road 0..150 (the girl's wheels touch it at 118), kerb 150..16
 """
 import math
 
+from PIL import Image
+
 from draw import (BROWN, DARK_GOLD, DARK_GREEN, GOLD, GREEN, GREY, LIGHT_GREY, LILAC, ORANGE, OUT,
                   PINK, PURPLE, RED, SKY, WHITE, YELLOW, Pic, dark)
 from art_ui import cloud, icon_arrow, panel, plate
@@ -233,6 +235,23 @@ def full(colour):
     return pic.finish()
 
 
+
+def backdrop():
+    """The dark backdrop behind the end panel: darkest behind the panel (560 x 440 in the middle)
+    and clearing towards the corners, where the win's fireworks burst, so they stay bright."""
+    w, h, solid, reach = 1024, 768, 150, 100.0
+    hx, hy = 560 / 2 + 12, 440 / 2 + 12
+    img = Image.new("RGBA", (w, h))
+    px = img.load()
+    for y in range(h):
+        dy = max(0.0, abs(y + 0.5 - h / 2) - hy)
+        for x in range(w):
+            dx = max(0.0, abs(x + 0.5 - w / 2) - hx)
+            u = min(1.0, math.hypot(dx, dy) / reach)
+            px[x, y] = (12, 8, 20, int(round(solid * (1 - u * u * (3 - 2 * u)) + 10 * u)))
+    return img
+
+
 def speed_lines():
     pic = Pic(120, 200)
     with pic.glass() as g:
@@ -260,6 +279,6 @@ def pictures():
     yield "Panel_Use.png", end_panel, ()
     yield "Game_Over.png", result, (False,)
     yield "You_Win.png", result, (True,)
-    yield "Black_Bg.png", full, ((0, 0, 0, 150),)
+    yield "Black_Bg.png", backdrop, ()
     yield "Girl_Play_Area_Space_ (1).png", speed_lines, ()
     yield "Icon-29.png", foot_icon, ()

@@ -2,8 +2,9 @@
 
 Every effect emits for a finite `duration` (a burst), so that it ends by itself.  The designer
 convention gives an emission rate of maxParticles / particleLifespan per second; the numbers
-below are chosen with that rule (for example a firework: 300 / 1.0 s = 300 per second for 0.3 s,
-about 90 sparks).  Textures are white (tinted by the particle colours) except the coin.
+below are chosen with that rule (for example a firework: 360 / 1.2 s = 300 per second for 0.3 s,
+about 90 sparks).  Textures are white (tinted by the particle colours) except the coin and the
+firework spark, whose rim is dark.
 """
 import math
 
@@ -40,21 +41,24 @@ def colours(start, finish, start_var=(0, 0, 0, 0), finish_var=(0, 0, 0, 0)):
 
 
 def firework(rgb):
+    """A burst in one strong colour, drawn with normal blending: on a light wall the sparks keep
+    their colour and their dark rim (the texture's), on a dark one their bright core; adding the
+    colour instead would wash out to white on the juice level's wall."""
     r, g, b = rgb
-    d = dict(BASE, maxParticles=300, duration=0.3, speed=260.0, speedVariance=70.0, gravityy=-160.0,
-             radialAcceleration=-60.0, particleLifespan=1.0, particleLifespanVariance=0.35,
-             startParticleSize=22.0, startParticleSizeVariance=8.0, finishParticleSize=6.0,
-             finishParticleSizeVariance=2.0, sourcePositionVariancex=6.0, sourcePositionVariancey=6.0,
-             rotationStartVariance=180.0, rotationEndVariance=360.0)
-    d.update(colours((r, g, b, 1.0), (r * 0.8, g * 0.8, b * 0.8, 0.0), (0.1, 0.1, 0.1, 0.0)))
-    return d, "particle_spark.png", ADDITIVE
+    d = dict(BASE, maxParticles=360, duration=0.3, speed=250.0, speedVariance=80.0, gravityy=-150.0,
+             radialAcceleration=-60.0, particleLifespan=1.2, particleLifespanVariance=0.35,
+             startParticleSize=30.0, startParticleSizeVariance=6.0, finishParticleSize=14.0,
+             finishParticleSizeVariance=3.0, sourcePositionVariancex=6.0, sourcePositionVariancey=6.0,
+             rotationStartVariance=45.0, rotationEnd=90.0, rotationEndVariance=90.0)
+    d.update(colours((r, g, b, 1.0), (r, g, b, 0.0), (0.06, 0.06, 0.06, 0.0)))
+    return d, "particle_spark.png", NORMAL
 
 
 EFFECTS = {
-    "FW_Blue.plist": firework((0.25, 0.55, 1.0)),
-    "FW_Green.plist": firework((0.3, 0.92, 0.35)),
-    "FW_Pink.plist": firework((1.0, 0.4, 0.75)),
-    "FW_Yellow.plist": firework((1.0, 0.9, 0.25)),
+    "FW_Blue.plist": firework((0.15, 0.5, 1.0)),
+    "FW_Green.plist": firework((0.2, 0.85, 0.25)),
+    "FW_Pink.plist": firework((1.0, 0.3, 0.7)),
+    "FW_Yellow.plist": firework((1.0, 0.78, 0.08)),
     # a short shower of little coins falling from the counter
     "trailCoins.plist": (dict(BASE, maxParticles=40, duration=0.4, angle=250.0, angleVariance=25.0, speed=180.0,
                               speedVariance=50.0, gravityy=-300.0, particleLifespan=0.8,
@@ -130,6 +134,23 @@ def soft_dot(size, falloff=2.0):
     return im
 
 
+def spark_texture(size=32):
+    """A four-pointed twinkle: a white core that takes the particle's colour, a dark rim around it
+    (a darker shade of the same colour once tinted) and a soft edge."""
+    im = Image.new("RGBA", (size, size))
+    c = (size - 1) / 2
+    px = im.load()
+    for y in range(size):
+        for x in range(size):
+            dx, dy = abs(x - c) / (size / 2), abs(y - c) / (size / 2)
+            r = (dx ** 0.62 + dy ** 0.62) ** (1 / 0.62)  # pinched towards the axes: four points
+            a = max(0.0, min(1.0, (0.95 - r) / 0.15))
+            light = 1.0 - 0.72 * max(0.0, min(1.0, (r - 0.45) / 0.35))
+            v = int(round(255 * light))
+            px[x, y] = (v, v, v, int(round(255 * a)))
+    return im
+
+
 def star_texture():
     im = soft_dot(32, 3.0)
     px = im.load()
@@ -159,7 +180,7 @@ def coin_texture():
 
 
 def pictures():
-    yield "particle_spark.png", soft_dot, (32, 1.6)
+    yield "particle_spark.png", spark_texture, ()
     yield "particle_star.png", star_texture, ()
     yield "particle_puff.png", puff_texture, ()
     yield "particle_coin.png", coin_texture, ()

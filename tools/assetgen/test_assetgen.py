@@ -69,6 +69,25 @@ class Catalogue(unittest.TestCase):
             self.assertNotIn("textureImageData", d, name)
             self.assertIn(d["emitterType"], (0, 1), name)
 
+    def test_fireworks_keep_their_colour_on_a_light_wall_and_on_the_dark_backdrop(self):
+        spark = render("particle_spark.png").convert("RGBA")
+        w, h = spark.size
+        core, rim = spark.getpixel((w // 2, h // 2)), spark.getpixel((w // 2, int(h * 0.17)))
+        self.assertGreater(core[0], 240)
+        self.assertLess(rim[0], 110)  # a dark rim that shows on white once tinted
+        self.assertGreater(rim[3], 150)
+        for name in ("FW_Blue.plist", "FW_Green.plist", "FW_Pink.plist", "FW_Yellow.plist"):
+            d = plistlib.loads(particles.plist_bytes(name))
+            self.assertEqual((d["blendFuncSource"], d["blendFuncDestination"]), particles.NORMAL, name)
+            rgb = [d["startColor" + c] for c in ("Red", "Green", "Blue")]
+            self.assertGreater(max(rgb) - min(rgb), 0.6, name)  # a strong colour, never near white
+        # the backdrop is dark behind the end panel and clears where the win's fireworks burst
+        back = render("Black_Bg.png").convert("RGBA")
+        middle = back.getpixel((512, 384))[3]
+        self.assertGreater(middle, 128)
+        for x, y in ((108, 638), (898, 638), (935, 141), (134, 141)):
+            self.assertLess(back.getpixel((x, 767 - y))[3], middle / 2, (x, y))
+
 
 class Sizes(unittest.TestCase):
     def test_worn_layers_share_their_character_canvas(self):
