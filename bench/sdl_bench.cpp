@@ -1,8 +1,10 @@
 // sdl_bench - what the desktop platform costs.
 //
 //   sdl_bench [benchmark flags]     drawing, offscreen on the software renderer: the same
-//                                   textured quads through the engine and through a
-//                                   hand-written SDL2 loop, for the dress-up screen (level 2,
+//                                   textured quads through the engine, through a competent
+//                                   hand-written SDL2 loop (a copy or turned copy a sprite)
+//                                   and through a loop of one geometry call a sprite, for
+//                                   the dress-up screen (level 2,
 //                                   its first category open) and for a synthetic scene of
 //                                   5,000 sprites; medians and their ratios
 //   sdl_bench --startup N           start-up: process start to the first presented frame,
@@ -105,17 +107,36 @@ void keepFrame(const std::string& name, SDL_Renderer* r) {
     SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 1024 * 4);
 }
 
-// The share of pixels whose colour differs by more than 16 in a channel between two frames.
-double differingShare(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
-    if (a.size() != b.size() || a.empty()) return 1;
-    size_t n = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((a[i] >> shift) & 0xff) - static_cast<int>((b[i] >> shift) & 0xff)) > 16) {
-                ++n;
-                break;
-            }
-    return static_cast<double>(n) / static_cast<double>(a.size());
+bool sameColour(Uint32 a, Uint32 b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > 16) return false;
+    return true;
+}
+
+// A pixel of a none of whose 3 x 3 neighbours in b has its colour: more than a
+// pixel's shift at an edge.
+bool beyondAPixel(const std::vector<Uint32>& a, const std::vector<Uint32>& b, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < 1024 && ny < 768 && sameColour(a[y * 1024 + x], b[ny * 1024 + nx])) return false;
+        }
+    return true;
+}
+
+// The shares of pixels whose colour differs by more than 16 in a channel between
+// two frames: at all, and beyond a pixel's shift (either way).
+std::pair<double, double> differingShare(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+    if (a.size() != b.size() || a.size() != 1024u * 768u) return {1, 1};
+    size_t n = 0, far = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            if (sameColour(a[y * 1024 + x], b[y * 1024 + x])) continue;
+            ++n;
+            if (beyondAPixel(a, b, x, y) || beyondAPixel(b, a, x, y)) ++far;
+        }
+    const double total = static_cast<double>(a.size());
+    return {static_cast<double>(n) / total, static_cast<double>(far) / total};
 }
 
 struct EngineScene {
@@ -197,7 +218,40 @@ void BM_HandWrittenSdlLoopDraws5000Sprites(benchmark::State& state) {
     SDL_FreeSurface(target);
 }
 
+// What a competent hand-written loop does: each sprite one turned copy.
+void BM_CompetentSdlLoopDraws5000Sprites(benchmark::State& state) {
+    const std::string dir = makePictures();
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    SDL_Texture* tex[kPictures];
+    for (int i = 0; i < kPictures; ++i) {
+        SDL_Surface* raw = IMG_Load((dir + "/" + pictureName(i)).c_str());
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+        tex[i] = SDL_CreateTextureFromSurface(r, argb);
+        SDL_SetTextureBlendMode(tex[i], SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(argb);
+        SDL_FreeSurface(raw);
+    }
+    const std::vector<Quad> all = quads();
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        for (const Quad& q : all) {
+            const float h = kSide / 2.f * q.scale;
+            const float x0 = std::round(q.x - h), y0 = std::round(768 - q.y - h);
+            const SDL_FRect dst{x0, y0, std::round(q.x + h) - x0, std::round(768 - q.y + h) - y0};
+            SDL_RenderCopyExF(r, tex[q.picture], nullptr, &dst, q.rotation, nullptr, SDL_FLIP_NONE);
+        }
+        SDL_RenderFlush(r);
+    }
+    keepFrame("competent 5000", r);
+    for (SDL_Texture* t : tex) SDL_DestroyTexture(t);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+}
+
 BENCHMARK(BM_EngineDraws5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_CompetentSdlLoopDraws5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_HandWrittenSdlLoopDraws5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
 
 // ---------------------------------------------------------------- the dress-up screen
@@ -223,6 +277,9 @@ struct DressUpScreen {
 struct HandQuad {
     std::string picture;
     SDL_Vertex v[4];
+    eng::Affine m;     // local -> target pixels
+    eng::Size size;    // of the picture
+    Uint8 alpha;
 };
 
 // The screen's sprites in draw order (children below zero first, then the node, then the
@@ -239,7 +296,7 @@ void collect(const eng::Node& n, std::vector<HandQuad>& out) {
         const eng::Size cs = s->getContentSize();
         const eng::Vec2 local[4] = {{0, 0}, {cs.width, 0}, {cs.width, cs.height}, {0, cs.height}};
         const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-        HandQuad q{s->getPicture(), {}};
+        HandQuad q{s->getPicture(), {}, m, cs, s->getOpacity()};
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
         for (int k = 0; k < 4; ++k) {
             const eng::Vec2 p = m.apply(local[k]);
@@ -251,19 +308,9 @@ void collect(const eng::Node& n, std::vector<HandQuad>& out) {
     for (; i < count; ++i) collect(*n.childAt(i), out);
 }
 
-void BM_EngineDrawsTheDressUpScreen(benchmark::State& state) { engineDraws<DressUpScreen>(state, "engine dress-up"); }
-
-// The same screen's quads, collected once, drawn one SDL_RenderGeometry call each.
-void BM_HandWrittenSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
-    std::vector<HandQuad> all;
-    {
-        DressUpScreen s;
-        collect(*eng::director().visibleScene(), all);
-    }
+std::vector<SDL_Texture*> loadTextures(SDL_Renderer* r, const std::vector<HandQuad>& all,
+                                       std::map<std::string, SDL_Texture*>& textures) {
     const std::string root = play::defaultAssetsDir();
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
-    std::map<std::string, SDL_Texture*> textures;
     std::vector<SDL_Texture*> tex;
     for (const HandQuad& q : all) {
         SDL_Texture*& t = textures[q.picture];
@@ -277,6 +324,22 @@ void BM_HandWrittenSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
         }
         tex.push_back(t);
     }
+    return tex;
+}
+
+void BM_EngineDrawsTheDressUpScreen(benchmark::State& state) { engineDraws<DressUpScreen>(state, "engine dress-up"); }
+
+// The same screen's quads, collected once, drawn one SDL_RenderGeometry call each.
+void BM_HandWrittenSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
+    std::vector<HandQuad> all;
+    {
+        DressUpScreen s;
+        collect(*eng::director().visibleScene(), all);
+    }
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    std::map<std::string, SDL_Texture*> textures;
+    const std::vector<SDL_Texture*> tex = loadTextures(r, all, textures);
     // SDL 2.26's software renderer misdraws an upright quad given as two triangles (it
     // takes the pair for a plain copy and puts half the picture elsewhere; the pixel
     // comparison shows it): like the engine, the loop gives each quad as a fan about
@@ -302,7 +365,54 @@ void BM_HandWrittenSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
     SDL_FreeSurface(target);
 }
 
+// A competent loop draws the same screen with one copy a sprite: a plain one where
+// the sprite is upright, a turned one where it is not.
+void BM_CompetentSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
+    std::vector<HandQuad> all;
+    {
+        DressUpScreen s;
+        collect(*eng::director().visibleScene(), all);
+    }
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    std::map<std::string, SDL_Texture*> textures;
+    const std::vector<SDL_Texture*> tex = loadTextures(r, all, textures);
+    struct Copy {
+        SDL_FRect dst;
+        double angle;
+        bool upright;
+    };
+    std::vector<Copy> copies;
+    for (const HandQuad& q : all) {
+        // Where the picture's middle lands, its size on screen and its turn.
+        const eng::Vec2 mid = q.m.apply({q.size.width / 2, q.size.height / 2});
+        const float w = std::hypot(q.m.a, q.m.b) * q.size.width, h = std::hypot(q.m.c, q.m.d) * q.size.height;
+        const float x0 = std::round(mid.x - w / 2), y0 = std::round(mid.y - h / 2);
+        const SDL_FRect dst{x0, y0, std::round(mid.x + w / 2) - x0, std::round(mid.y + h / 2) - y0};
+        const bool upright = q.m.b == 0 && q.m.c == 0 && q.m.a > 0 && q.m.d < 0;
+        copies.push_back({dst, std::atan2(q.m.b, q.m.a) * 180 / kPi, upright});
+    }
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (!tex[i]) continue;
+            SDL_SetTextureAlphaMod(tex[i], all[i].alpha);
+            if (copies[i].upright) SDL_RenderCopyF(r, tex[i], nullptr, &copies[i].dst);
+            else SDL_RenderCopyExF(r, tex[i], nullptr, &copies[i].dst, copies[i].angle, nullptr, SDL_FLIP_NONE);
+        }
+        SDL_RenderFlush(r);
+    }
+    state.counters["quads"] = static_cast<double>(all.size());
+    keepFrame("competent dress-up", r);
+    for (auto& [file, t] : textures)
+        if (t) SDL_DestroyTexture(t);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+}
+
 BENCHMARK(BM_EngineDrawsTheDressUpScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_CompetentSdlLoopDrawsTheDressUpScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_HandWrittenSdlLoopDrawsTheDressUpScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
 
 // ---------------------------------------------------------------- start-up
@@ -441,15 +551,21 @@ public:
     std::map<std::string, double> medians;
 };
 
+// loop: "competent" (a copy a sprite) or "hand" (a geometry call a sprite).
 void printRatio(const MedianReporter& rep, const char* what, const std::string& engine, const std::string& hand,
-                const std::string& frames) {
+                const char* loop, const std::string& frames) {
     const auto e = rep.medians.find(engine), h = rep.medians.find(hand);
     if (e == rep.medians.end() || h == rep.medians.end() || h->second <= 0) return;
-    std::printf("%-28s engine %7.2f ms, hand-written SDL2 loop %7.2f ms (medians): ratio %.2f (target <= 1.15)",
-                what, e->second, h->second, e->second / h->second);
-    const auto fe = g_lastFrames.find("engine " + frames), fh = g_lastFrames.find("hand " + frames);
+    const bool competent = std::strcmp(loop, "competent") == 0;
+    std::printf("%-28s engine %7.2f ms, %s %7.2f ms (medians): ratio %.2f%s", what, e->second,
+                competent ? "competent SDL2 loop (copies)" : "SDL2 loop of geometry calls", h->second, e->second / h->second,
+                competent ? " (target <= 1.15)" : "");
+    const auto fe = g_lastFrames.find("engine " + frames), fh = g_lastFrames.find(std::string(loop) + " " + frames);
     if (fe != g_lastFrames.end() && fh != g_lastFrames.end())
-        std::printf("; %.3f%% of the pixels differ", 100 * differingShare(fe->second, fh->second));
+    {
+        const auto [differ, beyond] = differingShare(fe->second, fh->second);
+        std::printf("; %.3f%% of the pixels differ, %.3f%% by more than a pixel's shift", 100 * differ, 100 * beyond);
+    }
     std::printf("\n");
 }
 
@@ -464,8 +580,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     printRatio(reporter, "the dress-up screen:", "BM_EngineDrawsTheDressUpScreen",
-               "BM_HandWrittenSdlLoopDrawsTheDressUpScreen", "dress-up");
-    printRatio(reporter, "5,000 sprites:", "BM_EngineDraws5000Sprites", "BM_HandWrittenSdlLoopDraws5000Sprites", "5000");
+               "BM_CompetentSdlLoopDrawsTheDressUpScreen", "competent", "dress-up");
+    printRatio(reporter, "5,000 sprites:", "BM_EngineDraws5000Sprites", "BM_CompetentSdlLoopDraws5000Sprites", "competent",
+               "5000");
+    printRatio(reporter, "the dress-up screen:", "BM_EngineDrawsTheDressUpScreen",
+               "BM_HandWrittenSdlLoopDrawsTheDressUpScreen", "hand", "dress-up");
+    printRatio(reporter, "5,000 sprites:", "BM_EngineDraws5000Sprites", "BM_HandWrittenSdlLoopDraws5000Sprites", "hand",
+               "5000");
     benchmark::Shutdown();
     std::filesystem::remove_all(makePictures());
     return 0;

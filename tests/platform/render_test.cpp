@@ -351,6 +351,90 @@ TEST_F(RenderTest, AMissingOrBrokenPictureDrawsAPlaceholderWithOneWarning) {
     }
 }
 
+// Upright and turned quads go through SDL's copy calls; the picture must be the
+// one triangles draw, but for edges that move by about a pixel.
+TEST_F(RenderTest, CopiesDrawWhatTrianglesDraw) {
+    kit::writePicture(dir / "big.png", 300, 200, [](int x, int y) { return quadrant(x, y, 300, 200); });
+    struct Case {
+        const char* name;
+        std::function<void()> build;
+    };
+    const Case cases[] = {
+        {"upright, at whole and half pixels", [&] {
+             add("quad.png", {100, 100});
+             add("quad.png", {200.5f, 100.5f});
+             add("big.png", {600, 500});
+         }},
+        {"scaled up, down and unevenly", [&] {
+             add("quad.png", {100, 600})->setScale(3);
+             add("big.png", {500, 300})->setScale(0.37f);
+             add("square.png", {800, 200})->setScale(2.5f, 0.6f);
+         }},
+        {"turned, mirrored and flipped", [&] {
+             add("square.png", {150, 150})->setRotation(90);
+             add("quad.png", {300, 400})->setRotation(30);
+             add("big.png", {650, 420})->setRotation(-145);
+             add("quad.png", {850, 150})->setScaleX(-2);
+             add("quad.png", {900, 600})->setScaleY(-1.5f);
+             Sprite* both = add("grid.png", {450, 150});
+             both->setScale(-1, 1.2f);
+             both->setRotation(60);
+         }},
+        {"half seen, through opacity", [&] {
+             add("big.png", {5, 5})->setOpacity(128);
+             add("big.png", {1020, 760})->setRotation(10);
+             add("big.png", {1000, 20})->setRotation(-25);
+             add("quad.png", {-5, 400})->setRotation(45);
+             add("grid.png", {512, 384})->setOpacity(60);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        c.build();
+        kit::Image frames[2];
+        for (bool copies : {true, false}) {
+            sdl::Canvas canvas(1024, 768, dir.str(), copies);
+            canvas.draw(director());
+            SDL_Surface* s = canvas.surface();
+            kit::Image& img = frames[copies ? 0 : 1];
+            img.w = 1024, img.h = 768;
+            for (int y = 0; y < 768; ++y)
+                for (int x = 0; x < 1024; ++x) {
+                    Uint8 r, g, b;
+                    SDL_GetRGB(static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x], s->format, &r, &g, &b);
+                    img.px.push_back({r, g, b});
+                }
+        }
+        // A pixel of one frame whose colour is nowhere in the 3 x 3 around it in the other.
+        auto near = [](Rgb a, Rgb b) {
+            return std::abs(a.r - b.r) <= kit::kChannelTolerance && std::abs(a.g - b.g) <= kit::kChannelTolerance &&
+                   std::abs(a.b - b.b) <= kit::kChannelTolerance;
+        };
+        auto beyond = [&](const kit::Image& a, const kit::Image& b, int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = std::clamp(x + dx, 0, 1023), ny = std::clamp(y + dy, 0, 767);
+                    if (near(a.at(x, y), b.at(nx, ny))) return false;
+                }
+            return true;
+        };
+        size_t differ = 0, far = 0, shown = 0;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                shown += !(frames[1].at(x, y) == kit::kBlack);
+                if (near(frames[0].at(x, y), frames[1].at(x, y))) continue;
+                ++differ;
+                far += beyond(frames[0], frames[1], x, y) || beyond(frames[1], frames[0], x, y);
+            }
+        EXPECT_GT(shown, 5000u) << "the case draws something";
+        // The software renderer turns a picture its own way: where a turned picture
+        // is scaled, a texel here and there lands a little more than a pixel away.
+        EXPECT_LE(far, shown / 500) << differ << " pixels differ, of " << shown << " shown";
+        EXPECT_LE(differ, shown / 20) << "only edges may move";
+    }
+}
+
 TEST_F(RenderTest, APictureLongUnseenIsFreedAndComesBackWhenShownAgain) {
     sdl::Canvas canvas(1024, 768, dir.str());
     Sprite* red = add("red.png", {100, 100});

@@ -32,6 +32,15 @@ TEST(Script, ParsesEveryCommand) {
     EXPECT_EQ(cmds[7].count, 4);
     EXPECT_EQ(cmds[12].text, "Play_Btn");
     EXPECT_EQ(cmds[13].line, 15);
+
+    // A wait is rounded to the nearest whole frame, whatever the double makes of it.
+    const std::pair<const char*, int> waits[] = {{"wait 0.3", 18}, {"wait 0.995", 60}, {"wait 0.008", 0}, {"wait 0.009", 1}};
+    for (const auto& [line, frames] : waits) {
+        std::vector<play::Command> one;
+        ASSERT_FALSE(play::parseScript(line, "w", one)) << line;
+        ASSERT_EQ(one.size(), 1u) << line;
+        EXPECT_EQ(one[0].count, frames) << line;
+    }
 }
 
 TEST(Script, BadLinesNameTheFileAndLine) {

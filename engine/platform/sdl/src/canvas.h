@@ -15,7 +15,8 @@ namespace eng::sdl {
 
 class Canvas {
 public:
-    Canvas(int width, int height, const std::string& assetsRoot);
+    // copies: see RendererTarget.
+    Canvas(int width, int height, const std::string& assetsRoot, bool copies = true);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;

@@ -1,5 +1,7 @@
 #include "draw.h"
 
+#include <cmath>
+
 namespace eng::sdl {
 
 namespace {
@@ -15,7 +17,7 @@ SDL_Color toSdl(draw::Colour c) { return {c.r, c.g, c.b, c.a}; }
 SDL_Rect showAll(Size design, int w, int h) { return toSdl(draw::showAll(design, w, h)); }
 
 // ---------------------------------------------------------------- the target
-RendererTarget::RendererTarget(SDL_Renderer* r) : r_(r) {
+RendererTarget::RendererTarget(SDL_Renderer* r, bool copies) : r_(r), copies_(copies) {
     SDL_RendererInfo info;
     fans_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
@@ -57,10 +59,12 @@ void RendererTarget::clear() {
 }
 
 void RendererTarget::setClip(const draw::PixelRect* r) {
+    clipped_ = r != nullptr;
     if (!r) {
         SDL_RenderSetClipRect(r_, nullptr);
         return;
     }
+    clip_ = *r;
     const SDL_Rect c = toSdl(*r);
     SDL_RenderSetClipRect(r_, &c);
 }
@@ -72,11 +76,63 @@ void RendererTarget::fillBlack(const draw::PixelRect& r, uint8_t alpha) {
     SDL_RenderFillRect(r_, &c);
 }
 
+// The software renderer places a turned copy that the clip cuts a pixel or two
+// off where triangles put it: there such a quad goes as triangles.
+bool RendererTarget::turnedCopyFits(const draw::Quad& q) const {
+    if (!fans_ || !clipped_) return true;
+    for (const draw::Corner& c : q.corner)
+        if (c.x < clip_.x || c.y < clip_.y || c.x > clip_.x + clip_.w || c.y > clip_.y + clip_.h) return false;
+    return true;
+}
+
+// Each quad through the fastest call that draws it: a plain copy for an upright
+// one, a turned copy for a turned or mirrored one, and triangles only for the
+// rest (a cropped progress bar, a radial one, a sheared transform). Quads given
+// as geometry in a row go in one call.
 void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw::Quad* quads, size_t count) {
+    SDL_Texture* tex = sdlTexture(t);
+    SDL_SetTextureBlendMode(tex, blend == draw::Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     vertices_.clear();
     indices_.clear();
+    draw::Colour mod{255, 255, 255, 255};
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    auto setMod = [&](draw::Colour c) {
+        if (c == mod) return;
+        if (c.r != mod.r || c.g != mod.g || c.b != mod.b) SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        if (c.a != mod.a) SDL_SetTextureAlphaMod(tex, c.a);
+        mod = c;
+    };
+    auto flushGeometry = [&] {
+        if (indices_.empty()) return;
+        setMod({255, 255, 255, 255});  // the corners carry the colour
+        SDL_RenderGeometry(r_, tex, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()));
+        vertices_.clear();
+        indices_.clear();
+    };
     for (size_t i = 0; i < count; ++i) {
         const draw::Quad& q = quads[i];
+        if (copies_ && (q.shape == draw::Quad::Shape::Upright || (q.shape == draw::Quad::Shape::Turned && turnedCopyFits(q)))) {
+            flushGeometry();
+            setMod(q.colour);
+            const SDL_Rect src = toSdl(q.src);
+            SDL_FRect dst{q.dst.x, q.dst.y, q.dst.w, q.dst.h};
+            if (fans_) {
+                // The software renderer cuts the fractions off a rectangle's corner and
+                // size; triangles cover the pixels whose middles they hold. Rounded
+                // edges give those same pixels.
+                const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+                dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+            }
+            if (q.shape == draw::Quad::Shape::Upright) {
+                SDL_RenderCopyF(r_, tex, &src, &dst);
+            } else {
+                const int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0);
+                SDL_RenderCopyExF(r_, tex, &src, &dst, q.angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+            }
+            continue;
+        }
         const SDL_Color c = toSdl(q.colour);
         const int base = static_cast<int>(vertices_.size());
         const int corners = q.shape == draw::Quad::Shape::Triangle ? 3 : 4;
@@ -85,14 +141,16 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
             indices_.insert(indices_.end(), {base, base + 1, base + 2});
             continue;
         }
-        if (!fans_) {
+        // SDL 2.26's software renderer turns a pair of triangles that covers an upright
+        // rectangle into a plain copy, which misplaces a cropped picture and cannot turn
+        // one a quarter: there such a quad goes as a fan about its middle, which it
+        // draws as the triangles they are.
+        const float ex = q.corner[1].x - q.corner[0].x, ey = q.corner[1].y - q.corner[0].y;
+        const bool upright = std::fabs(ex) < 1e-3f || std::fabs(ey) < 1e-3f;
+        if (!fans_ || !upright) {
             indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
             continue;
         }
-        // SDL 2.26's software renderer turns a pair of triangles that covers an upright
-        // rectangle into a plain copy, which cannot turn a picture a quarter and
-        // crashes on large pictures: there a quad goes as a fan about its middle,
-        // which it draws as the triangles they are.
         const SDL_FPoint mid{(q.corner[0].x + q.corner[2].x) / 2, (q.corner[0].y + q.corner[2].y) / 2};
         const SDL_FPoint midUv{(q.corner[0].u + q.corner[2].u) / 2, (q.corner[0].v + q.corner[2].v) / 2};
         vertices_.push_back({mid, c, midUv});
@@ -100,11 +158,7 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
         indices_.insert(indices_.end(), {centre, base, base + 1, centre, base + 1, base + 2, centre, base + 2, base + 3,
                                          centre, base + 3, base});
     }
-    if (indices_.empty()) return;
-    SDL_Texture* tex = sdlTexture(t);
-    SDL_SetTextureBlendMode(tex, blend == draw::Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(r_, tex, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
+    flushGeometry();
 }
 
 // ---------------------------------------------------------------- pictures and text
@@ -132,8 +186,8 @@ draw::PixelsPtr TtfText::render(const std::string& font, int pixelSize, const st
 }
 
 // ---------------------------------------------------------------- the drawer
-SceneDrawer::SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth, bool waitForPictures)
-    : r_(r), smooth_(smooth), target_(r), pictures_(assetsRoot), text_(assetsRoot),
+SceneDrawer::SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth, bool waitForPictures, bool copies)
+    : r_(r), smooth_(smooth), target_(r, copies), pictures_(assetsRoot), text_(assetsRoot),
       walker_(target_, pictures_, text_, {smooth, waitForPictures}) {}
 
 void SceneDrawer::draw(const Director& d, const SDL_Rect& vp) {

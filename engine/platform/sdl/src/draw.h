@@ -23,7 +23,8 @@ using DrawStats = draw::DrawStats;
 // Textures, the clip and runs of quads on an SDL_Renderer.
 class RendererTarget : public draw::DrawTarget {
 public:
-    explicit RendererTarget(SDL_Renderer* r);
+    // copies: upright and turned quads through SDL's copy calls (false: every quad as triangles).
+    RendererTarget(SDL_Renderer* r, bool copies);
     draw::TextureId makeTexture(const draw::Pixels& p, bool smooth) override;
     void freeTexture(draw::TextureId t) override;
     void clear() override;
@@ -34,6 +35,10 @@ public:
 private:
     SDL_Renderer* r_;
     bool fans_;  // the software renderer: quads as fans (see drawQuads)
+    bool copies_;
+    bool turnedCopyFits(const draw::Quad& q) const;
+    draw::PixelRect clip_;
+    bool clipped_ = false;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };
@@ -70,7 +75,8 @@ class SceneDrawer {
 public:
     // waitForPictures: a picture still decoding is waited for (screenshots) or
     // left out of the frame until it is ready (the window, which must keep its pace).
-    SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth, bool waitForPictures);
+    // copies: see RendererTarget.
+    SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth, bool waitForPictures, bool copies = true);
     SceneDrawer(const SceneDrawer&) = delete;
     SceneDrawer& operator=(const SceneDrawer&) = delete;
 
