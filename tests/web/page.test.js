@@ -326,4 +326,16 @@ test('the page draws the frame headless draws, within the two rasterisers\' diff
   }
 });
 
+test('what the canvas shows (pictures the browser decoded) is the frame a screenshot draws', async () => {
+  const { context, page, console: said } = await h.open(browser, base, 'start=2&script=fixtures/shot_menu.play');
+  await h.waitEnded(page, 60000);
+  const shot = await page.evaluate(() => window.playday.shots['menu.png']);
+  const canvas = 'data:image/png;base64,' + (await page.screenshot({ clip: { x: 0, y: 0, width: 1024, height: 768 } })).toString('base64');
+  const d = await difference(page, canvas, shot);
+  await context.close();
+  if (process.env.PLAYDAY_FRAMES_OUT) console.log('canvas', JSON.stringify(d));
+  assert.ok(d.unmatched < 0.001 && d.mean < 0.17, JSON.stringify(d));  // premultiplied alpha, for one, is 0.22
+  assert.deepStrictEqual(problems(said), []);
+});
+
 module.exports = { headless, firstDifference, difference };

@@ -58,17 +58,22 @@ bool decodePicture(const std::string& bytes, Pixels& out, std::string& error) {
 
 void PictureStore::keep(const std::string& file, std::string bytes) { bytes_[file] = std::move(bytes); }
 
-bool PictureStore::take(const std::string& file, Pixels& out, std::string& error) {
+const std::string* PictureStore::bytes(const std::string& file, std::string& error) {
     auto it = bytes_.find(file);
     if (it == bytes_.end()) {
-        std::string bytes;
-        if (!assets().readFile(file, bytes)) {
+        std::string b;
+        if (!assets().readFile(file, b)) {
             error = "cannot read the file";
-            return false;
+            return nullptr;
         }
-        it = bytes_.emplace(file, std::move(bytes)).first;
+        it = bytes_.emplace(file, std::move(b)).first;
     }
-    return decodePicture(it->second, out, error);
+    return &it->second;
+}
+
+bool PictureStore::take(const std::string& file, Pixels& out, std::string& error) {
+    const std::string* b = bytes(file, error);
+    return b && decodePicture(*b, out, error);
 }
 
 size_t PictureStore::bytesKept() const {

@@ -227,18 +227,24 @@ void listen() {
 struct Stats {
     long frames = 0, steps = 0;
     double workMs = 0, slowestMs = 0, firstMs = 0, behindMs = 0;
+    double slowestStepsMs = 0, slowestDrawMs = 0;
+    int slowestTextures = 0;
     uint64_t slowestFrame = 0;
     size_t peakHeap = 0, peakTextures = 0;
     uint64_t peakTexturesFrame = 0;
     double lastPublished = 0;
 
-    void record(double ms, int stepped) {
+    void record(double stepsMs, double drawMs, int stepped) {
+        const double ms = stepsMs + drawMs;
         steps += stepped;
         if (++frames == 1) firstMs = ms;  // the first: every texture of the first screen made
         else {
             workMs += ms;
             if (ms > slowestMs) {
                 slowestMs = ms;
+                slowestStepsMs = stepsMs;
+                slowestDrawMs = drawMs;
+                slowestTextures = g_page.gl ? g_page.gl->stats().texturesMade + g_page.gl->stats().textsMade : 0;
                 slowestFrame = director().frameCount();
             }
         }
@@ -249,11 +255,14 @@ struct Stats {
             peakTexturesFrame = director().frameCount();
         }
     }
+    // In the order library.js names them.
     void publish() {
-        pw_stats(static_cast<double>(frames), static_cast<double>(steps), behindMs, firstMs,
-                 frames > 1 ? workMs / static_cast<double>(frames - 1) : 0, slowestMs,
-                 static_cast<double>(slowestFrame), static_cast<double>(peakHeap), static_cast<double>(peakTextures),
-                 static_cast<double>(peakTexturesFrame));
+        const double v[] = {static_cast<double>(frames), static_cast<double>(steps), behindMs, firstMs,
+                            frames > 1 ? workMs / static_cast<double>(frames - 1) : 0, slowestMs, slowestStepsMs,
+                            slowestDrawMs, static_cast<double>(slowestTextures), static_cast<double>(slowestFrame),
+                            static_cast<double>(peakHeap), static_cast<double>(peakTextures),
+                            static_cast<double>(peakTexturesFrame)};
+        pw_stats(v, static_cast<int>(sizeof v / sizeof v[0]));
     }
 };
 Stats g_stats;
@@ -312,11 +321,12 @@ EM_BOOL animationFrame(double now, void* user) {
         }
     }
     if (steps > 0 || !loop->drawnOnce) {
+        const double stepped = pw_now();
         if (Renderer* r = Engine::current().parts().renderer.get()) r->drawFrame(d);
         if (!loop->drawnOnce) pw_first_frame();
         loop->drawnOnce = true;
         const double end = pw_now();
-        g_stats.record(end - start, steps);
+        g_stats.record(stepped - start, end - stepped, steps);
         if (end - g_stats.lastPublished > 1000) {
             g_stats.lastPublished = end;
             g_stats.publish();

@@ -52,16 +52,24 @@ private:
     size_t textureBytes_ = 0;
 };
 
-// Pictures from the page's store, decoded when the walk takes them.
+// Pictures from the page's store. The window's walk has the browser decode them
+// off the page's thread (not yet, until they are ready; then a texture straight
+// from the browser's picture); a walk that waits (a screenshot's) decodes them
+// with stb_image at once.
 class StorePictures : public draw::PictureSource {
 public:
     explicit StorePictures(std::shared_ptr<PictureStore> s) : store_(std::move(s)) {}
+    ~StorePictures() override;
     draw::PixelsPtr take(const std::string& file, bool wait, bool& notYet, std::string& error) override;
     void giveBack(const std::string& file, draw::PixelsPtr pixels) override;
+    void setAside(const std::string& file) override;
     void forgetUntaken(uint64_t now, uint64_t idle) override;
     size_t bytesKept() const override;
 
 private:
+    draw::PixelsPtr decodeNow(const std::string& file, std::string& error);
+    std::unordered_map<std::string, int> decoding_;  // file -> the browser's decode under way
+    bool browser_ = true;                            // false once the browser cannot decode pictures
     struct Kept {
         draw::PixelsPtr pixels;
         uint64_t since = 0;
