@@ -28,15 +28,19 @@ function size() {
 }
 
 async function startup(browser, base, runs) {
-  const times = [];
+  const first = [], whole = [];
   for (let i = 0; i < runs; i++) {
     const { context, page } = await h.open(browser, base, '', { context: phone });
-    await page.waitForFunction(() => window.playday && window.playday.firstFrameMs !== undefined, null, { timeout: 60000 });
-    times.push(await page.evaluate(() => window.playday.firstFrameMs));
+    await page.waitForFunction(() => window.playday && window.playday.firstWholeFrameMs !== undefined, null, { timeout: 60000 });
+    const t = await page.evaluate(() => [window.playday.firstFrameMs, window.playday.firstWholeFrameMs]);
+    first.push(t[0]);
+    whole.push(t[1]);
     await context.close();
   }
-  console.log(`opening the page to its first drawn frame, ${runs} loads: median ${median(times).toFixed(1)} ms ` +
-    `(${times.map((t) => t.toFixed(1)).join(', ')})`);
+  const list = (xs) => xs.map((t) => t.toFixed(1)).join(', ');
+  console.log(`opening the page (at ${dpr} device pixels a point) to its first drawn frame, ${runs} loads: median ` +
+    `${median(first).toFixed(1)} ms (${list(first)}); to the first frame with every picture of the loading screen: ` +
+    `median ${median(whole).toFixed(1)} ms (${list(whole)})`);
 }
 
 async function tour(browser, base) {

@@ -326,7 +326,7 @@ test('the page draws the frame headless draws, within the two rasterisers\' diff
   }
 });
 
-test('what the canvas shows (pictures the browser decoded) is the frame a screenshot draws', async () => {
+test('what the canvas shows is the frame a screenshot draws', async () => {
   const { context, page, console: said } = await h.open(browser, base, 'start=2&script=fixtures/shot_menu.play');
   await h.waitEnded(page, 60000);
   const shot = await page.evaluate(() => window.playday.shots['menu.png']);

@@ -21,6 +21,9 @@ mergeInto(LibraryManager.library, {
   pw_first_frame: function () {
     if (window.playday.firstFrameMs === undefined) window.playday.firstFrameMs = performance.now();
   },
+  pw_first_whole_frame: function () {
+    if (window.playday.firstWholeFrameMs === undefined) window.playday.firstWholeFrameMs = performance.now();
+  },
   pw_stats: function (values, n) {
     var names = ['frames', 'steps', 'behindMs', 'firstMs', 'averageMs', 'slowestMs', 'slowestStepsMs', 'slowestDrawMs',
       'slowestTextures', 'slowestFrame', 'peakHeap', 'peakTextures', 'peakTexturesFrame'];
@@ -71,67 +74,6 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(url, out, n);
     return out;
   },
-  // The browser decodes pictures off the page's thread: a decode started here is
-  // asked after until it is ready, then becomes a texture without passing through
-  // WebAssembly's memory. Alpha stays straight and colours as stored, as stb_image gives them.
-  $PW_PICTURES: { next: 1, pending: {}, ready: {}, failed: {} },
-  pw_picture_decode__deps: ['$PW_PICTURES'],
-  pw_picture_decode: function (bytes, n) {
-    var P = PW_PICTURES, id = P.next++;
-    if (typeof createImageBitmap !== 'function') return 0;
-    P.pending[id] = true;
-    var blob = new Blob([HEAPU8.slice(bytes, bytes + n)]);
-    createImageBitmap(blob, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' }).then(function (b) {
-      if (P.pending[id]) P.ready[id] = b; else b.close();
-      delete P.pending[id];
-    }, function (e) {
-      if (P.pending[id]) P.failed[id] = String(e && e.message ? e.message : e);
-      delete P.pending[id];
-    });
-    return id;
-  },
-  // 0 while decoding; 1 once ready (its size in w, h); -1 when the browser cannot read it.
-  pw_picture_state__deps: ['$PW_PICTURES'],
-  pw_picture_state: function (id, w, h) {
-    var P = PW_PICTURES, b = P.ready[id];
-    if (b) {
-      HEAP32[w >> 2] = b.width;
-      HEAP32[h >> 2] = b.height;
-      return 1;
-    }
-    return P.failed[id] !== undefined ? -1 : 0;
-  },
-  pw_picture_drop__deps: ['$PW_PICTURES'],
-  pw_picture_drop: function (id) {
-    var P = PW_PICTURES;
-    if (P.ready[id]) P.ready[id].close();
-    delete P.ready[id];
-    delete P.failed[id];
-    delete P.pending[id];
-  },
-  // The ready picture as a texture of the current WebGL context (its GL name; 0: none).
-  pw_picture_texture__deps: ['$PW_PICTURES'],
-  pw_picture_texture: function (id, smooth) {
-    var P = PW_PICTURES, b = P.ready[id];
-    if (!b) return 0;
-    var gl = GLctx, t = gl.createTexture();
-    gl.bindTexture(gl.TEXTURE_2D, t);
-    var filter = smooth ? gl.LINEAR : gl.NEAREST;
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, filter);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, filter);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-    gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
-    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
-    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, b);
-    b.close();
-    delete P.ready[id];
-    var name = GL.getNewId(GL.textures);
-    t.name = name;
-    GL.textures[name] = t;
-    return name;
-  },
-
   pw_keep_shot: function (name, url) {
     window.playday.shots[UTF8ToString(name)] = UTF8ToString(url);
   },

@@ -9,6 +9,7 @@ void pw_error(const char* text);
 void pw_warn(const char* text);
 void pw_ended();
 void pw_first_frame();
+void pw_first_whole_frame();  // the first with every picture it shows
 void pw_stats(const double* values, int n);  // the loop's figures, in the order library.js names them
 double pw_now();
 
@@ -17,11 +18,6 @@ void pw_canvas_point(double clientX, double clientY, float* x, float* y);
 
 char* pw_png_data_url(const unsigned char* rgba, int w, int h);  // malloc'd; the caller frees it
 void pw_keep_shot(const char* name, const char* url);
-
-int pw_picture_decode(const char* bytes, size_t n);  // 0: the browser cannot decode pictures
-int pw_picture_state(int id, int* w, int* h);
-void pw_picture_drop(int id);
-unsigned pw_picture_texture(int id, int smooth);
 
 void pw_audio_load(int key, const char* bytes, size_t n, const char* name);
 void pw_music_play(int key, int loop);

@@ -72,29 +72,6 @@ private:
     web::Pixels p_;
 };
 
-// A picture the browser has decoded: no pixels here, a texture made from it in
-// the browser (see GLTarget::makeTexture).
-class BrowserPixels : public draw::Pixels {
-public:
-    BrowserPixels(int id, int w, int h) : id_(id) {
-        width = w;
-        height = h;
-        stride = w * 4;
-        format = draw::PixelFormat::RGBA;
-    }
-    ~BrowserPixels() override {
-        if (id_) pw_picture_drop(id_);
-    }
-    GLuint texture(bool smooth) const {
-        const GLuint t = id_ ? pw_picture_texture(id_, smooth ? 1 : 0) : 0;
-        id_ = 0;  // the browser's picture is gone into the texture
-        return t;
-    }
-
-private:
-    mutable int id_;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- the target
@@ -163,15 +140,6 @@ void GLTarget::bind(GLuint framebuffer, int w, int h) {
 }
 
 draw::TextureId GLTarget::makeTexture(const draw::Pixels& p, bool smooth) {
-    if (const auto* b = dynamic_cast<const BrowserPixels*>(&p)) {
-        const GLuint t = b->texture(smooth);
-        if (t) {
-            const size_t bytes = static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4;
-            sizes_[t] = bytes;
-            textureBytes_ += bytes;
-        }
-        return t;
-    }
     if (!p.data || p.width <= 0 || p.height <= 0) return 0;
     // WebGL takes tight rows of R, G, B, A.
     const uint8_t* data = p.data;
@@ -274,11 +242,14 @@ void GLTarget::drawQuads(draw::TextureId t, draw::Blend b, const draw::Quad* qua
 }
 
 // ---------------------------------------------------------------- pictures
-StorePictures::~StorePictures() {
-    for (const auto& [file, id] : decoding_) pw_picture_drop(id);
-}
-
-draw::PixelsPtr StorePictures::decodeNow(const std::string& file, std::string& error) {
+draw::PixelsPtr StorePictures::take(const std::string& file, bool, bool& notYet, std::string& error) {
+    notYet = false;  // one thread: a picture is decoded when it is taken
+    if (auto it = given_.find(file); it != given_.end()) {
+        draw::PixelsPtr p = std::move(it->second.pixels);
+        given_.erase(it);
+        return p;
+    }
+    if (broken_.count(file)) return draw::placeholderPixels();  // another walk (a screenshot's) warns no more
     web::Pixels px;
     if (!store_->take(file, px, error)) {
         broken_.insert(file);
@@ -287,63 +258,8 @@ draw::PixelsPtr StorePictures::decodeNow(const std::string& file, std::string& e
     return std::make_unique<DecodedPixels>(std::move(px));
 }
 
-draw::PixelsPtr StorePictures::take(const std::string& file, bool wait, bool& notYet, std::string& error) {
-    notYet = false;
-    if (auto it = given_.find(file); it != given_.end()) {
-        draw::PixelsPtr p = std::move(it->second.pixels);
-        given_.erase(it);
-        return p;
-    }
-    if (broken_.count(file)) return draw::placeholderPixels();  // another walk (a screenshot's) warns no more
-    auto it = decoding_.find(file);
-    if (wait || !browser_) {
-        if (it != decoding_.end()) {
-            pw_picture_drop(it->second);
-            decoding_.erase(it);
-        }
-        return decodeNow(file, error);
-    }
-    if (it == decoding_.end()) {
-        const std::string* bytes = store_->bytes(file, error);
-        if (!bytes) {
-            broken_.insert(file);
-            return nullptr;
-        }
-        const int id = pw_picture_decode(bytes->data(), bytes->size());
-        if (!id) {
-            browser_ = false;
-            return decodeNow(file, error);
-        }
-        decoding_.emplace(file, id);
-        notYet = true;
-        return nullptr;
-    }
-    int w = 0, h = 0;
-    const int state = pw_picture_state(it->second, &w, &h);
-    if (state == 0) {
-        notYet = true;
-        return nullptr;
-    }
-    const int id = it->second;
-    decoding_.erase(it);
-    if (state < 0 || w > kMaxPictureSide || h > kMaxPictureSide) {
-        pw_picture_drop(id);
-        error = state < 0 ? "the browser cannot read it" : "larger than " + std::to_string(kMaxPictureSide) + " on a side";
-        broken_.insert(file);
-        return nullptr;
-    }
-    return std::make_unique<BrowserPixels>(id, w, h);
-}
-
-void StorePictures::setAside(const std::string& file) {
-    if (auto it = decoding_.find(file); it != decoding_.end()) {
-        pw_picture_drop(it->second);
-        decoding_.erase(it);
-    }
-    given_.erase(file);
-}
-
 void StorePictures::giveBack(const std::string& file, draw::PixelsPtr pixels) {
+    ++waiting_;  // decoded, waiting for a frame with room for its texture
     given_[file] = {std::move(pixels), now_};
 }
 
@@ -399,8 +315,13 @@ void WebGL::drawToCanvas(const Director& d) {
     target_.bind(0, w, h);
     const View* v = d.getView();
     const Rect vp = v ? v->viewport() : Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
+    pictures_.waiting();
     walker_->draw(d, {static_cast<int>(std::lround(vp.minX())), static_cast<int>(std::lround(vp.minY())),
                       static_cast<int>(std::lround(vp.size.width)), static_cast<int>(std::lround(vp.size.height))});
+    if (!whole_ && pictures_.waiting() == 0) {
+        whole_ = true;
+        pw_first_whole_frame();
+    }
 }
 
 std::string WebGL::screenshot(const Director& d) {

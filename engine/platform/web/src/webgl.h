@@ -17,6 +17,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace eng::web {
@@ -52,24 +53,19 @@ private:
     size_t textureBytes_ = 0;
 };
 
-// Pictures from the page's store. The window's walk has the browser decode them
-// off the page's thread (not yet, until they are ready; then a texture straight
-// from the browser's picture); a walk that waits (a screenshot's) decodes them
-// with stb_image at once.
+// Pictures from the page's store, decoded (stb_image) when the walk takes them:
+// the page has one thread, so a picture is never "not yet".
 class StorePictures : public draw::PictureSource {
 public:
     explicit StorePictures(std::shared_ptr<PictureStore> s) : store_(std::move(s)) {}
-    ~StorePictures() override;
     draw::PixelsPtr take(const std::string& file, bool wait, bool& notYet, std::string& error) override;
     void giveBack(const std::string& file, draw::PixelsPtr pixels) override;
-    void setAside(const std::string& file) override;
     void forgetUntaken(uint64_t now, uint64_t idle) override;
     size_t bytesKept() const override;
+    // Pictures a walk had no room for this frame, since the last call.
+    int waiting() { return std::exchange(waiting_, 0); }
 
 private:
-    draw::PixelsPtr decodeNow(const std::string& file, std::string& error);
-    std::unordered_map<std::string, int> decoding_;  // file -> the browser's decode under way
-    bool browser_ = true;                            // false once the browser cannot decode pictures
     struct Kept {
         draw::PixelsPtr pixels;
         uint64_t since = 0;
@@ -78,6 +74,7 @@ private:
     std::unordered_map<std::string, Kept> given_;  // taken and given back: the next take has them
     std::unordered_set<std::string> broken_;       // failed once (and warned): the placeholder's pixels from then on
     uint64_t now_ = 0;
+    int waiting_ = 0;
 };
 
 class WebGL {
@@ -101,6 +98,7 @@ private:
     StorePictures pictures_;
     TrueTypeText text_;
     std::unique_ptr<draw::SceneWalker> walker_;  // the canvas's: it keeps its pace
+    bool whole_ = false;                         // a frame has been drawn with every picture in it
 };
 
 }  // namespace eng::web
