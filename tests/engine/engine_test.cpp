@@ -819,8 +819,11 @@ TEST_F(EngineTest, ATreeDeeperThanTheStackIsActivatedSearchedPlacedDumpedAndFree
     ASSERT_EQ(lines.size(), size_t(kDepth));
     EXPECT_EQ(lines.back().rfind("node " + std::to_string(kDepth - 1) + " bottom ", 0), 0u);
     frames(2);
+    Ptr<Node> bottom(n);  // the rest of the chain goes with its top
     top->removeFromParent();
-    EXPECT_FALSE(n->isActive());
+    EXPECT_FALSE(bottom->isActive());
+    EXPECT_EQ(bottom->getParent(), nullptr);
+    bottom.reset();
     drainAutoreleasePool();
     EXPECT_EQ(Ref::liveCount(), before);
 }
