@@ -61,6 +61,7 @@ struct Args {
     long monkey = -1;
     std::string script, traceOut, start = "loading", assets, screenshots;
     unsigned long long seed = 1;
+    std::string program = "playday";  // as it was typed, for hints that must run as typed
 };
 
 bool parseWhole(const char* s, unsigned long long& out) {
@@ -293,10 +294,10 @@ Failure run(const Args& a) {
     std::string why;
     if (eng::sdl::displayAvailable(why)) return runWindow(a, p);
     return Failure::play("playday: no window can be opened here (" + why +
-                         ").\nPlay it headless instead, e.g.: playday --headless --demo --screenshots shots");
+                         ").\nPlay it headless instead, e.g.: " + a.program + " --headless --demo --screenshots shots");
 #else
     return Failure::play("playday: this build has no desktop window (SDL2 was not found when it was configured).\n"
-                         "Play it headless instead, e.g.: playday --headless --demo");
+                         "Play it headless instead, e.g.: " + a.program + " --headless --demo");
 #endif
 }
 
@@ -304,6 +305,7 @@ Failure run(const Args& a) {
 
 int main(int argc, char** argv) {
     Args a;
+    if (argc > 0 && argv[0] && *argv[0]) a.program = argv[0];
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--headless") a.headless = true;
