@@ -162,11 +162,8 @@ bool Skatting_PlayArea_View::init() {
     Coin_Tag = kCoinBase;
     Object_Tag = kObjectBase;
 
-    const kit::Basis b = kit::Basis::read();
-    eng::Vec2 previous;
-    for (int i = 1; i <= kStreetPieces; ++i) previous = Bg_Pos[i] = b.place(kStreetHome[i], previous);
-
-    kit::build<View>(*this, kLayout, b);
+    kit::build<View>(*this, kLayout, kit::Basis::read());
+    for (int i = 1; i <= kStreetPieces; ++i) Bg_Pos[i] = Bg_Sprite[i]->getPosition();  // where the layout put them
 
     registerTouchHandlers();
 
