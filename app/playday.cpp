@@ -74,7 +74,7 @@ bool parseWhole(const char* s, unsigned long long& out) {
 
 play::Options gameOptions(const Args& a) {
     play::Options o;
-    o.start = a.demo ? "loading" : a.start;
+    o.start = a.start;
     o.seed = a.seed;
     o.adSdk = a.adSdk;
     o.assets = a.assets;
@@ -263,7 +263,7 @@ Failure runWindow(const Args& a, Prepared& p) {
     if (trace) parts.traceSink = [trace](const std::string& line) { trace->line(line); };
     auto engine = std::make_unique<eng::Engine>(std::move(parts));
     eng::seedRandom(a.seed);
-    AppDelegate::setFirstScene(play::startScene(gameOptions(a).start));
+    AppDelegate::setFirstScene(play::startScene(a.start));
     android_app_init(nullptr);
     if (!eng::Application::launch()) return Failure::play("playday: the game did not start");
 
@@ -339,6 +339,7 @@ int main(int argc, char** argv) {
         }
     }
     if (a.demo && (a.monkey > 0 || !a.script.empty())) return usage("--demo plays by itself: no --script or --monkey with it");
+    if (a.demo && a.start != "loading") return usage("--demo tours the game from the loading screen: no --start with it");
     if (a.monkey > 0 && !a.script.empty()) return usage("--monkey plays by itself: no --script with it");
     if (a.monkey > 0 && !a.traceOut.empty())
         return usage("--monkey writes no trace: its report, and a script that replays a broken invariant, go to standard output");

@@ -7,12 +7,9 @@ import math
 import os
 import plistlib
 import random
-import struct
-import subprocess
 import sys
 import tempfile
 import unittest
-import wave
 
 from PIL import ImageChops
 
@@ -156,12 +153,7 @@ class Sizes(unittest.TestCase):
 
 def decoded(name):
     """The samples (-1..1) and rate of a sound of the committed pack, as a decoder gives them back."""
-    with tempfile.TemporaryDirectory() as tmp:
-        out = os.path.join(tmp, "x.wav")
-        subprocess.run(["lame", "--quiet", "--decode", os.path.join(PACK, name), out], check=True)
-        with wave.open(out) as w:
-            frames, rate = w.readframes(w.getnframes()), w.getframerate()
-    return [v / 32768.0 for v in struct.unpack("<%dh" % (len(frames) // 2), frames)], rate
+    return sounds.decode(os.path.join(PACK, name))
 
 
 class Sounds(unittest.TestCase):
