@@ -31,10 +31,8 @@ bool traceShaped(const std::string& line) {
     return take(' ') && i < line.size() && line[i] != ' ';
 }
 
-using playtest::playday;
 using playtest::Ran;
 using playtest::readAll;
-using playtest::testDir;
 namespace fs = std::filesystem;
 
 TEST(TraceShape, TellsTraceLinesFromOthers) {

@@ -1,13 +1,11 @@
 // The scripted-play language: what parses, what is refused and where.
 #include "app/Game_Runner.h"
 #include "app/Script.h"
+#include "support/Temp_Dir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 namespace {
 
@@ -80,8 +78,8 @@ TEST(Script, CoordinatesUpToTheFloatRangeParse) {
 
 // The reader: limits hold while it reads, folders and missing files are refused.
 TEST(ScriptFile, ReadsWhatFitsAndRefusesTheRest) {
-    const std::string dir = ::testing::TempDir() + "script_file_" + std::to_string(::getpid()) + "/";
-    std::filesystem::create_directories(dir);
+    const testkit::TempDir tmp;
+    const std::string dir = tmp.str() + "/";
     const std::string fits = dir + "fits.play", over = dir + "over.play";
     std::ofstream(fits, std::ios::binary) << std::string(play::kMaxScriptBytes, '#');
     std::ofstream(over, std::ios::binary) << std::string(play::kMaxScriptBytes + 1, '#');
@@ -107,7 +105,6 @@ TEST(ScriptFile, ReadsWhatFitsAndRefusesTheRest) {
         EXPECT_EQ(f.message, c.path + c.says);
         EXPECT_TRUE(text.empty()) << c.path;
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Script, ABadScriptRunsNothing) {
