@@ -168,8 +168,11 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
     const SDL_BlendMode blended = blend == draw::Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     // An opaque picture copied at full opacity covers what is under it: no blending.
     const bool opaque = blend == draw::Blend::Normal && opaque_.count(t);
+    // A texture's blend mode and colour are changed only when a quad needs others:
+    // the software renderer rebuilds a picture's blitter (and its run-length
+    // encoding) each time they change.
     SDL_BlendMode current = blended;
-    SDL_SetTextureBlendMode(tex, blended);
+    SDL_GetTextureBlendMode(tex, &current);
     auto setBlend = [&](SDL_BlendMode b) {
         if (b == current) return;
         SDL_SetTextureBlendMode(tex, b);
@@ -178,8 +181,8 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
     vertices_.clear();
     indices_.clear();
     draw::Colour mod{255, 255, 255, 255};
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_GetTextureColorMod(tex, &mod.r, &mod.g, &mod.b);
+    SDL_GetTextureAlphaMod(tex, &mod.a);
     auto setMod = [&](draw::Colour c) {
         if (c == mod) return;
         if (c.r != mod.r || c.g != mod.g || c.b != mod.b) SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
