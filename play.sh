@@ -13,4 +13,4 @@ if [ "${1:-}" = "--web" ]; then
 fi
 cmake --preset release >/dev/null
 cmake --build --preset release --target playday
-exec build/release/app/playday "$@"
+exec -a "$0" build/release/app/playday "$@"  # hints name the command as it was typed

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: the optimised build, then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, then the asset pack check,
+# AddressSanitizer + UndefinedBehaviorSanitizer build, then the asset pack check and its tests,
 # then the web page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,6 +19,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 if [ -f tools/assetgen/assetgen.py ]; then
   /usr/bin/python3 tools/assetgen/assetgen.py --check
+  /usr/bin/python3 -m unittest discover -s tools/assetgen -p 'test_*.py'
 fi
 
 # The page, in headless Chromium, against the optimised headless build.

@@ -176,7 +176,7 @@ public:
         st.foot = foot->getBoundingBox();
         st.girl.origin.y -= lift;
         st.foot.origin.y -= lift;
-        std::map<const eng::Node*, float> seen;
+        std::map<uint64_t, float> seen;  // by serial: a new coin may take a freed one's address
         for (size_t i = 0; i < layer->childCount(); ++i) {
             auto* s = dynamic_cast<eng::Sprite*>(layer->childAt(i));
             if (!s) continue;
@@ -184,8 +184,8 @@ public:
             const bool obstacle = s->getPicture().rfind("Object_Street_", 0) == 0;
             if ((!coin && !obstacle) || (coin && s->getScaleX() <= 0)) continue;
             const float x = s->getPositionX();
-            seen[s] = x;
-            auto it = lastX_.find(s);
+            seen[s->serial()] = x;
+            auto it = lastX_.find(s->serial());
             float vx = it != lastX_.end() ? x - it->second : (coin ? -8.f : -16.f);
             if (obstacle && it == lastX_.end()) {
                 lastSpawn_ = frame;
@@ -236,7 +236,7 @@ public:
     }
 
 private:
-    std::map<const eng::Node*, float> lastX_;
+    std::map<uint64_t, float> lastX_;
     int jumpStart_ = -1, readyAt_ = 0, lastSpawn_ = -1;
     eng::Rect biggest_;
 };

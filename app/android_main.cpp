@@ -133,8 +133,10 @@ eng::KeyCode keyOf(jint androidKeyCode) {
     }
 }
 
+// Straight to the platform's log: the engine's log also traces into the engine,
+// which a refused thread must not touch.
 void refuse(const char* native, const char* why) {
-    eng::log(eng::LogPriority::Error, kTag, std::string(native) + " refused: " + why);
+    toPlatformLog(eng::LogPriority::Error, kTag, std::string(native) + " refused: " + why);
 }
 
 // Tears the game down; the next surface launches a fresh one.

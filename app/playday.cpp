@@ -61,6 +61,7 @@ struct Args {
     long monkey = -1;
     std::string script, traceOut, start = "loading", assets, screenshots;
     unsigned long long seed = 1;
+    std::string program = "playday";  // as it was typed, for hints that must run as typed
 };
 
 bool parseWhole(const char* s, unsigned long long& out) {
@@ -73,7 +74,7 @@ bool parseWhole(const char* s, unsigned long long& out) {
 
 play::Options gameOptions(const Args& a) {
     play::Options o;
-    o.start = a.demo ? "loading" : a.start;
+    o.start = a.start;
     o.seed = a.seed;
     o.adSdk = a.adSdk;
     o.assets = a.assets;
@@ -262,7 +263,7 @@ Failure runWindow(const Args& a, Prepared& p) {
     if (trace) parts.traceSink = [trace](const std::string& line) { trace->line(line); };
     auto engine = std::make_unique<eng::Engine>(std::move(parts));
     eng::seedRandom(a.seed);
-    AppDelegate::setFirstScene(play::startScene(gameOptions(a).start));
+    AppDelegate::setFirstScene(play::startScene(a.start));
     android_app_init(nullptr);
     if (!eng::Application::launch()) return Failure::play("playday: the game did not start");
 
@@ -293,10 +294,10 @@ Failure run(const Args& a) {
     std::string why;
     if (eng::sdl::displayAvailable(why)) return runWindow(a, p);
     return Failure::play("playday: no window can be opened here (" + why +
-                         ").\nPlay it headless instead, e.g.: playday --headless --demo --screenshots shots");
+                         ").\nPlay it headless instead, e.g.: " + a.program + " --headless --demo --screenshots shots");
 #else
     return Failure::play("playday: this build has no desktop window (SDL2 was not found when it was configured).\n"
-                         "Play it headless instead, e.g.: playday --headless --demo");
+                         "Play it headless instead, e.g.: " + a.program + " --headless --demo");
 #endif
 }
 
@@ -304,6 +305,7 @@ Failure run(const Args& a) {
 
 int main(int argc, char** argv) {
     Args a;
+    if (argc > 0 && argv[0] && *argv[0]) a.program = argv[0];
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--headless") a.headless = true;
@@ -337,6 +339,7 @@ int main(int argc, char** argv) {
         }
     }
     if (a.demo && (a.monkey > 0 || !a.script.empty())) return usage("--demo plays by itself: no --script or --monkey with it");
+    if (a.demo && a.start != "loading") return usage("--demo tours the game from the loading screen: no --start with it");
     if (a.monkey > 0 && !a.script.empty()) return usage("--monkey plays by itself: no --script with it");
     if (a.monkey > 0 && !a.traceOut.empty())
         return usage("--monkey writes no trace: its report, and a script that replays a broken invariant, go to standard output");

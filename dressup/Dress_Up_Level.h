@@ -136,8 +136,7 @@ struct Page_Turn {
 struct Paging {
     float move;           // every move of a page turn takes this long ...
     bool eased;           // ... eased in (rate 1) or plain
-    int pages;            // the last page
-    int stopAbove;        // next_method stops while Page_Num is above this
+    int pages;            // the last page; next_method stops once Page_Num is above it
     Button_Move upOnNext;    // next_method, first of all: Up_Btn into view
     Button_Move downOnNext;  // next_method with a category chosen, whatever the page
     Button_Move downOnLast;  // next_method turning to the last page: Down_Btn out of view

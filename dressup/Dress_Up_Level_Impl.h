@@ -258,7 +258,7 @@ template <class View>
 void Dress_Up_Level<View>::next_method(float) {
     const Paging& P = View::level().paging;
     move_button(Up_Btn, P.upOnNext);
-    if (Page_Num > P.stopAbove) return;
+    if (Page_Num > P.pages) return;
     ++Page_Num;
     if (!chosen()) return;
     move_button(Down_Btn, P.downOnNext);

@@ -139,7 +139,6 @@ constexpr Level<View> kLevel{
     .paging = {.move = 1,
                .eased = false,
                .pages = 4,
-               .stopAbove = 4,
                .upOnNext = placed(fixed(940, 632)),
                .downOnNext = {},
                .downOnLast = placed(hidden(940, 118)),

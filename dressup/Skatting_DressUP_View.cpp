@@ -102,7 +102,6 @@ constexpr Level<View> kLevel{
     .paging = {.move = 0.5f,
                .eased = true,
                .pages = 2,
-               .stopAbove = 2,
                .upOnNext = eased(1, fixed(960, 530)),
                .downOnNext = eased(1, hidden(960, 114)),
                .downOnLast = {},

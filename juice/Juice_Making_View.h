@@ -104,8 +104,7 @@ private:
     void Return_To_Place(eng::Sprite* s, eng::Vec2 place, int step);
     void Hold(eng::Sprite* s);  // taken in hand or landed: its way back stops
     void Show_Hand_At(eng::Vec2 place);
-    eng::Vec2 At(float x, float y) const { return Units.design(x, y); }
-    eng::Vec2 At(eng::Vec2 p) const { return Units.design(p.x, p.y); }
+    eng::Vec2 At(eng::Vec2 p) const { return Units.design(p); }
     float Mean() const { return Units.meanDesign(); }
 
     // ---- the steps, in the order of play

@@ -40,8 +40,6 @@ constexpr eng::Vec2 kSkaterBack{214, 170};
 constexpr eng::Vec2 kTitleRest{350, 688};
 constexpr eng::Vec2 kTitlePivot{0.5f, 1};  // the middle of its top edge
 
-eng::Vec2 at(const kit::Basis& b, eng::Vec2 v) { return b.design(v.x, v.y); }
-
 // The ornament turns for ever.
 void spins(View&, eng::Node* n, const kit::Basis&) {
     n->runAction(eng::act::repeatForever(eng::act::rotateBy(kSpinTurn, kSpinDegrees)));
@@ -52,7 +50,7 @@ void spins(View&, eng::Node* n, const kit::Basis&) {
 void buttonEntry(eng::Node* n, const kit::Basis& b, eng::Vec2 rest) {
     using namespace eng::act;
     const float sx = b.sx, sy = b.sy;
-    n->runAction(bounceOut(moveTo(kButtonEntry, at(b, rest))));
+    n->runAction(bounceOut(moveTo(kButtonEntry, b.design(rest))));
     n->runAction(seq(delay(kPulseWait),
                      repeat(seq(delay(kPulseRest),
                                 scaleTo(kPulseStep, 1.02f * sx, sy),
@@ -66,14 +64,14 @@ void buttonEntry(eng::Node* n, const kit::Basis& b, eng::Vec2 rest) {
 void playEntry(View&, eng::Node* n, const kit::Basis& b) { buttonEntry(n, b, kPlayRest); }
 void moreEntry(View&, eng::Node* n, const kit::Basis& b) { buttonEntry(n, b, kMoreRest); }
 
-void girlEntry(View&, eng::Node* n, const kit::Basis& b) { n->runAction(eng::act::moveTo(kGirlEntry, at(b, kGirlRest))); }
+void girlEntry(View&, eng::Node* n, const kit::Basis& b) { n->runAction(eng::act::moveTo(kGirlEntry, b.design(kGirlRest))); }
 
 // The skater rolls in, then back and forth.
 void skaterEntry(View&, eng::Node* n, const kit::Basis& b) {
     using namespace eng::act;
-    n->runAction(moveTo(kSkaterEntry, at(b, kSkaterRest)));
+    n->runAction(moveTo(kSkaterEntry, b.design(kSkaterRest)));
     n->runAction(seq(delay(kSkaterEntry),
-                     repeat(seq(moveTo(kSkaterRoll, at(b, kSkaterBack)), moveTo(kSkaterRoll, at(b, kSkaterRest))),
+                     repeat(seq(moveTo(kSkaterRoll, b.design(kSkaterBack)), moveTo(kSkaterRoll, b.design(kSkaterRest))),
                             kSkaterRolls)));
 }
 
@@ -81,7 +79,7 @@ void skaterEntry(View&, eng::Node* n, const kit::Basis& b) {
 // about the middle of its top edge.
 void titleEntry(View&, eng::Node* n, const kit::Basis& b) {
     using namespace eng::act;
-    n->runAction(moveTo(kTitleEntry, at(b, kTitleRest)));
+    n->runAction(moveTo(kTitleEntry, b.design(kTitleRest)));
     n->setAnchorPoint(kTitlePivot);
     n->runAction(repeatForever(seq(rotateTo(kTitleSwing, kTitleTilt),
                                    rotateTo(kTitleSwing, -kTitleTilt),

@@ -60,6 +60,7 @@ struct Basis {
     eng::Vec2 hidden(float x, float y) const { return {win.width / kDesignW * x + kHiddenOffset, win.height / kDesignH * y}; }
     // Design-unit rule of the orientation.
     eng::Vec2 design(float x, float y) const { return {sx * x, sy * y}; }
+    eng::Vec2 design(eng::Vec2 v) const { return design(v.x, v.y); }
     float meanFixed() const { return (Scale_X + Scale_Y) / 2; }
     float meanDesign() const { return (sx + sy) / 2; }
 

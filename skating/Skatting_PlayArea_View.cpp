@@ -95,17 +95,17 @@ constexpr const char* kLoseSound = "Wrong_match.mp3";
 void addEffect(eng::Node* layer, const kit::Basis& b, const char* file, eng::Vec2 at) {
     eng::ParticleSystem* effect = eng::ParticleSystem::create(file);
     effect->setScale(b.sx, b.sy);
-    effect->setPosition(b.design(at.x, at.y));
+    effect->setPosition(b.design(at));
     layer->addChild(effect, 0);
 }
 
 // ---------------------------------------------------------------- start actions
 void skatesIn(View&, eng::Node* n, const kit::Basis& b) {
-    n->runAction(eng::act::moveTo(kSkateIn, b.design(kGirlRest.x, kGirlRest.y)));
+    n->runAction(eng::act::moveTo(kSkateIn, b.design(kGirlRest)));
 }
 void blinksIn(View&, eng::Node* n, const kit::Basis& b) {
     using namespace eng::act;
-    n->runAction(spawn(moveTo(kBlinkIn, b.design(kGirlRest.x, kGirlRest.y)),
+    n->runAction(spawn(moveTo(kBlinkIn, b.design(kGirlRest)),
                        repeatForever(seq(delay(kEyesOpen), show(), delay(kEyesShut), hide()))));
 }
 
@@ -162,11 +162,8 @@ bool Skatting_PlayArea_View::init() {
     Coin_Tag = kCoinBase;
     Object_Tag = kObjectBase;
 
-    const kit::Basis b = kit::Basis::read();
-    eng::Vec2 previous;
-    for (int i = 1; i <= kStreetPieces; ++i) previous = Bg_Pos[i] = b.place(kStreetHome[i], previous);
-
-    kit::build<View>(*this, kLayout, b);
+    kit::build<View>(*this, kLayout, kit::Basis::read());
+    for (int i = 1; i <= kStreetPieces; ++i) Bg_Pos[i] = Bg_Sprite[i]->getPosition();  // where the layout put them
 
     registerTouchHandlers();
 
@@ -212,7 +209,7 @@ void Skatting_PlayArea_View::Create_Object(float) {
     Object_Tag += 1;
     const int n = static_cast<int>(eng::random32() & 3) + 1;
     Street_Object = kit::sprite(this, "Street_Object", eng::format(kObjectPicture, n),
-                                b.design(kObjectEntry.x, kObjectEntry.y), {b.sx, b.sy});
+                                b.design(kObjectEntry), {b.sx, b.sy});
     Street_Object->setTag(Object_Tag);
     Street_Objects.push_back(Street_Object);
 }
@@ -233,14 +230,14 @@ void Skatting_PlayArea_View::call_coin(float) {
 void Skatting_PlayArea_View::Create_Coins(float) {
     const kit::Basis b = kit::Basis::read();
     Coin_Tag += 1;
-    Single_Coin = kit::sprite(this, "Single_Coin", kCoinPicture, b.design(kCoinEntry.x, kCoinEntry.y), {b.sx, b.sy});
+    Single_Coin = kit::sprite(this, "Single_Coin", kCoinPicture, b.design(kCoinEntry), {b.sx, b.sy});
     Single_Coin->setTag(Coin_Tag);
 }
 
 // Three coins 100 apart, tagged Bunch_Tag - 2, - 1 and Bunch_Tag from left to right.
 void Skatting_PlayArea_View::Create_Coins_bunch(float) {
     const kit::Basis b = kit::Basis::read();
-    const eng::Vec2 entry = b.design(kCoinEntry.x, kCoinEntry.y);
+    const eng::Vec2 entry = b.design(kCoinEntry);
     for (int k = 0; k < kBunchSize; ++k) {
         Bunch_Tag += 1;
         Bunch_Coin[k] = kit::sprite(this, kit::indexed("Bunch_Coin", k), kCoinPicture, entry, {b.sx, b.sy});

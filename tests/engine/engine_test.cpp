@@ -1,9 +1,13 @@
 // The engine on its own: timers, actions, boxes, the scene stack, input and widgets.
+#include "support/Temp_Dir.h"
+
 #include <engine/engine.h>
 #include <engine_headless/headless.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,14 +102,24 @@ TEST_F(EngineTest, TimersDoNotDriftOverALongRun) {
     EXPECT_EQ(eights, 75);
 }
 
-TEST_F(EngineTest, ATimerStartedByAnotherTimerWaitsForTheNextFrame) {
-    std::vector<uint64_t> fired;
-    layer->scheduleOnce("outer", [&](float) {
-        layer->schedule("inner", [&](float) { fired.push_back(director().frameCount()); }, 0);
-    }, 0.1f);
-    frames(8);
-    ASSERT_FALSE(fired.empty());
-    EXPECT_EQ(fired.front(), 7u);
+// The outer one-shot fires in frame 6; the inner timer it starts, or re-arms
+// while it stands later in the list, fires first in frame 7.
+TEST_F(EngineTest, ATimerStartedOrReArmedByAnotherTimerWaitsForTheNextFrame) {
+    for (const bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "re-armed" : "started");
+        Layer* l = Layer::create();
+        scene->addChild(l);
+        std::vector<uint64_t> fired;
+        l->scheduleOnce("outer", [&](float) {
+            l->schedule("inner", [&](float) { fired.push_back(director().frameCount()); }, 0);
+        }, 0.1f);
+        if (pending) l->scheduleOnce("inner", [&](float) { fired.push_back(0); }, 10.f);
+        const uint64_t start = director().frameCount();
+        frames(8);
+        ASSERT_FALSE(fired.empty());
+        EXPECT_EQ(fired.front(), start + 7);
+        l->removeFromParent();
+    }
 }
 
 // ---------------------------------------------------------------- actions
@@ -162,6 +176,26 @@ TEST(Easing, CurvesStartAtZeroAndEndExactlyAtOne) {
         EXPECT_NEAR(c.f(0), 0, 1e-3) << c.name;
         EXPECT_NEAR(c.f(1), 1, 1e-5) << c.name;
     }
+    // Between the ends, Penner's curves (back overshoot 1.70158) at a quarter, a half and three quarters.
+    struct Between {
+        const char* name;
+        float (*f)(float);
+        float quarter, half, threeQuarters;
+    };
+    const Between between[] = {
+        {"backIn", ease::backIn, -0.06413656f, -0.08769750f, 0.18259375f},
+        {"backOut", ease::backOut, 0.81740625f, 1.08769750f, 1.06413656f},
+        {"backInOut", ease::backInOut, -0.09968184f, 0.5f, 1.09968184f},
+        {"bounceOut", ease::bounceOut, 0.47265625f, 0.765625f, 0.97265625f},
+        {"sineIn", ease::sineIn, 0.07612047f, 0.29289322f, 0.61731657f},
+        {"sineOut", ease::sineOut, 0.38268343f, 0.70710678f, 0.92387953f},
+        {"exponentialOut", ease::exponentialOut, 0.82322330f, 0.96875f, 0.99447573f},
+    };
+    for (const Between& c : between) {
+        EXPECT_NEAR(c.f(0.25f), c.quarter, 1e-5) << c.name;
+        EXPECT_NEAR(c.f(0.5f), c.half, 1e-5) << c.name;
+        EXPECT_NEAR(c.f(0.75f), c.threeQuarters, 1e-5) << c.name;
+    }
     EXPECT_FLOAT_EQ(ease::in(0.5f, 2), 0.25f);
     EXPECT_FLOAT_EQ(ease::out(0.25f, 2), 0.5f);
     EXPECT_GT(ease::backOut(0.6f), 1.0f);  // the overshoot
@@ -175,6 +209,36 @@ TEST_F(EngineTest, EasedActionsLandExactlyOnTheirTarget) {
     frames(31);
     EXPECT_FLOAT_EQ(n->getPositionX(), 506);
     EXPECT_FLOAT_EQ(n->getPositionY(), 233);
+}
+
+// A part that ends inside a frame hands the rest of that frame to the next part.
+TEST_F(EngineTest, ASequenceCarriesTheLeftoverTimeIntoItsNextPart) {
+    Node* n = Node::create();
+    layer->addChild(n);
+    n->runAction(act::seq(act::delay(0.125f), act::moveBy(1, {600, 0})));
+    frames(8);  // 0.1333 s: 0.0083 s into the move
+    EXPECT_NEAR(n->getPositionX(), 5, 0.01);
+    frames(22);  // 0.5 s
+    EXPECT_NEAR(n->getPositionX(), 225, 0.01);
+    frames(38);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 600);
+}
+
+TEST_F(EngineTest, RotateToTakesTheShorterWayRound) {
+    const struct {
+        float from, to, half;  // half: where it stands half way, modulo 360
+    } cases[] = {{350, 10, 0}, {10, 350, 0}, {730, 350, 0}, {90, 180, 135}, {180, 30, 105}, {-100, 100, 180}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        Node* n = Node::create();
+        n->setRotation(c.from);
+        layer->addChild(n);
+        n->runAction(act::rotateTo(1, c.to));
+        frames(30);
+        EXPECT_NEAR(std::remainder(n->getRotation() - c.half, 360.f), 0, 0.01) << n->getRotation();
+        frames(30);
+        EXPECT_NEAR(std::remainder(n->getRotation() - c.to, 360.f), 0, 0.01) << n->getRotation();
+    }
 }
 
 TEST_F(EngineTest, StopAllActionsKeepsTheNodeWhereItStands) {
@@ -635,6 +699,42 @@ TEST_F(EngineTest, AMissingPictureIsAPlaceholderWithOneWarning) {
     EXPECT_EQ(warnings, 1);
 }
 
+// Names from code and data files stay inside the assets folder, even where a
+// file of that name lies outside it.
+TEST(Assets, NamesThatLeaveTheAssetsFolderAreRefused) {
+    namespace fs = std::filesystem;
+    const testkit::TempDir dir;
+    const fs::path picture = fs::path(PLAYDAY_TEST_DATA) / ".." / ".." / "assets" / "Icon-29.png";
+    ASSERT_TRUE(fs::exists(picture));
+    fs::create_directories(dir.path() / "assets" / "sub");
+    fs::copy_file(picture, dir.path() / "outside.png");
+    fs::copy_file(picture, dir.path() / "assets" / "inside.png");
+    headless::Options o;
+    o.assetsRoot = (dir.path() / "assets").string();
+    PlatformParts parts = headless::parts(o);
+    std::vector<std::string> trace;
+    parts.traceSink = [&](const std::string& line) { trace.push_back(line); };
+    parts.errorSink = [](const std::string&) {};
+    Engine engine(std::move(parts));
+
+    const PictureInfo inside = assets().picture("inside.png");
+    EXPECT_FALSE(inside.placeholder);
+    EXPECT_EQ(inside.size, Size(29, 29));
+    for (const std::string& name : {std::string("../outside.png"), std::string("sub/../../outside.png"),
+                                    (dir.path() / "outside.png").string()}) {
+        SCOPED_TRACE(name);
+        const PictureInfo p = assets().picture(name);
+        EXPECT_TRUE(p.placeholder);
+        EXPECT_EQ(p.size, kPlaceholderSize);
+        std::string bytes;
+        EXPECT_FALSE(assets().readFile(name, bytes));
+        EXPECT_EQ(bytes, "");
+        EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                                [&](const std::string& l) { return l.find("warning missing-asset \"" + name + "\"") != std::string::npos; }),
+                  1);
+    }
+}
+
 TEST_F(EngineTest, AFailedJniLookupLogsOneErrorAndReturnsNothing) {
     // The headless Java side answers exactly the methods it was given, and only as "()V".
     struct Case {
@@ -719,8 +819,11 @@ TEST_F(EngineTest, ATreeDeeperThanTheStackIsActivatedSearchedPlacedDumpedAndFree
     ASSERT_EQ(lines.size(), size_t(kDepth));
     EXPECT_EQ(lines.back().rfind("node " + std::to_string(kDepth - 1) + " bottom ", 0), 0u);
     frames(2);
+    Ptr<Node> bottom(n);  // the rest of the chain goes with its top
     top->removeFromParent();
-    EXPECT_FALSE(n->isActive());
+    EXPECT_FALSE(bottom->isActive());
+    EXPECT_EQ(bottom->getParent(), nullptr);
+    bottom.reset();
     drainAutoreleasePool();
     EXPECT_EQ(Ref::liveCount(), before);
 }

@@ -291,6 +291,9 @@ TEST_F(WindowDrawing, APictureLetGoComesBackFromAWorkerWithoutStallingTheFrame) 
     allDecoded();
     draw();
     EXPECT_EQ(at(100, 100), kit::kRed);
+    // Green may have waited for room until red was taken: its idle frames count from
+    // when it is decoded, so the frames below start only once it is.
+    allDecoded();
     EXPECT_EQ(sdl::PictureStore::shared()->waiting(), 1u) << "green's pixels wait for a texture";
 
     red->removeFromParent();

@@ -31,10 +31,8 @@ bool traceShaped(const std::string& line) {
     return take(' ') && i < line.size() && line[i] != ' ';
 }
 
-using playtest::playday;
 using playtest::Ran;
 using playtest::readAll;
-using playtest::testDir;
 namespace fs = std::filesystem;
 
 TEST(TraceShape, TellsTraceLinesFromOthers) {
@@ -65,6 +63,7 @@ TEST_F(PlaydayTest, RefusesWhatCannotBeDoneWithStatusTwoBeforeAnythingPlays) {
         {"--headless --demo --screenshots " + at("a-file") + "/shots", "cannot make the screenshots folder"},
         {"--headless --script " + at("good.play") + " --trace " + at("no/such/trace.txt"), "cannot write the trace to"},
         {"--headless --monkey 10 --script " + at("good.play"), "--monkey plays by itself: no --script"},
+        {"--headless --demo --start 3", "--demo tours the game from the loading screen"},
         {"--headless --monkey 10 --trace " + at("t.txt"), "--monkey writes no trace"},
         {"--monkey 10", "--monkey plays headless"},
         {"--headless --keep-open", "--keep-open is for the window"},

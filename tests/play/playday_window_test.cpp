@@ -9,7 +9,6 @@
 
 namespace {
 
-using playtest::playday;
 using playtest::Ran;
 using playtest::readAll;
 namespace fs = std::filesystem;

@@ -1,13 +1,11 @@
 // The scripted-play language: what parses, what is refused and where.
 #include "app/Game_Runner.h"
 #include "app/Script.h"
+#include "support/Temp_Dir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 namespace {
 
@@ -32,6 +30,15 @@ TEST(Script, ParsesEveryCommand) {
     EXPECT_EQ(cmds[7].count, 4);
     EXPECT_EQ(cmds[12].text, "Play_Btn");
     EXPECT_EQ(cmds[13].line, 15);
+
+    // A wait is rounded to the nearest whole frame, whatever the double makes of it.
+    const std::pair<const char*, int> waits[] = {{"wait 0.3", 18}, {"wait 0.995", 60}, {"wait 0.008", 0}, {"wait 0.009", 1}};
+    for (const auto& [line, frames] : waits) {
+        std::vector<play::Command> one;
+        ASSERT_FALSE(play::parseScript(line, "w", one)) << line;
+        ASSERT_EQ(one.size(), 1u) << line;
+        EXPECT_EQ(one[0].count, frames) << line;
+    }
 }
 
 TEST(Script, BadLinesNameTheFileAndLine) {
@@ -71,8 +78,8 @@ TEST(Script, CoordinatesUpToTheFloatRangeParse) {
 
 // The reader: limits hold while it reads, folders and missing files are refused.
 TEST(ScriptFile, ReadsWhatFitsAndRefusesTheRest) {
-    const std::string dir = ::testing::TempDir() + "script_file_" + std::to_string(::getpid()) + "/";
-    std::filesystem::create_directories(dir);
+    const testkit::TempDir tmp;
+    const std::string dir = tmp.str() + "/";
     const std::string fits = dir + "fits.play", over = dir + "over.play";
     std::ofstream(fits, std::ios::binary) << std::string(play::kMaxScriptBytes, '#');
     std::ofstream(over, std::ios::binary) << std::string(play::kMaxScriptBytes + 1, '#');
@@ -98,7 +105,6 @@ TEST(ScriptFile, ReadsWhatFitsAndRefusesTheRest) {
         EXPECT_EQ(f.message, c.path + c.says);
         EXPECT_TRUE(text.empty()) << c.path;
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Script, ABadScriptRunsNothing) {

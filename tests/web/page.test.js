@@ -13,8 +13,8 @@ const h = require('./harness');
 const playday = process.env.PLAYDAY_HEADLESS || path.join(h.root, 'build', 'release', 'app', 'playday');
 const fixtures = path.join(__dirname, 'fixtures');
 
-function headless(args) {
-  return execFileSync(playday, ['--headless', ...args], { cwd: fixtures, maxBuffer: 1 << 28 })
+function headless(args, cwd = fixtures) {
+  return execFileSync(playday, ['--headless', ...args], { cwd, maxBuffer: 1 << 28 })
     .toString().split('\n').filter((l) => l.length > 0);
 }
 
@@ -86,6 +86,118 @@ test('a script that cannot be read or parsed says FILE:LINE in the trace and the
   }
 });
 
+// Serves playday.data with one file of the pack spoiled: from `keep` bytes on (0: the
+// whole file) its bytes are garbage.
+async function spoil(page, file, keep) {
+  const js = fs.readFileSync(path.join(h.site, 'playday.js'), 'utf8');
+  const at = js.match(new RegExp('"filename":"/assets/' + file.replace(/[.()]/g, '\\$&') + '","start":(\\d+),"end":(\\d+)'));
+  assert.ok(at, file + ' is in the pack');
+  const data = fs.readFileSync(path.join(h.site, 'playday.data'));
+  for (let i = Number(at[1]) + keep; i < Number(at[2]); i++) data[i] = (i * 7) & 0xff;
+  await page.route('**/playday.data', (route) => route.fulfill({ body: data, contentType: 'application/octet-stream' }));
+}
+
+test('a broken picture is the placeholder and one warning', async () => {
+  const cases = [
+    { what: 'garbage from its first byte', keep: 0, magenta: 0.002 },
+    { what: 'a good header over garbage', keep: 33, magenta: 0.2 },  // the size is read from it; the pixels fail later
+  ];
+  for (const c of cases) {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    const page = await context.newPage();
+    const said = [];
+    page.on('console', (m) => said.push({ type: m.type(), text: m.text() }));
+    page.on('pageerror', (e) => said.push({ type: 'pageerror', text: String(e) }));
+    await spoil(page, 'Main_Bg.png', c.keep);
+    await page.goto(base + '/?start=menu&script=fixtures/shot_menu.play&fast');
+    await h.waitEnded(page, 60000);
+    const trace = await page.evaluate(() => window.playday.trace);
+    const shot = await page.evaluate(() => window.playday.shots['menu.png']);
+    await context.close();
+    const warnings = trace.filter((l) => l.includes(' warning ') && l.includes('Main_Bg.png'));
+    assert.strictEqual(warnings.length, 1, c.what + ':\n' + warnings.join('\n'));
+    assert.match(warnings[0], / warning bad-asset "Main_Bg\.png" /);
+    assert.deepStrictEqual(problems(said), [], c.what);
+    // The background is the magenta and grey checker now: 64 x 64 when the file told no size, else the picture's.
+    const page2 = await (await browser.newContext()).newPage();
+    const magenta = await page2.evaluate(async (url) => {
+      const i = new Image();
+      await new Promise((ok) => { i.onload = ok; i.src = url; });
+      const cv = document.createElement('canvas');
+      cv.width = i.width;
+      cv.height = i.height;
+      const g = cv.getContext('2d');
+      g.drawImage(i, 0, 0);
+      const d = g.getImageData(0, 0, cv.width, cv.height).data;
+      let n = 0;
+      for (let k = 0; k < d.length; k += 4) if (d[k] > 200 && d[k + 1] < 60 && d[k + 2] > 200) n++;
+      return n / (d.length / 4);
+    }, shot);
+    await page2.context().close();
+    assert.ok(magenta > c.magenta, c.what + ': magenta share ' + magenta);
+  }
+});
+
+test('an embedding page\'s functions answer the bridge; a missing one is jni-missing', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  await context.addInitScript(() => {
+    window.hostCalls = [];
+    window.playdayHost = {
+      Show_Banner_Top: () => window.hostCalls.push('Show_Banner_Top'),
+      Coppa_Active: () => { window.hostCalls.push('Coppa_Active'); throw new Error('the host fails'); },
+    };
+  });
+  const page = await context.newPage();
+  const said = [];
+  page.on('console', (m) => said.push({ type: m.type(), text: m.text() }));
+  await page.goto(base + '/?start=menu&script=fixtures/shot_menu.play&fast');
+  await h.waitEnded(page, 60000);
+  const trace = (await page.evaluate(() => window.playday.trace)).filter((l) => l.split(' ')[2].startsWith('jni'));
+  const calls = await page.evaluate(() => window.hostCalls);
+  await context.close();
+  assert.deepStrictEqual(trace.map((l) => l.split(' ').slice(2).join(' ')), [
+    'jni com/promora/promorasdk Coppa_Active',
+    'jni com/promora/promorasdk Show_Banner_Top',
+    'jni-missing com/promora/promorasdk Show_Cross_Full_AD',
+  ]);
+  assert.deepStrictEqual(calls, ['Coppa_Active', 'Show_Banner_Top']);
+  assert.ok(said.some((m) => m.text.includes('Coppa_Active threw')), 'the throwing method is logged');
+  assert.deepStrictEqual(problems(said), []);
+});
+
+// (Headless Chromium lets sound start before any gesture, so that the page waits
+// for one cannot be seen here.)
+test('the sound plays once touched: the music loops at its volume, effects play', async () => {
+  const { context, page, console: said } = await h.open(browser, base, 'start=2', { context: phone });
+  await page.waitForFunction(() => window.playday.audio && window.playday.audio().decoded >= 2, null, { timeout: 30000 });
+  await page.waitForFunction(() => window.playday.trace.filter((l) => l.endsWith('sound "item_back_to_place.mp3"')).length === 5);
+  const category = onScreen(92, 524);
+  await page.touchscreen.tap(category.x, category.y);
+  await page.waitForFunction(() => window.playday.audio().state === 'running', null, { timeout: 10000 });
+  const after = await page.evaluate(() => window.playday.audio());
+  await context.close();
+  assert.ok(after.music > 0 && after.loop, JSON.stringify(after));
+  assert.ok(Math.abs(after.volume - 0.3) < 1e-6, JSON.stringify(after));
+  assert.ok(after.effects >= 6, JSON.stringify(after));  // five buttons landing and the press
+  assert.deepStrictEqual(problems(said), []);
+});
+
+test('a browser without WebGL gets a plain message, not a blank page', async () => {
+  const plain = await h.launch(['--disable-webgl', '--disable-3d-apis']);
+  try {
+    const page = await (await plain.newContext()).newPage();
+    await page.goto(base + '/');
+    await h.waitEnded(page, 30000);
+    const message = await page.evaluate(() => {
+      const m = document.getElementById('message');
+      return getComputedStyle(m).display === 'none' ? '' : m.textContent;
+    });
+    assert.match(message, /WebGL/);
+  } finally {
+    await plain.close();
+  }
+});
+
 // A phone held sideways: the 4:3 frame stands in the middle, black on both sides.
 const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 function onScreen(x, y) {  // design units (origin bottom left) -> CSS pixels of the phone
@@ -136,4 +248,94 @@ test('real touches on a phone held sideways land through the letterbox; a second
   assert.deepStrictEqual(problems(said), []);
 });
 
-module.exports = { headless, firstDifference };
+// How far two PNGs (data URLs) part, decoded by the browser. The two rasterisers
+// place edges up to a pixel apart and filter differently, so a pixel counts as
+// unmatched only when no pixel of the other frame within 2 pixels of it is close
+// in colour (every channel within 40): a missing, misplaced or wrongly blended
+// piece is unmatched, a shifted edge is not. Also the mean channel difference.
+async function difference(page, a, b) {
+  return page.evaluate(async ([a, b]) => {
+    const load = (url) => new Promise((ok, no) => { const i = new Image(); i.onload = () => ok(i); i.onerror = no; i.src = url; });
+    const pixels = (img) => {
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, c.width, c.height).data;
+    };
+    const [ia, ib] = [await load(a), await load(b)];
+    const w = ia.width, h = ia.height;
+    if (w !== ib.width || h !== ib.height) return { width: w, height: h, other: [ib.width, ib.height] };
+    const [pa, pb] = [pixels(ia), pixels(ib)];
+    const unmatched = (p, q) => {
+      let n = 0;
+      for (let y = 0; y < h; y++) {
+        for (let x = 0; x < w; x++) {
+          const i = (y * w + x) * 4;
+          let found = false;
+          for (let dy = -2; dy <= 2 && !found; dy++) {
+            const yy = y + dy;
+            if (yy < 0 || yy >= h) continue;
+            for (let dx = -2; dx <= 2; dx++) {
+              const xx = x + dx;
+              if (xx < 0 || xx >= w) continue;
+              const j = (yy * w + xx) * 4;
+              if (Math.abs(p[i] - q[j]) <= 40 && Math.abs(p[i + 1] - q[j + 1]) <= 40 && Math.abs(p[i + 2] - q[j + 2]) <= 40) {
+                found = true;
+                break;
+              }
+            }
+          }
+          if (!found) n++;
+        }
+      }
+      return n;
+    };
+    let sum = 0;
+    for (let i = 0; i < pa.length; i += 4) for (let k = 0; k < 3; k++) sum += Math.abs(pa[i + k] - pb[i + k]);
+    const n = w * h;
+    return { width: w, height: h, mean: sum / (n * 3), unmatched: Math.max(unmatched(pa, pb), unmatched(pb, pa)) / n };
+  }, [a, b]);
+}
+
+test('the page draws the frame headless draws, within the two rasterisers\' differences', async () => {
+  const cases = [
+    { start: 'select', script: 'frames.play', shots: ['select.png', 'firework.png', 'makeup.png', 'popup.png'] },
+    { start: 'loading', script: 'loading.play', shots: ['loading.png'] },
+    { start: '2', script: 'particles.play', shots: ['trail.png', 'burst.png'] },
+  ];
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'playday-frames-'));
+  for (const c of cases) {
+    headless(['--start', c.start, '--script', path.join(fixtures, c.script)], dir);
+    const { context, page, console: said } = await h.open(browser, base, `start=${c.start}&script=fixtures/${c.script}&fast`);
+    await h.waitEnded(page, 120000);
+    const shots = await page.evaluate(() => window.playday.shots);
+    for (const name of c.shots) {
+      assert.ok(shots[name], name + ': the page took it');
+      const want = 'data:image/png;base64,' + fs.readFileSync(path.join(dir, name)).toString('base64');
+      const d = await difference(page, shots[name], want);
+      if (process.env.PLAYDAY_FRAMES_OUT) fs.writeFileSync(path.join(process.env.PLAYDAY_FRAMES_OUT, name), Buffer.from(shots[name].split(',')[1], 'base64'));
+      assert.strictEqual(d.width, 1024, name);
+      assert.strictEqual(d.height, 768, name);
+      if (process.env.PLAYDAY_FRAMES_OUT) console.log(name, JSON.stringify(d));
+      assert.ok(d.unmatched < 0.004 && d.mean < 4, `${name}: ${JSON.stringify(d)}`);
+    }
+    await context.close();
+    assert.deepStrictEqual(problems(said), []);
+  }
+});
+
+test('what the canvas shows is the frame a screenshot draws', async () => {
+  const { context, page, console: said } = await h.open(browser, base, 'start=2&script=fixtures/shot_menu.play');
+  await h.waitEnded(page, 60000);
+  const shot = await page.evaluate(() => window.playday.shots['menu.png']);
+  const canvas = 'data:image/png;base64,' + (await page.screenshot({ clip: { x: 0, y: 0, width: 1024, height: 768 } })).toString('base64');
+  const d = await difference(page, canvas, shot);
+  await context.close();
+  if (process.env.PLAYDAY_FRAMES_OUT) console.log('canvas', JSON.stringify(d));
+  assert.ok(d.unmatched < 0.001 && d.mean < 0.17, JSON.stringify(d));  // premultiplied alpha, for one, is 0.22
+  assert.deepStrictEqual(problems(said), []);
+});
+
+module.exports = { headless, firstDifference, difference };

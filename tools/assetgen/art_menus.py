@@ -65,25 +65,22 @@ def dress_room():
 
 
 def makeup_room():
-    pic = Pic(1024, 768)
-    pic.img.alpha_composite(room_bg((230, 210, 255), (240, 226, 255), (200, 160, 140), 2).resize(pic.img.size))
-    pen = pic.pen
-    for i in range(11):  # mirror bulbs along the top
-        x = -400 + i * 80
-        pen.circle(x, 352, 14, fill=(255, 244, 180), width=2.5)
-    return pic.finish()
+    return room_bg((230, 210, 255), (240, 226, 255), (200, 160, 140), 2, decoration="lights")
 
 
 def skate_shop():
+    """The skate room: wheels on one shelf each side, high on the wall, clear of the home button
+    on the left and of the Up arrow on the right."""
     pic = Pic(1024, 768)
     pic.img.alpha_composite(room_bg((200, 240, 236), (214, 248, 244), (170, 170, 190), 3).resize(pic.img.size))
     pen = pic.pen
-    for y in (120, 250):
-        pen.rect(-500, y - 10, -300, y, fill=BROWN, r=3)
-        pen.rect(300, y - 10, 500, y, fill=BROWN, r=3)
-        for k, x in enumerate((-470, -420, -370, 330, 380, 430, 480)):
-            if x < 0 or y == 120:
-                art_skate.wheel(pen, x, y + 22, [PINK, YELLOW, SKY, GREEN, ORANGE, PURPLE, RED][k], k + 1, r=20)
+    colours = [PINK, YELLOW, SKY, GREEN, ORANGE, PURPLE, RED, TEAL]
+    for side in (-1, 1):
+        pen.rect(side * 300, 240, side * 500, 250, fill=BROWN, r=3)
+        for k in range(4):
+            x = side * (470 - k * 50)
+            c = colours[k + (4 if side > 0 else 0)]
+            art_skate.wheel(pen, x, 272, c, k + (5 if side > 0 else 1), r=20)
     return pic.finish()
 
 
@@ -199,7 +196,7 @@ def dressup_icon(kind):
         if kind == "Dress":
             art_girl.dress(pic, p, 1)
         elif kind == "Gloves":
-            art_girl.gloves(pic, p, 7)
+            glove_icon(pic.fit((-50, -62, 50, 50), box), YELLOW)
         elif kind == "Hair":
             cx, cy, rx, ry = art_girl.HEAD
             p.ellipse(cx, cy, rx, ry, fill=art_girl.SKIN)
@@ -209,6 +206,17 @@ def dressup_icon(kind):
         else:
             art_girl.locket(pic, p, 1)
     return draw
+
+
+def glove_icon(pen, colour):
+    """One glove seen from the back: a cuff, four fingers and a thumb spread out, so that it reads
+    as a glove at button size (the worn gloves, long and closed, read as bottles there)."""
+    pen.blob([(-24, -22), (-47, -2), (-44, 10), (-34, 8), (-20, -4)], fill=colour)  # thumb
+    for x, top in ((-19, 36), (-6, 46), (7, 44), (20, 30)):
+        pen.rect(x - 7, -4, x + 7, top, fill=colour, r=7, width=2.5)
+    pen.rect(-27, -42, 27, 10, fill=colour, r=12)
+    pen.heart(0, -16, 9, fill=PINK, width=2)
+    pen.rect(-25, -62, 25, -40, fill=light(colour, 0.55), r=6)
 
 
 def makeup_icon(kind):

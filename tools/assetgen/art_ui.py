@@ -5,7 +5,7 @@ be helped by it, a word; the same plate is used on every screen.
 """
 import math
 
-from draw import (BLUE, BROWN, GREEN, LILAC, ORANGE, OUT, PINK, PURPLE, RED, SKY, TEAL, WHITE,
+from draw import (BLUE, BROWN, GREEN, GREY, LILAC, ORANGE, OUT, PINK, PURPLE, RED, SKY, TEAL, WHITE,
                   YELLOW, Pic, arc_points, dark, light, font)
 
 # ------------------------------------------------------------------ plates and symbols
@@ -131,16 +131,28 @@ def icon_video(pic, pen, box):
              outline=None)
 
 
+def frame(pen, x0, y0, x1, y1, colour, inner=None, r=26):
+    """A framed panel filling the box x0..x1, y0..y1."""
+    pen.rect(x0 + 2, y0 + 2, x1 - 2, y1 - 2, fill=colour, r=r, width=4)
+    pen.rect(x0 + 12, y0 + 12, x1 - 12, y1 - 12, fill=inner or light(colour, 0.6),
+             outline=light(colour, 0.9), width=2.5, r=r - 8)
+    for x, y in ((x0 + 20, y1 - 20), (x1 - 20, y1 - 20), (x0 + 20, y0 + 20), (x1 - 20, y0 + 20)):
+        pen.circle(x, y, 4, fill=WHITE, width=1.5)
+
+
 def panel(w, h, colour, inner=None, r=26):
     """A framed panel (backs of item slots, category buttons, end panel, pop-ups)."""
     pic = Pic(w, h)
-    pen = pic.pen
-    pen.rect(-w / 2 + 2, -h / 2 + 2, w / 2 - 2, h / 2 - 2, fill=colour, r=r, width=4)
-    pen.rect(-w / 2 + 12, -h / 2 + 12, w / 2 - 12, h / 2 - 12, fill=inner or light(colour, 0.6),
-             outline=light(colour, 0.9), width=2.5, r=r - 8)
-    for x, y in ((-w / 2 + 20, h / 2 - 20), (w / 2 - 20, h / 2 - 20), (-w / 2 + 20, -h / 2 + 20),
-                 (w / 2 - 20, -h / 2 + 20)):
-        pen.circle(x, y, 4, fill=WHITE, width=1.5)
+    frame(pic.pen, -w / 2, -h / 2, w / 2, h / 2, colour, inner, r)
+    return pic.finish()
+
+
+def side_panel(w, h, colour, right):
+    """An item side panel w x h whose frame ends `right` units right of the picture's centre, the
+    rest transparent: placed with its centre 61 units from the screen's right edge, its frame
+    still ends inside the screen."""
+    pic = Pic(w, h)
+    frame(pic.pen, -w / 2, -h / 2, right, h / 2, colour)
     return pic.finish()
 
 
@@ -149,8 +161,8 @@ def badge_video():
     top right corner, leaving the item itself in view."""
     pic = Pic(112, 66)
     pen = pic.pen
-    pen.rect(14, 2, 54, 31, fill=ORANGE, r=9)
-    icon_video(pic, pen, (20, 8, 48, 26))
+    pen.rect(4, 2, 44, 31, fill=ORANGE, r=9)
+    icon_video(pic, pen, (10, 8, 38, 26))
     return pic.finish()
 
 
@@ -178,8 +190,26 @@ def confetti(pen, seed, n, box, colours=(PINK, YELLOW, SKY, GREEN, PURPLE, ORANG
             pen.circle(x, y, 5, fill=c, outline=None)
 
 
-def room_bg(wall, stripe, floor, seed=0):
-    """A bright room: striped wall, a window, a floor; 1024 x 768."""
+def garland(pen, kind, y=372, sag=20, colours=(PINK, YELLOW, SKY, GREEN, PURPLE, ORANGE)):
+    """A string hung across the top of the wall from five hooks, with little flags or light bulbs
+    on it, so that the row of colours reads as a party decoration."""
+    def at(x):  # the string between two hooks 256 apart sags in a parabola
+        u = ((x + 512) % 256) / 256
+        return y - sag * 4 * u * (1 - u)
+    pen.line([(x, at(x)) for x in range(-512, 513, 8)], dark(LILAC, 0.4), 2.5)
+    for k, x in enumerate(range(-492, 512, 40)):
+        top, c = at(x), colours[k % len(colours)]
+        if kind == "flags":
+            pen.poly([(x - 13, top), (x + 13, top), (x, top - 26)], fill=c, width=2)
+        else:
+            pen.rect(x - 4, top - 7, x + 4, top, fill=GREY, width=1.5, r=1)
+            pen.ellipse(x, top - 15, 7, 10, fill=light(c, 0.35), width=2)
+
+
+def room_bg(wall, stripe, floor, seed=0, decoration="flags"):
+    """A bright room: striped wall, a wide window under a scalloped pelmet, a string of flags or
+    lights along the top, a floor; 1024 x 768.  The window is wider than any character standing
+    in front of it and has no hanging curtains, which read as ears or pigtails behind a head."""
     pic = Pic(1024, 768)
     pen = pic.pen
     pen.rect(-512, -384, 512, 384, fill=wall, outline=None)
@@ -190,14 +220,17 @@ def room_bg(wall, stripe, floor, seed=0):
     for x in range(-512, 512, 128):
         pen.line([(x, -384), (x + 60, -214)], dark(floor, 0.12), 3)
     # window with sky
-    pen.rect(-110, 90, 110, 330, fill=SKY, width=6, r=10)
-    cloud(pen, -30, 240, 0.8)
-    pen.circle(60, 290, 24, fill=YELLOW, outline=None)
-    pen.line([(0, 90), (0, 330)], OUT, 6)
-    pen.line([(-110, 210), (110, 210)], OUT, 6)
-    for side in (-1, 1):
-        pen.blob([(side * 112, 340), (side * 170, 330), (side * 150, 80), (side * 112, 60)], fill=PINK)
-    confetti(pen, seed, 14, (-500, 360 - 60, 500, 370))
+    pen.rect(-240, 100, 240, 300, fill=SKY, width=6, r=10)
+    cloud(pen, -150, 220, 0.8)
+    cloud(pen, 130, 160, 0.6)
+    pen.circle(170, 250, 24, fill=YELLOW, outline=None)
+    pen.line([(0, 100), (0, 300)], OUT, 6)
+    pen.line([(-240, 200), (240, 200)], OUT, 6)
+    pen.rect(-256, 92, 256, 104, fill=light(BROWN, 0.3), r=4)  # sill
+    for x in range(-250, 251, 25):  # pelmet: scallops under a band
+        pen.circle(x, 298, 12.5, fill=PINK, width=2.5)
+    pen.rect(-262, 296, 262, 324, fill=PINK, r=6)
+    garland(pen, decoration)
     return pic.finish()
 
 
@@ -236,9 +269,9 @@ def pictures():
     yield "Skatting_Dressup_Side_down.png", button, (100, 80, TEAL, icon_arrow("down"))
     yield "video-ad-btn.png", badge_video, ()
     yield "Dress_button_Panel.png", panel, (150, 420, PINK)
-    yield "Dress_button_SidePanel.png", panel, (150, 390, PURPLE)
+    yield "Dress_button_SidePanel.png", side_panel, (150, 390, PURPLE, 59)
     yield "makeup_Panel.png", panel, (150, 420, PINK)
     yield "Skatting_Dressup_Panel_use.png", panel, (120, 400, TEAL)
-    yield "Skatting_Dressup_Side panel.png", panel, (140, 390, TEAL)
+    yield "Skatting_Dressup_Side panel.png", side_panel, (140, 390, TEAL, 58)
     yield "Portrait_Tittle.png", title_pic, (600, 200, 84)
     yield "Title.png", title_pic, (560, 180, 76)

@@ -501,7 +501,7 @@ SOUNDS = {
 def _encode(samples, rate, tmp):
     """MP3 bytes of the samples, and the samples that a decoder gives back (-1..1)."""
     pcm = struct.pack("<%dh" % len(samples), *(int(round(max(-1.0, min(1.0, v)) * 32767)) for v in samples))
-    src, dst, back = (os.path.join(tmp, n) for n in ("in.wav", "out.mp3", "back.wav"))
+    src, dst = os.path.join(tmp, "in.wav"), os.path.join(tmp, "out.mp3")
     with wave.open(src, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
@@ -509,12 +509,19 @@ def _encode(samples, rate, tmp):
         w.writeframes(pcm)
     kbps = "96" if rate == MUSIC_RATE else "64"
     subprocess.run(["lame", "--quiet", "--noreplaygain", "-m", "m", "-b", kbps, src, dst], check=True)
-    subprocess.run(["lame", "--quiet", "--decode", dst, back], check=True)
     with open(dst, "rb") as f:
         data = f.read()
-    with wave.open(back) as w:
-        frames = w.readframes(w.getnframes())
-    return data, [v / 32768.0 for v in struct.unpack("<%dh" % (len(frames) // 2), frames)]
+    return data, decode(dst)[0]
+
+
+def decode(path):
+    """The samples (-1..1) and rate of an MP3 file as a gapless decoder gives them back."""
+    with tempfile.TemporaryDirectory() as tmp:
+        back = os.path.join(tmp, "back.wav")
+        subprocess.run(["lame", "--quiet", "--decode", path, back], check=True)
+        with wave.open(back) as w:
+            frames, rate = w.readframes(w.getnframes()), w.getframerate()
+    return [v / 32768.0 for v in struct.unpack("<%dh" % (len(frames) // 2), frames)], rate
 
 
 def mp3_bytes(name):

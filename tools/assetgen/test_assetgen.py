@@ -7,15 +7,15 @@ import math
 import os
 import plistlib
 import random
-import struct
-import subprocess
 import sys
 import tempfile
 import unittest
-import wave
+
+from PIL import ImageChops
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import art_ui  # noqa: E402
 import assetgen  # noqa: E402
 import names  # noqa: E402
 import particles  # noqa: E402
@@ -123,15 +123,37 @@ class Sizes(unittest.TestCase):
             overlap = (w + foot[0]) / 16 / 60
             self.assertGreater(above - overlap, 0.5, n)
 
+    def test_side_panels_end_inside_the_screen_and_hold_their_items(self):
+        def opaque_x(name, centre):
+            x0, _, x1, _ = render(name).getchannel("A").point(lambda a: 255 if a > 8 else 0).getbbox()
+            w = render(name).size[0]
+            return centre - w / 2 + x0, centre - w / 2 + x1
+        # (panel, where the level puts it, an item of the level, the x of its slots)
+        for panel, at, item, slots in (("Dress_button_SidePanel.png", 963, "Lips_Panel_ (1).png", (963, 965)),
+                                       ("Dress_button_SidePanel.png", 940, "Girl_dressup_view_Dress_Panel_ (1).png",
+                                        (938,)),
+                                       ("Skatting_Dressup_Side panel.png", 964,
+                                        "Sketing_Dressup_Panel_Wheel_ (1).png", (957, 960))):
+            left, right = opaque_x(panel, at)
+            self.assertLessEqual(right, 1024, (panel, at))
+            for x in slots:
+                item_left, item_right = opaque_x(item, x)
+                self.assertGreaterEqual(item_left - left, 12, (item, x))  # inside the frame's rim
+                self.assertGreaterEqual(right - item_right, 6, (item, x))
+
+    def test_skate_room_leaves_the_home_button_and_the_up_arrow_on_plain_wall(self):
+        room = art_ui.room_bg((200, 240, 236), (214, 248, 244), (170, 170, 190), 3).convert("RGB")
+        shop = render("Skatting_Dressip_Bg.png").convert("RGB")
+        for (x, y), (w, h) in (((61, 548), (96, 96)), ((960, 530), (100, 80))):  # home, Up
+            box = (x - w // 2, 768 - (y + h // 2), x + w // 2, 768 - (y - h // 2))
+            # the shop redraws the room through a resize, which softens edges by a few levels
+            diff = ImageChops.difference(room.crop(box), shop.crop(box)).convert("L")
+            self.assertLess(diff.getextrema()[1], 40, (x, y))
+
 
 def decoded(name):
     """The samples (-1..1) and rate of a sound of the committed pack, as a decoder gives them back."""
-    with tempfile.TemporaryDirectory() as tmp:
-        out = os.path.join(tmp, "x.wav")
-        subprocess.run(["lame", "--quiet", "--decode", os.path.join(PACK, name), out], check=True)
-        with wave.open(out) as w:
-            frames, rate = w.readframes(w.getnframes()), w.getframerate()
-    return [v / 32768.0 for v in struct.unpack("<%dh" % (len(frames) // 2), frames)], rate
+    return sounds.decode(os.path.join(PACK, name))
 
 
 class Sounds(unittest.TestCase):

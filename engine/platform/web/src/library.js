@@ -21,16 +21,30 @@ mergeInto(LibraryManager.library, {
   pw_first_frame: function () {
     if (window.playday.firstFrameMs === undefined) window.playday.firstFrameMs = performance.now();
   },
+  pw_first_whole_frame: function () {
+    if (window.playday.firstWholeFrameMs === undefined) window.playday.firstWholeFrameMs = performance.now();
+  },
+  pw_stats: function (values, n) {
+    var names = ['frames', 'steps', 'behindMs', 'firstMs', 'averageMs', 'slowestMs', 'slowestStepsMs', 'slowestDrawMs',
+      'slowestTextures', 'slowestFrame', 'peakHeap', 'peakTextures', 'peakTexturesFrame'];
+    var s = {};
+    for (var i = 0; i < n && i < names.length; i++) s[names[i]] = HEAPF64[(values >> 3) + i];
+    window.playday.stats = s;
+  },
   pw_now: function () {
     return performance.now();
   },
 
   // ------------------------------------------------------------ the canvas
   // Sizes the canvas's pixels to what it covers on the screen, device pixels
-  // included, and tells that size.
-  pw_canvas_fit: function (w, h) {
+  // included, and tells that size. The frame is never given more pixels than
+  // the design has (designW x designH): finer pixels would show nothing more,
+  // and a phone's three device pixels a point would triple the drawing's cost.
+  pw_canvas_fit: function (w, h, designW, designH) {
     var c = Module.canvas;
     var r = window.devicePixelRatio || 1;
+    var fit = Math.min(c.clientWidth / designW, c.clientHeight / designH);  // the frame's CSS pixels a design unit
+    if (fit > 0 && fit * r > 1) r = Math.max(1, 1 / fit);
     var cw = Math.max(1, Math.round(c.clientWidth * r)), ch = Math.max(1, Math.round(c.clientHeight * r));
     if (c.width !== cw) c.width = cw;
     if (c.height !== ch) c.height = ch;
@@ -80,6 +94,11 @@ mergeInto(LibraryManager.library, {
         this.musicGain.connect(this.ctx.destination);
         var self = this;
         window.playday.unlockAudio = function () { if (self.ctx.state !== 'running') self.ctx.resume(); };
+        // What is heard, for a test: the context's state, the music playing, its volume, effects started.
+        window.playday.audio = function () {
+          return { state: self.ctx.state, music: self.music ? self.musicKey : 0, loop: self.music ? self.music.loop : false,
+                   volume: self.musicGain.gain.value, effects: self.nextId, decoded: Object.keys(self.buffers).length };
+        };
       }
       return this.ctx;
     },
@@ -171,20 +190,20 @@ mergeInto(LibraryManager.library, {
   },
 
   // ------------------------------------------------------------ the app's Java side
-  // An embedding page may give window.playday.host: functions named as the Java
+  // An embedding page may give window.playdayHost: functions named as the Java
   // static methods (Show_Banner_Top, Show_Video, ...).
   pw_host_given: function () {
-    var h = window.playday && window.playday.host;
+    var h = window.playdayHost;
     return h && typeof h === 'object' ? 1 : 0;
   },
   pw_host_has: function (name) {
-    var h = window.playday.host;
+    var h = window.playdayHost;
     return h && typeof h[UTF8ToString(name)] === 'function' ? 1 : 0;
   },
   pw_host_call: function (name) {
     var m = UTF8ToString(name);
     try {
-      window.playday.host[m]();
+      window.playdayHost[m]();
     } catch (e) {
       // A throwing method is the host's affair, as a Java exception is: logged, then the game goes on.
       console.warn('host method ' + m + ' threw: ' + e);

@@ -9,9 +9,11 @@ void pw_error(const char* text);
 void pw_warn(const char* text);
 void pw_ended();
 void pw_first_frame();
+void pw_first_whole_frame();  // the first with every picture it shows
+void pw_stats(const double* values, int n);  // the loop's figures, in the order library.js names them
 double pw_now();
 
-void pw_canvas_fit(int* w, int* h);
+void pw_canvas_fit(int* w, int* h, float designW, float designH);
 void pw_canvas_point(double clientX, double clientY, float* x, float* y);
 
 char* pw_png_data_url(const unsigned char* rgba, int w, int h);  // malloc'd; the caller frees it

@@ -32,8 +32,12 @@ bool decodePicture(const std::string& bytes, Pixels& out, std::string& error) {
     int w = 0, h = 0, channels = 0;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int n = static_cast<int>(bytes.size());
+    auto why = [] {
+        const char* r = stbi_failure_reason();
+        return r && *r ? std::string(": ") + r : std::string();
+    };
     if (!stbi_info_from_memory(data, n, &w, &h, &channels)) {
-        error = std::string("not a picture: ") + stbi_failure_reason();
+        error = "not a picture" + why();
         return false;
     }
     if (w > kMaxPictureSide || h > kMaxPictureSide) {
@@ -42,7 +46,7 @@ bool decodePicture(const std::string& bytes, Pixels& out, std::string& error) {
     }
     stbi_uc* px = stbi_load_from_memory(data, n, &w, &h, &channels, 4);
     if (!px) {
-        error = std::string("corrupt picture data: ") + stbi_failure_reason();
+        error = "corrupt picture data" + why();
         return false;
     }
     out.w = w;
@@ -54,17 +58,22 @@ bool decodePicture(const std::string& bytes, Pixels& out, std::string& error) {
 
 void PictureStore::keep(const std::string& file, std::string bytes) { bytes_[file] = std::move(bytes); }
 
-bool PictureStore::take(const std::string& file, Pixels& out, std::string& error) {
+const std::string* PictureStore::bytes(const std::string& file, std::string& error) {
     auto it = bytes_.find(file);
     if (it == bytes_.end()) {
-        std::string bytes;
-        if (!assets().readFile(file, bytes)) {
+        std::string b;
+        if (!assets().readFile(file, b)) {
             error = "cannot read the file";
-            return false;
+            return nullptr;
         }
-        it = bytes_.emplace(file, std::move(bytes)).first;
+        it = bytes_.emplace(file, std::move(b)).first;
     }
-    return decodePicture(it->second, out, error);
+    return &it->second;
+}
+
+bool PictureStore::take(const std::string& file, Pixels& out, std::string& error) {
+    const std::string* b = bytes(file, error);
+    return b && decodePicture(*b, out, error);
 }
 
 size_t PictureStore::bytesKept() const {

@@ -29,6 +29,8 @@ public:
     // Decodes the file now (as kept, or read from the assets); false with error
     // when it is not a picture stb_image reads or is too large.
     bool take(const std::string& file, Pixels& out, std::string& error);
+    // The file's bytes, as kept or read from the assets now; null with error when unreadable.
+    const std::string* bytes(const std::string& file, std::string& error);
     size_t bytesKept() const;
 
 private:

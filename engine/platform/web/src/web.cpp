@@ -10,6 +10,7 @@
 #include <engine/services.h>
 
 #include <emscripten/emscripten.h>
+#include <emscripten/heap.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -80,11 +81,13 @@ struct Page {
     std::shared_ptr<PictureStore> pictures = std::make_shared<PictureStore>();
     std::unique_ptr<WebGL> gl;  // null without WebGL
     View* view = nullptr;       // the engine's; it outlives every frame of the loop
+    Size design{1, 1};          // the game's, as it asked for its view
     std::string assetsRoot;
 
     Size fit() {
         int w = 0, h = 0;
-        pw_canvas_fit(&w, &h);
+        const Size d = view && view->hasDesignResolution() ? view->getDesignResolutionSize() : design;
+        pw_canvas_fit(&w, &h, d.width, d.height);
         const Size s{static_cast<float>(w), static_cast<float>(h)};
         if (view && !(view->getFrameSize() == s)) view->setFrameSize(s);
         return s;
@@ -219,6 +222,51 @@ void listen() {
 }
 
 // ---------------------------------------------------------------- the loop
+// What the loop saw, for window.playday.stats: each animation frame's work (its
+// engine steps and its drawing; not the browser's compositing, which follows).
+struct Stats {
+    long frames = 0, steps = 0;
+    double workMs = 0, slowestMs = 0, firstMs = 0, behindMs = 0;
+    double slowestStepsMs = 0, slowestDrawMs = 0;
+    int slowestTextures = 0;
+    uint64_t slowestFrame = 0;
+    size_t peakHeap = 0, peakTextures = 0;
+    uint64_t peakTexturesFrame = 0;
+    double lastPublished = 0;
+
+    void record(double stepsMs, double drawMs, int stepped) {
+        const double ms = stepsMs + drawMs;
+        steps += stepped;
+        if (++frames == 1) firstMs = ms;  // the first: every texture of the first screen made
+        else {
+            workMs += ms;
+            if (ms > slowestMs) {
+                slowestMs = ms;
+                slowestStepsMs = stepsMs;
+                slowestDrawMs = drawMs;
+                slowestTextures = g_page.gl ? g_page.gl->stats().texturesMade + g_page.gl->stats().textsMade : 0;
+                slowestFrame = director().frameCount();
+            }
+        }
+        peakHeap = std::max(peakHeap, emscripten_get_heap_size());
+        const size_t tex = g_page.gl ? g_page.gl->textureBytes() : 0;
+        if (tex > peakTextures) {
+            peakTextures = tex;
+            peakTexturesFrame = director().frameCount();
+        }
+    }
+    // In the order library.js names them.
+    void publish() {
+        const double v[] = {static_cast<double>(frames), static_cast<double>(steps), behindMs, firstMs,
+                            frames > 1 ? workMs / static_cast<double>(frames - 1) : 0, slowestMs, slowestStepsMs,
+                            slowestDrawMs, static_cast<double>(slowestTextures), static_cast<double>(slowestFrame),
+                            static_cast<double>(peakHeap), static_cast<double>(peakTextures),
+                            static_cast<double>(peakTexturesFrame)};
+        pw_stats(v, static_cast<int>(sizeof v / sizeof v[0]));
+    }
+};
+Stats g_stats;
+
 struct Loop {
     std::function<bool()> beforeFrame;
     std::function<void()> onEnd;
@@ -230,6 +278,7 @@ struct Loop {
 void finish(Loop* loop) {
     Renderer* r = Engine::exists() ? Engine::current().parts().renderer.get() : nullptr;
     if (r) r->drawFrame(director());
+    g_stats.publish();
     if (loop->onEnd) loop->onEnd();
     delete loop;
 }
@@ -257,7 +306,9 @@ EM_BOOL animationFrame(double now, void* user) {
         double elapsed = loop->last < 0 ? 0 : now - loop->last;
         loop->last = now;
         if (std::fabs(elapsed - kStepMs) < kJitterMs) elapsed = kStepMs;
-        loop->owed = std::min(loop->owed + elapsed, kMaxCatchUp * kStepMs);
+        const double owed = loop->owed + elapsed;
+        loop->owed = std::min(owed, kMaxCatchUp * kStepMs);
+        g_stats.behindMs += owed - loop->owed;  // wall time the game did not catch up
         // Fixed steps: on a faster display some frames wait for the next step, on a slower one a frame runs two.
         while (loop->owed >= kStepMs - 1e-6) {
             loop->owed -= kStepMs;
@@ -270,9 +321,16 @@ EM_BOOL animationFrame(double now, void* user) {
         }
     }
     if (steps > 0 || !loop->drawnOnce) {
+        const double stepped = pw_now();
         if (Renderer* r = Engine::current().parts().renderer.get()) r->drawFrame(d);
         if (!loop->drawnOnce) pw_first_frame();
         loop->drawnOnce = true;
+        const double end = pw_now();
+        g_stats.record(stepped - start, end - stepped, steps);
+        if (end - g_stats.lastPublished > 1000) {
+            g_stats.lastPublished = end;
+            g_stats.publish();
+        }
     }
     return EM_TRUE;
 }
@@ -289,6 +347,7 @@ void install(PlatformParts& parts, const WebOptions& o) {
     if (!g_page.gl) g_page.gl = WebGL::open("#canvas", g_page.pictures, o.assetsRoot);
     parts.renderer = std::make_unique<PageRenderer>();
     parts.createView = [](const std::string& title, Size design) {
+        g_page.design = design;
         g_page.view = make<View>(title, design);
         g_page.fit();
         return g_page.view;

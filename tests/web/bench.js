@@ -1,0 +1,78 @@
+// The page's figures, in headless Chromium drawing WebGL on the CPU:
+//   node bench.js size          the folder the page loads, as served and gzipped
+//   node bench.js startup [N]   opening the page to its first drawn frame, N loads (median)
+//   node bench.js tour [--dpr=N] the demo tour at 60 frames a second on a phone held sideways:
+//                               wall time against game time, each animation frame's work,
+//                               the WebAssembly heap and the textures at their peak
+'use strict';
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const h = require('./harness');
+
+const dpr = Number((process.argv.find((a) => a.startsWith('--dpr=')) || '--dpr=3').slice(6));
+const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: dpr, isMobile: true, hasTouch: true };
+const mib = (n) => (n / 1048576).toFixed(2) + ' MiB';
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+
+function size() {
+  let raw = 0, gz = 0;
+  for (const f of fs.readdirSync(h.site)) {
+    const bytes = fs.readFileSync(path.join(h.site, f));
+    const z = zlib.gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    gz += z;
+    console.log(`  ${f}: ${bytes.length} bytes, gzipped ${z}`);
+  }
+  console.log(`folder: ${raw} bytes (${mib(raw)}), gzipped file by file ${gz} bytes (${mib(gz)})`);
+}
+
+async function startup(browser, base, runs) {
+  const first = [], whole = [];
+  for (let i = 0; i < runs; i++) {
+    const { context, page } = await h.open(browser, base, '', { context: phone });
+    await page.waitForFunction(() => window.playday && window.playday.firstWholeFrameMs !== undefined, null, { timeout: 60000 });
+    const t = await page.evaluate(() => [window.playday.firstFrameMs, window.playday.firstWholeFrameMs]);
+    first.push(t[0]);
+    whole.push(t[1]);
+    await context.close();
+  }
+  const list = (xs) => xs.map((t) => t.toFixed(1)).join(', ');
+  console.log(`opening the page (at ${dpr} device pixels a point) to its first drawn frame, ${runs} loads: median ` +
+    `${median(first).toFixed(1)} ms (${list(first)}); to the first frame with every picture of the loading screen: ` +
+    `median ${median(whole).toFixed(1)} ms (${list(whole)})`);
+}
+
+async function tour(browser, base) {
+  const { context, page, console: said } = await h.open(browser, base, 'demo&seed=2', { context: phone });
+  const t0 = Date.now();
+  await h.waitEnded(page, 900000);
+  const wall = (Date.now() - t0) / 1000;
+  const s = await page.evaluate(() => window.playday.stats);
+  await context.close();
+  const errors = said.filter((m) => m.type === 'error' || m.type === 'pageerror');
+  console.log(`demo tour on 844 x 390 at ${dpr} device pixels a point: ${s.steps} engine frames (${(s.steps / 60).toFixed(1)} s of play) ` +
+    `in ${wall.toFixed(1)} s of wall time from the page's opening; ${s.frames} animation frames drawn; ` +
+    `the game fell ${(s.behindMs / 1000).toFixed(2)} s behind the wall clock (frames late by more than 4 steps)`);
+  console.log(`  each animation frame's work (steps and drawing): first ${s.firstMs.toFixed(2)} ms, then ${s.averageMs.toFixed(2)} ms ` +
+    `on average, the slowest ${s.slowestMs.toFixed(2)} ms (engine frame ${s.slowestFrame}: steps ${s.slowestStepsMs.toFixed(2)} ms, ` +
+    `drawing ${s.slowestDrawMs.toFixed(2)} ms with ${s.slowestTextures} textures made)`);
+  console.log(`  peak WebAssembly heap ${mib(s.peakHeap)}; textures at most ${mib(s.peakTextures)} at once (engine frame ${s.peakTexturesFrame})`);
+  console.log(`  console errors: ${errors.length}`);
+}
+
+(async () => {
+  const what = process.argv[2] || 'size';
+  if (what === 'size') return size();
+  const server = await h.serve();
+  const base = 'http://127.0.0.1:' + server.address().port;
+  const browser = await h.launch();
+  try {
+    if (what === 'startup') await startup(browser, base, Number(process.argv[3] || 7));
+    else if (what === 'tour') await tour(browser, base);
+    else throw new Error('node bench.js size | startup [N] | tour');
+  } finally {
+    await browser.close();
+    server.close();
+  }
+})();
