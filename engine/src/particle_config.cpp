@@ -85,6 +85,9 @@ constexpr KeyName kKeyNames[] = {
     {"blendFuncSource", BlendSource}, {"blendFuncDestination", BlendDestination},
 };
 constexpr std::string_view kTextureKey = "textureFileName";
+// A picture inside the file (base64 of a compressed image). Effects draw a picture
+// file or their default dot; the embedded one is said to be left out.
+constexpr std::string_view kEmbeddedTextureKey = "textureImageData";
 
 int findKey(std::string_view name) {
     for (const KeyName& k : kKeyNames)
@@ -153,6 +156,7 @@ struct RawValues {
     std::array<double, kNumberKeys> number{};
     std::array<int, kNumberKeys> line{};  // 0: the key was absent
     std::string texture;
+    int embeddedTextureLine = 0;  // 0: none
     int dictEndLine = 1;
 };
 
@@ -437,6 +441,11 @@ private:
             out.texture = readTextElement(v);
             return;
         }
+        if (key == kEmbeddedTextureKey) {
+            out.embeddedTextureLine = v.line;
+            skipElement(v, depth);
+            return;
+        }
         const int k = findKey(key);
         if (k < 0) {
             skipElement(v, depth);
@@ -561,9 +570,14 @@ ParticleParseResult parseParticleConfig(std::string_view bytes) {
         RawValues raw;
         Reader(bytes).parseDocument(raw);
         result.config = build(raw, result.warnings);
+        if (raw.embeddedTextureLine)
+            result.skipped.push_back(std::to_string(raw.embeddedTextureLine) + ": " + std::string(kEmbeddedTextureKey) +
+                                     " (a picture inside the file) is not read: the effect draws " +
+                                     (raw.texture.empty() ? std::string("its default dot") : "'" + raw.texture + "'"));
     } catch (const Failure& f) {
         result.config.reset();
         result.warnings.clear();
+        result.skipped.clear();
         result.error = std::to_string(f.line) + ": " + f.reason;
     }
     return result;

@@ -67,6 +67,7 @@ struct ParticleParseResult {
     std::optional<ParticleConfig> config;  // empty on error
     std::string error;                     // "LINE: reason" when config is empty
     std::vector<std::string> warnings;     // "LINE: reason", e.g. a clamped particle count
+    std::vector<std::string> skipped;      // "LINE: what", parts of the file that are not used
 };
 
 // Parses a whole file. Required keys: maxParticles and particleLifespan; any

@@ -48,6 +48,7 @@ const ParticleConfig* loadParticleConfig(const std::string& file) {
         return nullptr;
     }
     for (const std::string& w : parsed.warnings) warning("particle-limit " + quoted(file) + " " + w);
+    for (const std::string& w : parsed.skipped) warning("particle-skipped " + quoted(file) + " " + w);
     it->second = std::make_unique<ParticleConfig>(std::move(*parsed.config));
     return it->second.get();
 }

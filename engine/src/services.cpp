@@ -4,8 +4,13 @@
 #include "engine/platform.h"
 #include "engine/services.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <iostream>
 #include <sstream>
 #include <unordered_map>
@@ -174,23 +179,51 @@ std::string Assets::pathOf(const std::string& file) const {
     return root() + "/" + file;
 }
 
+namespace {
+// The whole of a regular file, or false with why ("" when there is no such file).
+// Opened without waiting (a FIFO named as an asset must not hang the game) and
+// checked for what it is once open, so that nothing can be swapped in between.
+bool readRegularFile(const std::string& path, std::string& bytes, std::string& why) {
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = path.empty() || errno == ENOENT || errno == ENOTDIR ? "" : std::string("unreadable: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) why = std::string("unreadable: ") + std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) ok = false, why = "not a regular file";
+    else if (static_cast<unsigned long long>(st.st_size) > kMaxAssetBytes)
+        ok = false, why = "too large: " + std::to_string(st.st_size) + " bytes, over the " +
+                          std::to_string(kMaxAssetBytes >> 20) + " MiB an asset may have";
+    // Read to the end: a file that grew since it was looked at is read on, never past the limit.
+    bytes.resize(ok ? static_cast<size_t>(st.st_size) : 0);
+    size_t got = 0;
+    char more[4096];
+    while (ok) {
+        const bool inPlace = got < bytes.size();
+        const ssize_t n = inPlace ? ::read(fd, bytes.data() + got, bytes.size() - got) : ::read(fd, more, sizeof more);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false, why = std::string("unreadable: ") + std::strerror(errno);
+        if (n <= 0) break;
+        if (!inPlace) bytes.append(more, static_cast<size_t>(n));
+        got += static_cast<size_t>(n);
+        if (got > kMaxAssetBytes)
+            ok = false, why = "too large: over the " + std::to_string(kMaxAssetBytes >> 20) + " MiB an asset may have";
+    }
+    bytes.resize(std::min(got, bytes.size()));
+    ::close(fd);
+    if (!ok) bytes.clear();
+    return ok;
+}
+}  // namespace
+
 bool Assets::readFile(const std::string& file, std::string& bytes) {
     bytes.clear();
-    const std::string path = pathOf(file);
-    std::ifstream in(path, std::ios::binary);
-    bool ok = !path.empty() && in.good();
-    if (ok) {
-        in.seekg(0, std::ios::end);
-        const auto size = in.tellg();
-        ok = size >= 0 && static_cast<size_t>(size) <= kMaxAssetBytes;
-        if (ok) {
-            in.seekg(0);
-            bytes.resize(static_cast<size_t>(size));
-            in.read(bytes.data(), size);
-            ok = static_cast<bool>(in) || size == 0;
-        }
-    }
-    if (!ok && g_engine && g_engine->assets_->warned.insert(file).second) warning("missing-asset " + quoted(file));
+    std::string why;
+    const bool ok = readRegularFile(pathOf(file), bytes, why);
+    if (!ok && g_engine && g_engine->assets_->warned.insert(file).second)
+        warning(why.empty() ? "missing-asset " + quoted(file) : "bad-asset " + quoted(file) + " " + why);
     return ok;
 }
 

@@ -4,9 +4,11 @@
 #include <engine/engine.h>
 #include <engine_headless/headless.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -732,6 +734,58 @@ TEST(Assets, NamesThatLeaveTheAssetsFolderAreRefused) {
         EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
                                 [&](const std::string& l) { return l.find("warning missing-asset \"" + name + "\"") != std::string::npos; }),
                   1);
+    }
+}
+
+// Only regular files are read: a FIFO named as an asset is refused at once (it would
+// block a plain read for ever), a file over the limit is said to be too large.
+TEST(Assets, OnlyRegularFilesOfAllowedSizeAreReadEachRefusalSaidOnceWithItsReason) {
+    namespace fs = std::filesystem;
+    const testkit::TempDir dir;
+    const fs::path picture = fs::path(PLAYDAY_TEST_DATA) / ".." / ".." / "assets" / "Icon-29.png";
+    fs::copy_file(picture, dir.path() / "icon.png");
+    fs::create_symlink(dir.path() / "icon.png", dir.path() / "link.png");
+    ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+    fs::create_symlink(dir.path() / "fifo.png", dir.path() / "link-to-fifo.png");
+    fs::create_directories(dir.path() / "folder.png");
+    { std::ofstream(dir / "huge.png"); }
+    fs::resize_file(dir.path() / "huge.png", (64u << 20) + 1);  // sparse: no disk used
+    { std::ofstream(dir / "empty.png"); }
+
+    struct Case {
+        const char* file;
+        bool read, picture;
+        std::string warning;  // the one warning, if any, for reading it and then asking for it as a picture
+    };
+    const Case cases[] = {
+        {"icon.png", true, true, ""},
+        {"link.png", true, true, ""},
+        {"empty.png", true, false, "bad-asset \"empty.png\" not a PNG file"},
+        {"fifo.png", false, false, "bad-asset \"fifo.png\" not a regular file"},
+        {"link-to-fifo.png", false, false, "bad-asset \"link-to-fifo.png\" not a regular file"},
+        {"folder.png", false, false, "bad-asset \"folder.png\" not a regular file"},
+        {"huge.png", false, false, "bad-asset \"huge.png\" too large: 67108865 bytes, over the 64 MiB an asset may have"},
+        {"absent.png", false, false, "missing-asset \"absent.png\""},
+    };
+    headless::Options o;
+    o.assetsRoot = dir.str();
+    PlatformParts parts = headless::parts(o);
+    std::vector<std::string> warnings;
+    parts.traceSink = [&](const std::string& line) {
+        if (auto at = line.find(" warning "); at != std::string::npos) warnings.push_back(line.substr(at + 9));
+    };
+    parts.errorSink = [](const std::string&) {};
+    Engine engine(std::move(parts));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        warnings.clear();
+        std::string bytes = "left over";
+        EXPECT_EQ(assets().readFile(c.file, bytes), c.read);
+        if (c.read) EXPECT_EQ(bytes.size(), fs::file_size(dir.path() / c.file));
+        else EXPECT_EQ(bytes, "");
+        EXPECT_EQ(assets().picture(c.file).placeholder, !c.picture);
+        EXPECT_EQ(assets().picture(c.file).placeholder, !c.picture);
+        EXPECT_EQ(warnings, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
     }
 }
 

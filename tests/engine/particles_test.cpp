@@ -527,6 +527,37 @@ TEST_F(ParticleEffects, ClampedCountWarnsOnceAndHoldsTheCap) {
     EXPECT_EQ(w[0].rfind("particle-limit \"many.plist\" 4: maxParticles 9000", 0), 0u) << w[0];
 }
 
+TEST_F(ParticleEffects, AnEmbeddedPictureIsLeftOutWithOneWarningAndTheEffectStillPlays) {
+    struct Case {
+        const char* file;
+        std::string texture;  // textureFileName, if any
+        std::string warning;
+    };
+    const std::string body = reals({{"particleLifespan", 1}, {"maxParticles", 5}}) +
+                             "<key>textureImageData</key><string>H4sIAAAAAAAAA+3BMQEAAADCoPVPbQwfoAAAAAAAAAAAAAAAAAAAAIC3AYbSVKsAQAAA</string>\n";
+    const Case cases[] = {
+        {"named.plist", "spark.png",
+         "particle-skipped \"named.plist\" 5: textureImageData (a picture inside the file) is not read: the effect draws 'spark.png'"},
+        {"unnamed.plist", "",
+         "particle-skipped \"unnamed.plist\" 5: textureImageData (a picture inside the file) is not read: the effect draws its default dot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        trace_.clear();
+        const std::string name = c.texture.empty() ? "" : "<key>textureFileName</key><string>" + c.texture + "</string>\n";
+        write(c.file, plist(body + name));
+        auto* a = add(c.file);
+        add(c.file);  // the file is read once: one warning
+        frames(kOneSecond / 2);
+        EXPECT_GT(a->particleCount(), 0u);
+        EXPECT_EQ(a->texture(), c.texture);
+        std::vector<std::string> w;
+        for (const std::string& x : warnings())
+            if (x.rfind("particle-skipped", 0) == 0) w.push_back(x);
+        EXPECT_EQ(w, std::vector<std::string>{c.warning});
+    }
+}
+
 TEST_F(ParticleEffects, BadFilesGiveAnEmptyEffectAndOneWarning) {
     struct Case {
         const char* file;
