@@ -157,7 +157,9 @@ protected:
         o.assetsRoot = dir.string();
         PlatformParts parts = headless::parts(o);
         parts.pictures = std::make_unique<SizeFiles>();
-        parts.traceSink = [](const std::string&) {};
+        parts.traceSink = [this](const std::string& line) {
+            if (const size_t at = line.find(" warning "); at != std::string::npos) warnings.push_back(line.substr(at + 9));
+        };
         parts.errorSink = [](const std::string&) {};
         engine = std::make_unique<Engine>(std::move(parts));
         scene = Scene::create();
@@ -181,6 +183,7 @@ protected:
     RecordingTarget target;
     SizedPictures pictures;
     NoText text;
+    std::vector<std::string> warnings;
 };
 
 TEST_F(WalkTest, DrawsWhatIsInViewInOrderAndReadiesWhatIsNear) {
@@ -235,6 +238,74 @@ TEST_F(WalkTest, AFadeDrawsTheOldSceneUnderBlackAndAScrollViewClipsItsChildren) 
     EXPECT_EQ(target.fills[0].first, (draw::PixelRect{0, 0, 1024, 768}));
     EXPECT_NEAR(target.fills[0].second, 128, 10) << "half way to black";
     EXPECT_EQ(target.runs.size(), 1u) << "the old scene, under the black";
+}
+
+}  // namespace
+
+namespace {
+
+// A frame that would show what the target shows already is not drawn, unless asked.
+TEST_F(WalkTest, AFrameThatShowsNothingNewIsNotDrawnAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*)> change;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](Sprite*) {}, false},
+        {"an engine step and nothing else", [](Sprite*) { director().stepFrame(1.f / 60); }, false},
+        {"moved by a pixel", [](Sprite* s) { s->setPositionX(s->getPositionX() + 1); }, true},
+        {"turned", [](Sprite* s) { s->setRotation(1); }, true},
+        {"fainter", [](Sprite* s) { s->setOpacity(200); }, true},
+        {"hidden", [](Sprite* s) { s->setVisible(false); }, true},
+        {"another picture", [](Sprite* s) { s->setPicture("b.png"); }, true},
+        {"a new sprite over it", [this](Sprite*) { add("b.png", {600, 300}); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        Sprite* s = add("a.png", {300, 300});
+        add("near.png", {100, 100});
+        draw::SceneWalker walker(target, pictures, text, {true, true});
+        ASSERT_TRUE(walker.draw(director(), {0, 0, 1024, 768}, false)) << "the first frame is drawn";
+        target.runs.clear();
+        target.clears = 0;
+        c.change(s);
+        EXPECT_EQ(walker.draw(director(), {0, 0, 1024, 768}, false), c.drawn);
+        EXPECT_EQ(target.clears, c.drawn ? 1 : 0);
+        EXPECT_EQ(target.runs.empty(), !c.drawn);
+        EXPECT_TRUE(walker.draw(director(), {0, 0, 1024, 768}, true)) << "asked to, it draws always";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Past the budget for pictures held, a picture is the placeholder, warned about once.
+TEST_F(WalkTest, APictureThatWouldGoPastTheBudgetIsThePlaceholderWithOneWarning) {
+    add("a.png", {100, 100});   // 40 x 20: 3,200 bytes
+    add("b.png", {300, 100});   // 30 x 30: 3,600 bytes
+    Sprite* big = add("far.png", {500, 100});  // 60 x 60: 14,400 bytes, past 10,000 with the others
+    draw::SceneWalker::Options o;
+    o.pictureBudgetBytes = 10000;
+    draw::SceneWalker walker(target, pictures, text, o);
+    for (int i = 0; i < 3; ++i) {
+        big->setVisible(true);
+        walker.draw(director(), {0, 0, 1024, 768});
+        // Unseen for a while: the placeholder's entry for it is swept, and made again.
+        big->setVisible(false);
+        for (int f = 0; f < 700; ++f) director().stepFrame(1.f / 60);
+        walker.draw(director(), {0, 0, 1024, 768});
+    }
+    EXPECT_EQ(walker.stats().textures, 2u) << "the far picture's entry was swept";
+    EXPECT_EQ(pictures.taken, (std::vector<std::string>{"a.png", "b.png"})) << "far.png is never decoded";
+    EXPECT_EQ(target.made[0], (std::pair<int, int>{40, 20}));
+    EXPECT_EQ(target.made[1], (std::pair<int, int>{30, 30}));
+    EXPECT_EQ(target.made[2], (std::pair<int, int>{16, 16})) << "the placeholder";
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("picture-budget \"far.png\" of 60 x 60", 0), 0u) << warnings[0];
+    EXPECT_LE(walker.stats().textureBytes, 10000u);
 }
 
 }  // namespace

@@ -368,3 +368,85 @@ TEST_F(WindowDrawing, AScreenLeftBehindGoesWhenTheNextShowsAloneAndACoveredOneKe
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- hostile pictures
+uint32_t crc32(const std::string& bytes) {
+    uint32_t c = 0xffffffffu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+std::string be32(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// A PNG file that says it is w x h (RGBA, 8 bits) and then holds only a little of it.
+std::string claimingPng(uint32_t w, uint32_t h) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        png += be32(static_cast<uint32_t>(data.size())) + type + data + be32(crc32(type + data));
+    };
+    chunk("IHDR", be32(w) + be32(h) + std::string("\x08\x06\x00\x00\x00", 5));
+    chunk("IDAT", std::string("\x78\x9c\x62\x00\x00", 5));  // the start of a zlib stream, no more
+    return png + be32(0) + "IEND" + be32(crc32("IEND"));
+}
+
+TEST_F(WindowDrawing, HostilePicturesGetThePlaceholderAndOneWarningEachHoweverOftenTheyAreShown) {
+    kit::writePicture(dir / "good.png", 64, 64, [](int, int) { return kit::kGreen; });
+    const std::string good = fileBytes(dir / "good.png");
+    std::string badCrc = good;
+    badCrc[good.size() / 2] = static_cast<char>(badCrc[good.size() / 2] ^ 0x55);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* warning;  // how the one warning starts
+        const char* says;     // and what it says
+    };
+    const Case cases[] = {
+        {"claims 30000 x 30000", claimingPng(30000, 30000), "bad-asset", "30000 x 30000 is out of bounds"},
+        {"claims 100000 x 1", claimingPng(100000, 1), "bad-asset", "out of bounds"},
+        {"claims no width", claimingPng(0, 64), "bad-asset", "out of bounds"},
+        // Within the side limit, but one picture past the window's whole budget: never decoded.
+        {"claims 8192 x 8192", claimingPng(8192, 8192), "picture-budget", "8192 x 8192"},
+        {"cut in half", good.substr(0, good.size() / 2), "bad-asset", ""},
+        {"a changed byte", badCrc, "bad-asset", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        engine.warnings.clear();
+        const std::string file = "hostile" + std::to_string(n++) + ".png";
+        kit::writeFile(dir / file, c.bytes);
+        Sprite* s = Sprite::create(file);
+        s->setPosition(512, 384);
+        scene->addChild(s);
+        // Shown, then long out of sight (its placeholder texture freed), then shown again.
+        for (int round = 0; round < 3; ++round) {
+            s->setVisible(true);
+            for (int f = 0; f < 5; ++f) {
+                allDecoded();
+                draw();
+                director().stepFrame();
+            }
+            const Rgb seen = at(512, 384);
+            EXPECT_TRUE(seen == (Rgb{255, 0, 255}) || seen == (Rgb{48, 48, 48})) << seen << ": the placeholder's checker, round " << round;
+            s->setVisible(false);
+            for (int f = 0; f < 1300; ++f) {
+                director().stepFrame();
+                if (f % 60 == 0) draw();
+            }
+        }
+        ASSERT_EQ(engine.warnings.size(), 1u) << (engine.warnings.empty() ? "" : engine.warnings[0]);
+        EXPECT_EQ(engine.warnings[0].rfind(c.warning, 0), 0u) << engine.warnings[0];
+        EXPECT_NE(engine.warnings[0].find(c.says), std::string::npos) << engine.warnings[0];
+        EXPECT_LT(sdl::PictureStore::shared()->bytesKept(), 1u << 20) << "nothing large was decoded";
+    }
+}
+
+}  // namespace

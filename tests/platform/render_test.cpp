@@ -435,6 +435,80 @@ TEST_F(RenderTest, CopiesDrawWhatTrianglesDraw) {
     }
 }
 
+// Pictures larger than the target, drawn every way a quad can go: each shows
+// where its transform puts it, and nothing crashes.
+TEST_F(RenderTest, PicturesLargerThanTheTargetDrawEveryWay) {
+    const struct { int w, h; } sizes[] = {{1100, 1100}, {2048, 768}, {1024, 2048}, {4000, 300}};
+    struct Way {
+        const char* name;
+        std::function<Node*(const std::string&)> make;
+    };
+    const Way ways[] = {
+        {"upright", [](const std::string& f) { return Sprite::create(f); }},
+        {"scaled up three times", [](const std::string& f) {
+             Sprite* s = Sprite::create(f);
+             s->setScale(3);
+             return s;
+         }},
+        {"turned", [](const std::string& f) {
+             Sprite* s = Sprite::create(f);
+             s->setRotation(33);
+             return s;
+         }},
+        {"turned and scaled up", [](const std::string& f) {
+             Sprite* s = Sprite::create(f);
+             s->setRotation(-80);
+             s->setScale(2.5f);
+             return s;
+         }},
+        {"a bar cropped between texels", [](const std::string& f) {
+             ProgressBar* b = ProgressBar::create(Sprite::create(f));
+             b->setType(ProgressType::Bar);
+             b->setMidpoint({0, 0.5f});
+             b->setBarChangeRate({1, 0});
+             b->setPercentage(61.3f);
+             b->setScale(1.7f);
+             return b;
+         }},
+        {"a radial bar", [](const std::string& f) {
+             ProgressBar* b = ProgressBar::create(Sprite::create(f));
+             b->setType(ProgressType::Radial);
+             b->setPercentage(70);
+             b->setScale(2);
+             return b;
+         }},
+    };
+    int n = 0;
+    for (const auto& size : sizes) {
+        const std::string file = "Portrait_BG" + std::to_string(n++) + ".png";
+        kit::writePicture(dir / file, size.w, size.h, [&](int x, int y) { return quadrant(x, y, size.w, size.h); });
+        for (const Way& way : ways) {
+            SCOPED_TRACE(file + " " + std::to_string(size.w) + " x " + std::to_string(size.h) + ", " + way.name);
+            scene->removeAllChildren();
+            Node* node = way.make(file);
+            node->setPosition(512, 384);
+            scene->addChild(node);
+            const kit::Image img = shot();
+            // The picture covers the middle of the screen.
+            const Rgb middle = kit::at(img, 512, 384);
+            EXPECT_TRUE(middle == kit::kRed || middle == kit::kGreen || middle == kit::kBlue || middle == kit::kWhite)
+                << middle;
+            auto* bar = dynamic_cast<ProgressBar*>(node);
+            if (bar && bar->getType() == ProgressType::Radial) continue;
+            // A point a quarter of the picture from its middle, in each quadrant, shows that quadrant.
+            const Size cs = node->getContentSize();
+            const struct { float x, y; Rgb colour; } probes[] = {
+                {0.25f, 0.75f, kit::kRed}, {0.75f, 0.75f, kit::kGreen}, {0.25f, 0.25f, kit::kBlue}, {0.75f, 0.25f, kit::kWhite}};
+            for (const auto& p : probes) {
+                const Vec2 w = node->convertToWorldSpace({p.x * cs.width, p.y * cs.height});
+                if (w.x < 2 || w.y < 2 || w.x > 1021 || w.y > 765) continue;  // off the target
+                if (bar && p.x * 100 > bar->getPercentage()) continue;  // cropped off
+                EXPECT_EQ(kit::at(img, w.x, w.y), p.colour) << p.x << "," << p.y;
+            }
+        }
+    }
+}
+
 TEST_F(RenderTest, APictureLongUnseenIsFreedAndComesBackWhenShownAgain) {
     sdl::Canvas canvas(1024, 768, dir.str());
     Sprite* red = add("red.png", {100, 100});

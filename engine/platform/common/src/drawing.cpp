@@ -86,6 +86,19 @@ OwnedPixels::OwnedPixels(int w, int h) : bytes_(static_cast<size_t>(std::max(0, 
     data = bytes_.data();
 }
 
+bool pngHeader(const std::string& b, uint32_t& w, uint32_t& h) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (b.size() < 24 || b.compare(0, 8, reinterpret_cast<const char*>(kSignature), 8) != 0 || b.compare(12, 4, "IHDR") != 0)
+        return false;
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) | (uint32_t(uint8_t(b[at + 2])) << 8) |
+               uint32_t(uint8_t(b[at + 3]));
+    };
+    w = be32(16);
+    h = be32(20);
+    return true;
+}
+
 PixelsPtr placeholderPixels() {
     constexpr int kSide = 16, kCell = 4;
     auto p = std::make_unique<OwnedPixels>(kSide, kSide);
@@ -182,13 +195,39 @@ void SceneWalker::begin(Size design, const PixelRect& vp) {
     marginY_ = vp.h / 2;
     // Design points have their origin at the bottom left; target pixels at the top left.
     toPixels_ = Affine{sx, 0, 0, -sy, static_cast<float>(vp.x), static_cast<float>(vp.y + vp.h)};
-    target_.clear();  // the borders stay black
+    frameList_.clear();
+    frameList_.commands.push_back({Command::Kind::Clear, {}, 0, 0, Blend::Normal, 0, 0});  // the borders stay black
     setClip(&vp);
 }
 
-void SceneWalker::draw(const Director& d, const PixelRect& vp) {
+bool SceneWalker::Command::operator==(const Command& o) const {
+    if (kind != o.kind) return false;
+    switch (kind) {
+    case Kind::Clear:
+    case Kind::NoClip: return true;
+    case Kind::Clip: return rect == o.rect;
+    case Kind::Fill: return rect == o.rect && alpha == o.alpha;
+    case Kind::Quads: return tex == o.tex && blend == o.blend && first == o.first && count == o.count;
+    }
+    return false;
+}
+
+void SceneWalker::replay(const DisplayList& list) {
+    for (const Command& c : list.commands) {
+        switch (c.kind) {
+        case Command::Kind::Clear: target_.clear(); break;
+        case Command::Kind::Clip: target_.setClip(&c.rect); break;
+        case Command::Kind::NoClip: target_.setClip(nullptr); break;
+        case Command::Kind::Fill: target_.fillBlack(c.rect, c.alpha); break;
+        case Command::Kind::Quads: target_.drawQuads(c.tex, c.blend, list.quads.data() + c.first, c.count); break;
+        }
+    }
+}
+
+bool SceneWalker::draw(const Director& d, const PixelRect& vp, bool always) {
     frame_ = d.frameCount();
     uploadedPixels_ = 0;
+    texturesMadeNow_ = 0;
     begin(d.getWinSize(), vp);
     const Scene* shown = d.visibleScene();
     if (const auto* t = dynamic_cast<const Transition*>(shown)) {
@@ -213,8 +252,14 @@ void SceneWalker::draw(const Director& d, const PixelRect& vp) {
     }
     flush();
     setClip(nullptr);
+    // The frame is drawn from its list, unless it would draw what the target shows.
+    const bool same = !always && lastDrawn_ && texturesMadeNow_ == 0 && frameList_ == lastList_;
+    if (!same) replay(frameList_);
+    std::swap(frameList_, lastList_);
+    lastDrawn_ = true;
     freeLeftBehind(d);
     sweep();
+    return !same;
 }
 
 void SceneWalker::freeLeftBehind(const Director& d) {
@@ -463,7 +508,7 @@ void SceneWalker::farAway(const std::string& file) {
 void SceneWalker::fill(const PixelRect& r, uint8_t alpha) {
     if (alpha == 0) return;
     flush();
-    target_.fillBlack(r, alpha);
+    frameList_.commands.push_back({Command::Kind::Fill, r, alpha, 0, Blend::Normal, 0, 0});
 }
 
 // ---------------------------------------------------------------- runs
@@ -490,7 +535,9 @@ void SceneWalker::use(TextureId t, Blend blend) {
 
 void SceneWalker::flush() {
     if (!run_.empty() && runTex_) {
-        target_.drawQuads(runTex_, runBlend_, run_.data(), run_.size());
+        frameList_.commands.push_back(
+            {Command::Kind::Quads, {}, 0, runTex_, runBlend_, frameList_.quads.size(), run_.size()});
+        frameList_.quads.insert(frameList_.quads.end(), run_.begin(), run_.end());
         ++stats_.batches;
     }
     run_.clear();
@@ -499,7 +546,8 @@ void SceneWalker::flush() {
 void SceneWalker::setClip(const PixelRect* r) {
     flush();
     if (r) clip_ = *r;
-    target_.setClip(r);
+    frameList_.commands.push_back({r ? Command::Kind::Clip : Command::Kind::NoClip, r ? *r : PixelRect{}, 0, 0,
+                                   Blend::Normal, 0, 0});
 }
 
 // ---------------------------------------------------------------- textures
@@ -512,6 +560,7 @@ SceneWalker::Texture SceneWalker::upload(const Pixels* p, bool smooth) {
     if (!p || p->width <= 0 || p->height <= 0) return t;
     t.tex = target_.makeTexture(*p, smooth);
     if (!t.tex) return t;
+    ++texturesMadeNow_;
     t.w = p->width;
     t.h = p->height;
     stats_.textureBytes += bytes(t);
@@ -536,7 +585,8 @@ const SceneWalker::Texture& SceneWalker::picture(const std::string& file) {
     Texture t;
     // The engine has checked the file and warned once if it is missing or broken.
     const bool usable = !Engine::exists() || !assets().picture(file).placeholder;
-    if (usable && file.find("..") == std::string::npos && file.front() != '/') {
+    if (usable && !broken_.count(file) && file.find("..") == std::string::npos && file.front() != '/' &&
+        fitsTheBudget(file)) {
         std::string error;
         bool notYet = false;
         PixelsPtr pixels = pictures_.take(file, options_.waitForPictures, notYet, error);
@@ -552,11 +602,26 @@ const SceneWalker::Texture& SceneWalker::picture(const std::string& file) {
         uploadedPixels_ += area;
         ++stats_.texturesMade;
         t = upload(pixels.get(), options_.smooth);
-        if (!t.tex && Engine::exists()) warning("bad-asset " + quoted(file) + " " + error);
+        if (!t.tex && broken_.insert(file).second && Engine::exists()) warning("bad-asset " + quoted(file) + " " + error);
     }
     if (!t.tex) t = placeholder();
     t.lastUsed = frame_;
     return textures_.emplace(file, t).first->second;
+}
+
+// A picture is made a texture only while it and what is held already fit the
+// budget (its size from the engine, which read the file's header).
+bool SceneWalker::fitsTheBudget(const std::string& file) {
+    if (!Engine::exists()) return true;
+    const Size s = assets().picture(file).size;
+    const double bytes = static_cast<double>(s.width) * static_cast<double>(s.height) * 4;
+    const double held = static_cast<double>(stats_.textureBytes) + static_cast<double>(pictures_.bytesKept());
+    if (held + bytes <= static_cast<double>(options_.pictureBudgetBytes)) return true;
+    if (overBudget_.insert(file).second)
+        warning("picture-budget " + quoted(file) + " of " + std::to_string(static_cast<long>(s.width)) + " x " +
+                std::to_string(static_cast<long>(s.height)) + " would take the pictures held past " +
+                std::to_string(options_.pictureBudgetBytes >> 20) + " MiB: shown as the placeholder");
+    return false;
 }
 
 void SceneWalker::sweep() {

@@ -3,6 +3,7 @@
 #include "canvas.h"
 #include "draw.h"
 #include "input.h"
+#include "x11.h"
 
 #include "engine_sdl/desktop.h"
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -51,6 +53,8 @@ struct Desktop {
     }
 
     View* openWindow(const std::string& title, Size design);
+    std::string createRenderer();
+    std::string softwareRenderer(const std::string& why);
     Size outputSize() const {
         int w = 0, h = 0;
         if (renderer) SDL_GetRendererOutputSize(renderer, &w, &h);
@@ -70,6 +74,71 @@ struct Desktop {
     InputMapper input;  // outlives a loop: a touch or a minimise goes on into the next
 };
 
+// The GL driver's own name for what draws (GL_RENDERER), or empty when the
+// renderer is not a GL one.
+std::string glRendererName(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : std::string();
+}
+
+// Without a display server's direct rendering (an X server offering neither DRI3
+// nor DRI2 nor NVIDIA's own GL, as Xvfb and VNC servers), Mesa's GL can only
+// rasterise on the CPU: the GL driver need not even be loaded to know it. Empty
+// when the display may have a GPU (the GL renderer then says).
+std::string noDirectRendering(SDL_Window* w) {
+    if (const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE"); soft && *soft && std::strcmp(soft, "0") != 0)
+        return "LIBGL_ALWAYS_SOFTWARE is set";
+    if (xServerWithoutDirectRendering(w))
+        return "the X server offers no direct rendering (no DRI3, DRI2 or NV-GLX): its GL would rasterise on the CPU";
+    return {};
+}
+
+bool rasterisesOnTheCpu(const std::string& glRenderer) {
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (glRenderer.find(software) != std::string::npos) return true;
+    return false;
+}
+
+// The window's renderer: the GPU's, unless the GPU renderer is a rasteriser on
+// the CPU (Mesa's llvmpipe or softpipe), where SDL's own software renderer draws
+// the same frames with less work and without the GL driver's memory.
+// PLAYDAY_RENDERER=gpu or =software forces either. Says which, and why.
+std::string Desktop::createRenderer() {
+    const char* forced = std::getenv("PLAYDAY_RENDERER");
+    const std::string force = forced ? forced : "";
+    if (force.empty()) {
+        if (const std::string why = noDirectRendering(window); !why.empty()) return softwareRenderer(why);
+    }
+    if (force != "software") {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (renderer) {
+            const std::string gl = glRendererName(renderer);
+            SDL_RendererInfo info;
+            const std::string name = SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "?";
+            const std::string what = name + (gl.empty() ? "" : " on " + gl);
+            if (force == "gpu") return "the GPU renderer (" + what + "), as PLAYDAY_RENDERER asks";
+            if (!rasterisesOnTheCpu(gl)) return "the GPU renderer (" + what + ")";
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+            return softwareRenderer("the GPU renderer is " + gl + ", a rasteriser on the CPU");
+        }
+    }
+    return softwareRenderer(force == "software" ? "as PLAYDAY_RENDERER asks" : std::string("no GPU renderer: ") + SDL_GetError());
+}
+
+std::string Desktop::softwareRenderer(const std::string& why) {
+    // The window's pixels go straight to the display, not through a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    preferPixelFormat(SDL_PIXELFORMAT_ARGB8888);  // its own target's, which it blends from fastest
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return "SDL's software renderer (" + why + ")";
+}
+
 View* Desktop::openWindow(const std::string& title, Size design) {
     std::string why;
     if (!window && displayAvailable(why) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
@@ -86,8 +155,8 @@ View* Desktop::openWindow(const std::string& title, Size design) {
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (window) {
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-            if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+            const std::string note = createRenderer();
+            if (renderer) std::fprintf(stderr, "window: %s\n", note.c_str());
         }
         if (renderer) {
             SDL_RendererInfo info;
@@ -118,15 +187,16 @@ public:
         SDL_RenderPresent(desk_->renderer);
     }
 
-    // The frame, not yet presented.
-    void draw(Director& d) {
-        if (!desk_->renderer) return;
+    // The frame, not yet presented; false when, not asked to draw always, it
+    // would have drawn what the window shows already (and did not).
+    bool draw(Director& d, bool always = true) {
+        if (!desk_->renderer) return false;
         const Size out = desk_->outputSize();
         View* v = d.getView();
         if (v && !(v->getFrameSize() == out)) v->setFrameSize(out);
         const SDL_Rect vp = v ? toSdl(v->viewport())
                               : showAll(d.getWinSize(), static_cast<int>(out.width), static_cast<int>(out.height));
-        desk_->drawer->draw(d, vp);
+        return desk_->drawer->draw(d, vp, always);
     }
 
     bool screenshot(Director& d, const std::string& path, std::string& error) override {
@@ -222,6 +292,7 @@ constexpr size_t kOverBudgetKept = 50;
 // Work of one frame (input, the engine steps, drawing), without the wait for the display.
 void record(const FrameWork& w) {
     const double ms = w.totalMs();
+    g_stats.drawn += w.drawn;
     if (++g_stats.frames == 1) {
         g_stats.firstWorkMs = ms;
         return;
@@ -246,9 +317,10 @@ void print(const char* what, const FrameWork& w) {
 void report() {
     if (!std::getenv("PLAYDAY_FRAME_STATS") || g_stats.frames == 0) return;
     std::fprintf(stderr,
-                 "frames: %llu drawn; the first %.2f ms of work, the others %.2f ms on average, the slowest %.2f ms "
-                 "(frame %llu)\n",
-                 static_cast<unsigned long long>(g_stats.frames), g_stats.firstWorkMs,
+                 "frames: %llu (%llu drawn, the others showed nothing new); the first %.2f ms of work, the others "
+                 "%.2f ms on average, the slowest %.2f ms (frame %llu)\n",
+                 static_cast<unsigned long long>(g_stats.frames), static_cast<unsigned long long>(g_stats.drawn),
+                 g_stats.firstWorkMs,
                  g_stats.frames > 1 ? g_stats.totalWorkMs / static_cast<double>(g_stats.frames - 1) : 0.0,
                  g_stats.slowestWorkMs, static_cast<unsigned long long>(g_stats.slowestFrame));
     std::fprintf(stderr, "textures: at most %.1f MiB at once (frame %llu); decoded pixels waiting for one: at most %.1f MiB\n",
@@ -282,7 +354,7 @@ int runWindowLoop(std::function<bool()> beforeFrame) {
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     double owed = kStep;  // the first frame at once
-    bool dirty = true;
+    bool stepped = false, repaint = true;  // the first frame is drawn whatever it shows
     auto msSince = [freq](Uint64 t) {
         return static_cast<double>(SDL_GetPerformanceCounter() - t) * 1000.0 / static_cast<double>(freq);
     };
@@ -306,13 +378,13 @@ int runWindowLoop(std::function<bool()> beforeFrame) {
                 break;
             case InputAction::Foreground:
                 if (app) app->applicationWillEnterForeground();
-                dirty = true;
+                repaint = true;
                 break;
             case InputAction::Resized:
                 v->setFrameSize(desk->outputSize());  // the next touch maps through the new letterbox
-                dirty = true;
+                repaint = true;
                 break;
-            case InputAction::Exposed: dirty = true; break;
+            case InputAction::Exposed: repaint = true; break;
             case InputAction::Close:
                 d.end();
                 d.stepFrame(static_cast<float>(kStep));  // the end takes effect (and is traced)
@@ -332,17 +404,22 @@ int runWindowLoop(std::function<bool()> beforeFrame) {
         while (owed >= kStep - 1e-9) {
             owed -= kStep;
             if (!beforeFrame()) return 0;
-            if (d.stepFrame(static_cast<float>(kStep))) dirty = true;
+            if (d.stepFrame(static_cast<float>(kStep))) stepped = true;
             if (d.hasEnded()) return 0;
         }
         work.stepMs = msSince(phase);
-        const bool draw = dirty && !input.minimised();
-        if (draw) {
+        // A frame is built after every engine step, and drawn unless it would show
+        // what the window shows already; the window's own needs (shown again,
+        // resized, uncovered) draw it always.
+        const bool build = (stepped || repaint) && !input.minimised();
+        bool presented = false;
+        if (build) {
             phase = SDL_GetPerformanceCounter();
             Renderer* r = Engine::current().parts().renderer.get();
             auto* window = dynamic_cast<WindowRenderer*>(r);
             if (window) {
-                window->draw(d);
+                presented = window->draw(d, repaint);
+                work.drawn = presented;
                 work.drawMs = msSince(phase);
                 phase = SDL_GetPerformanceCounter();
                 SDL_RenderFlush(desk->renderer);  // the drawing handed to the driver; presenting (waiting) comes after
@@ -357,16 +434,17 @@ int runWindowLoop(std::function<bool()> beforeFrame) {
                 g_stats.peakWaitingBytes = std::max(g_stats.peakWaitingBytes, ds.waitingBytes);
             } else if (r) {
                 r->drawFrame(d);
+                work.drawn = true;
                 work.drawMs = msSince(phase);
             }
             work.frame = d.frameCount();
             work.scene = sceneClass(d);
             record(work);
-            if (window) SDL_RenderPresent(desk->renderer);
-            dirty = false;
+            if (window && presented) SDL_RenderPresent(desk->renderer);
+            stepped = repaint = false;
         }
         // Presenting waits for the display when it can; otherwise wait here for the next step.
-        if (!(draw && desk->vsync)) {
+        if (!(presented && desk->vsync)) {
             const double wait = kStep - owed;
             if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
         }

@@ -1,6 +1,8 @@
 #include "draw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace eng::sdl {
 
@@ -11,6 +13,23 @@ SDL_Texture* sdlTexture(draw::TextureId t) { return reinterpret_cast<SDL_Texture
 SDL_Rect toSdl(const draw::PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
 
 SDL_Color toSdl(draw::Colour c) { return {c.r, c.g, c.b, c.a}; }
+
+// SDL 2.26's software renderer misdraws and crashes on triangles much larger
+// than its target (a large picture scaled up, a cropped bar of one): there a quad
+// goes in pieces at most this many pixels on a side, those outside the clip left out.
+constexpr float kLargestPiece = 256;
+
+draw::Corner mix(const draw::Corner& p, const draw::Corner& q, float t) {
+    return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.u + (q.u - p.u) * t, p.v + (q.v - p.v) * t};
+}
+
+float span(const draw::Corner& p, const draw::Corner& q) { return std::hypot(q.x - p.x, q.y - p.y); }
+
+bool missesClip(const draw::Corner* c, int n, const draw::PixelRect& r) {
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (int k = 1; k < n; ++k) x0 = std::min(x0, c[k].x), x1 = std::max(x1, c[k].x), y0 = std::min(y0, c[k].y), y1 = std::max(y1, c[k].y);
+    return x1 < r.x || y1 < r.y || x0 > r.x + r.w || y0 > r.y + r.h;
+}
 
 }  // namespace
 
@@ -45,11 +64,15 @@ draw::TextureId RendererTarget::makeTexture(const draw::Pixels& p, bool smooth) 
     if (!t) return 0;
     SDL_SetTextureScaleMode(t, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return static_cast<draw::TextureId>(reinterpret_cast<uintptr_t>(t));
+    const auto id = static_cast<draw::TextureId>(reinterpret_cast<uintptr_t>(t));
+    if (p.opaque) opaque_.insert(id);
+    return id;
 }
 
 void RendererTarget::freeTexture(draw::TextureId t) {
-    if (t) SDL_DestroyTexture(sdlTexture(t));
+    if (!t) return;
+    opaque_.erase(t);
+    SDL_DestroyTexture(sdlTexture(t));
 }
 
 void RendererTarget::clear() {
@@ -85,18 +108,81 @@ bool RendererTarget::turnedCopyFits(const draw::Quad& q) const {
     return true;
 }
 
+bool RendererTarget::largerThanAPiece(const draw::Corner* c, int n) {
+    for (int k = 0; k < n; ++k)
+        if (span(c[k], c[(k + 1) % n]) > 2 * kLargestPiece) return true;
+    return false;
+}
+
+// A large quad (a parallelogram) as a grid of pieces, or a large triangle as
+// four halves of itself, again and again; pieces wholly outside the clip are left out.
+void RendererTarget::pieces(const draw::Quad& q, int corners, SDL_Color c) {
+    auto emit = [&](const draw::Corner* p, int n) {
+        if (missesClip(p, n, clip_)) return;
+        const int base = static_cast<int>(vertices_.size());
+        for (int k = 0; k < n; ++k) vertices_.push_back({{p[k].x, p[k].y}, c, {p[k].u, p[k].v}});
+        if (n == 3) {
+            indices_.insert(indices_.end(), {base, base + 1, base + 2});
+            return;
+        }
+        // As a fan about its middle: two triangles covering an upright rectangle
+        // would be taken for a plain copy (see drawQuads).
+        const draw::Corner mid = mix(p[0], p[2], 0.5f);
+        vertices_.push_back({{mid.x, mid.y}, c, {mid.u, mid.v}});
+        const int centre = base + 4;
+        indices_.insert(indices_.end(), {centre, base, base + 1, centre, base + 1, base + 2, centre, base + 2, base + 3,
+                                         centre, base + 3, base});
+    };
+    if (corners == 3) {
+        std::function<void(draw::Corner, draw::Corner, draw::Corner)> split = [&](draw::Corner a, draw::Corner b,
+                                                                                  draw::Corner d) {
+            const draw::Corner t[3] = {a, b, d};
+            if (missesClip(t, 3, clip_)) return;
+            if (std::max({span(a, b), span(b, d), span(d, a)}) <= 2 * kLargestPiece) return emit(t, 3);
+            const draw::Corner ab = mix(a, b, 0.5f), bd = mix(b, d, 0.5f), da = mix(d, a, 0.5f);
+            split(a, ab, da), split(ab, b, bd), split(da, bd, d), split(ab, bd, da);
+        };
+        split(q.corner[0], q.corner[1], q.corner[2]);
+        return;
+    }
+    const draw::Corner* k = q.corner;  // bottom left, bottom right, top right, top left
+    const int across = std::clamp(static_cast<int>(std::ceil(span(k[0], k[1]) / kLargestPiece)), 1, 64);
+    const int up = std::clamp(static_cast<int>(std::ceil(span(k[0], k[3]) / kLargestPiece)), 1, 64);
+    auto at = [&](int i, int j) {  // corner (i / across, j / up) of the whole
+        return mix(mix(k[0], k[1], static_cast<float>(i) / across), mix(k[3], k[2], static_cast<float>(i) / across),
+                   static_cast<float>(j) / up);
+    };
+    for (int j = 0; j < up; ++j)
+        for (int i = 0; i < across; ++i) {
+            const draw::Corner piece[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+            emit(piece, 4);
+        }
+}
+
 // Each quad through the fastest call that draws it: a plain copy for an upright
 // one, a turned copy for a turned or mirrored one, and triangles only for the
 // rest (a cropped progress bar, a radial one, a sheared transform). Quads given
 // as geometry in a row go in one call.
 void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw::Quad* quads, size_t count) {
     SDL_Texture* tex = sdlTexture(t);
-    SDL_SetTextureBlendMode(tex, blend == draw::Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    const SDL_BlendMode blended = blend == draw::Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    // An opaque picture copied at full opacity covers what is under it: no blending.
+    const bool opaque = blend == draw::Blend::Normal && opaque_.count(t);
+    // A texture's blend mode and colour are changed only when a quad needs others:
+    // the software renderer rebuilds a picture's blitter (and its run-length
+    // encoding) each time they change.
+    SDL_BlendMode current = blended;
+    SDL_GetTextureBlendMode(tex, &current);
+    auto setBlend = [&](SDL_BlendMode b) {
+        if (b == current) return;
+        SDL_SetTextureBlendMode(tex, b);
+        current = b;
+    };
     vertices_.clear();
     indices_.clear();
     draw::Colour mod{255, 255, 255, 255};
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_GetTextureColorMod(tex, &mod.r, &mod.g, &mod.b);
+    SDL_GetTextureAlphaMod(tex, &mod.a);
     auto setMod = [&](draw::Colour c) {
         if (c == mod) return;
         if (c.r != mod.r || c.g != mod.g || c.b != mod.b) SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
@@ -106,6 +192,7 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
     auto flushGeometry = [&] {
         if (indices_.empty()) return;
         setMod({255, 255, 255, 255});  // the corners carry the colour
+        setBlend(blended);
         SDL_RenderGeometry(r_, tex, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                            static_cast<int>(indices_.size()));
         vertices_.clear();
@@ -116,6 +203,7 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
         if (copies_ && (q.shape == draw::Quad::Shape::Upright || (q.shape == draw::Quad::Shape::Turned && turnedCopyFits(q)))) {
             flushGeometry();
             setMod(q.colour);
+            setBlend(opaque && q.colour.a == 255 ? SDL_BLENDMODE_NONE : blended);
             const SDL_Rect src = toSdl(q.src);
             SDL_FRect dst{q.dst.x, q.dst.y, q.dst.w, q.dst.h};
             if (fans_) {
@@ -136,6 +224,10 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
         const SDL_Color c = toSdl(q.colour);
         const int base = static_cast<int>(vertices_.size());
         const int corners = q.shape == draw::Quad::Shape::Triangle ? 3 : 4;
+        if (fans_ && clipped_ && largerThanAPiece(q.corner, corners)) {
+            pieces(q, corners, c);
+            continue;
+        }
         for (int k = 0; k < corners; ++k) vertices_.push_back({{q.corner[k].x, q.corner[k].y}, c, {q.corner[k].u, q.corner[k].v}});
         if (corners == 3) {
             indices_.insert(indices_.end(), {base, base + 1, base + 2});
@@ -190,9 +282,9 @@ SceneDrawer::SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth, b
     : r_(r), smooth_(smooth), target_(r, copies), pictures_(assetsRoot), text_(assetsRoot),
       walker_(target_, pictures_, text_, {smooth, waitForPictures}) {}
 
-void SceneDrawer::draw(const Director& d, const SDL_Rect& vp) {
+bool SceneDrawer::draw(const Director& d, const SDL_Rect& vp, bool always) {
     PictureStore::shared()->setScreen(d.getWinSize());
-    walker_.draw(d, {vp.x, vp.y, vp.w, vp.h});
+    return walker_.draw(d, {vp.x, vp.y, vp.w, vp.h}, always);
 }
 
 void SceneDrawer::warmUp() {

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace eng::sdl {
@@ -37,6 +38,9 @@ private:
     bool fans_;  // the software renderer: quads as fans (see drawQuads)
     bool copies_;
     bool turnedCopyFits(const draw::Quad& q) const;
+    static bool largerThanAPiece(const draw::Corner* c, int n);
+    void pieces(const draw::Quad& q, int corners, SDL_Color c);
+    std::unordered_set<draw::TextureId> opaque_;  // textures of pictures without a see-through pixel
     draw::PixelRect clip_;
     bool clipped_ = false;
     std::vector<SDL_Vertex> vertices_;
@@ -83,7 +87,9 @@ public:
     // Clears the renderer's whole target to black and draws the director's
     // visible scene into viewport (target pixels, from the top left), the
     // design area shown whole.
-    void draw(const Director& d, const SDL_Rect& viewport);
+    // Unless always, a frame that would show what the last one showed is not
+    // drawn: false.
+    bool draw(const Director& d, const SDL_Rect& viewport, bool always = true);
     const DrawStats& stats() const { return walker_.stats(); }
     // Draws each way of drawing the game uses once, into the back buffer the first
     // frame clears: a driver that builds its code for one at its first use (llvmpipe:

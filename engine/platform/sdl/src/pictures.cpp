@@ -8,33 +8,70 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 
 namespace eng::sdl {
 
+namespace {
+std::atomic<Uint32> g_preferredFormat{SDL_PIXELFORMAT_RGBA32};
+}
+
+namespace {
+// The bounds a picture must keep, told from its header when it is a PNG: a file
+// that claims too much is refused before a byte of it is inflated.
+bool outOfBounds(uint32_t w, uint32_t h, std::string& error) {
+    if (w > 0 && h > 0 && w <= uint32_t(kMaxPictureSide) && h <= uint32_t(kMaxPictureSide)) return false;
+    error = "picture of " + std::to_string(w) + " x " + std::to_string(h) + " is out of bounds (at most " +
+            std::to_string(kMaxPictureSide) + " on a side)";
+    return true;
+}
+}  // namespace
+
 SurfacePtr decodePicture(const std::string& bytes, std::string& error) {
+    if (uint32_t w = 0, h = 0; draw::pngHeader(bytes, w, h) && outOfBounds(w, h, error)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SurfacePtr raw(rw ? IMG_Load_RW(rw, 1) : nullptr);
     if (!raw) {
         error = std::string("not a picture: ") + IMG_GetError();
         return nullptr;
     }
-    if (raw->w <= 0 || raw->h <= 0 || raw->w > kMaxPictureSide || raw->h > kMaxPictureSide) {
-        error = "picture of " + std::to_string(raw->w) + " x " + std::to_string(raw->h) + " is out of bounds";
+    if (outOfBounds(static_cast<uint32_t>(std::max(0, raw->w)), static_cast<uint32_t>(std::max(0, raw->h)), error))
+        return nullptr;
+    // Pictures are made 32-bit here, on a worker, rather than when their texture is
+    // made, on the game thread: in the byte order the renderer copies as it is (the
+    // GL driver R, G, B, A; SDL's software renderer its target's B, G, R, A), about
+    // five times faster than swapping the channels then.
+    const Uint32 want = g_preferredFormat.load();
+    const bool hasAlpha = raw->format->Amask != 0 || raw->format->palette;
+    SurfacePtr out = raw->format->format == want ? std::move(raw) : SurfacePtr(SDL_ConvertSurfaceFormat(raw.get(), want, 0));
+    if (!out) {
+        error = std::string("cannot convert the picture: ") + SDL_GetError();
         return nullptr;
     }
-    // 32-bit pictures are kept as decoded (bytes R, G, B, A). Others (RGB, palettes,
-    // grey) would be converted when their texture is made, on the game thread; here,
-    // on a worker, they become the same: the byte order the GL driver stores, which
-    // it copies as it is (about five times faster than swapping the channels).
-    const Uint32 f = raw->format->format;
-    if (f == SDL_PIXELFORMAT_RGBA32 || f == SDL_PIXELFORMAT_ARGB8888) return raw;
-    SurfacePtr rgba(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba) error = std::string("cannot convert the picture: ") + SDL_GetError();
-    return rgba;
+    // A picture without a see-through pixel is marked so (its blend mode none): it
+    // can be drawn without blending, which is much cheaper on the CPU.
+    bool opaque = true;
+    if (hasAlpha) {
+        const int alphaByte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? out->format->Ashift / 8 : 3 - out->format->Ashift / 8;
+        for (int y = 0; y < out->h && opaque; ++y) {
+            const Uint8* row = static_cast<const Uint8*>(out->pixels) + static_cast<size_t>(y) * static_cast<size_t>(out->pitch);
+            for (int x = 0; x < out->w; ++x)
+                if (row[4 * x + alphaByte] != 255) {
+                    opaque = false;
+                    break;
+                }
+        }
+    }
+    SDL_SetSurfaceBlendMode(out.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return out;
 }
+
+void preferPixelFormat(Uint32 format) { g_preferredFormat.store(format); }
 
 SurfacePixels::SurfacePixels(SurfacePtr s) : surface(std::move(s)) {
     width = surface->w;
@@ -42,6 +79,8 @@ SurfacePixels::SurfacePixels(SurfacePtr s) : surface(std::move(s)) {
     stride = surface->pitch;
     format = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ? draw::PixelFormat::BGRA : draw::PixelFormat::RGBA;
     data = static_cast<const uint8_t*>(surface->pixels);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    opaque = SDL_GetSurfaceBlendMode(surface.get(), &blend) == 0 && blend == SDL_BLENDMODE_NONE;
 }
 
 draw::PixelsPtr toPixels(SurfacePtr s) {
@@ -148,7 +187,9 @@ size_t PictureStore::aheadLimit() const {
 }
 
 bool PictureStore::startable(const Entry& e, size_t ahead) const {
-    return e.state == State::Queued && (e.wanted || ahead == 0 || ahead + e.expected <= aheadLimit_);
+    // (never one the drawing's budget would refuse)
+    return e.state == State::Queued &&
+           (e.wanted || (e.expected <= draw::SceneWalker::kPictureBudgetBytes && (ahead == 0 || ahead + e.expected <= aheadLimit_)));
 }
 
 bool PictureStore::nextJob(std::string& key) {
@@ -306,15 +347,9 @@ size_t PictureStore::bytesKept() const {
 }
 
 bool pngHeaderSize(const std::string& b, int& w, int& h) {
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (b.size() < 24 || b.compare(0, 8, reinterpret_cast<const char*>(kSignature), 8) != 0 || b.compare(12, 4, "IHDR") != 0)
-        return false;
-    auto be32 = [&](size_t at) {
-        return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) | (uint32_t(uint8_t(b[at + 2])) << 8) |
-               uint32_t(uint8_t(b[at + 3]));
-    };
-    const uint32_t uw = be32(16), uh = be32(20);
-    if (uw == 0 || uh == 0 || uw > uint32_t(kMaxPictureSide) || uh > uint32_t(kMaxPictureSide)) return false;
+    uint32_t uw = 0, uh = 0;
+    std::string error;
+    if (!draw::pngHeader(b, uw, uh) || outOfBounds(uw, uh, error)) return false;
     w = int(uw);
     h = int(uh);
     return true;
@@ -328,7 +363,9 @@ public:
     ImageDecoder() : store_(PictureStore::shared()) {}
     bool decode(const std::string& file, const std::string& bytes, Size& size, std::string& error) override {
         const std::string key = PictureStore::key(Engine::exists() ? assets().root() : std::string(), file);
-        // A PNG tells its size in its header: the pixels can come later, off the game thread.
+        // A PNG tells its size in its header: the pixels can come later, off the game
+        // thread; one that claims too much is refused at once.
+        if (uint32_t w = 0, h = 0; draw::pngHeader(bytes, w, h) && outOfBounds(w, h, error)) return false;
         if (int w = 0, h = 0; pngHeaderSize(bytes, w, h)) {
             size = {static_cast<float>(w), static_cast<float>(h)};
             if (Engine::exists() && director().getView()) store_->setScreen(director().getWinSize());

@@ -27,10 +27,13 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// Decodes a whole file into 32-bit pixels (bytes R, G, B, A, or B, G, R, A as
-// some files store them); null with error set when the bytes are not a picture
-// SDL_image reads, or one too large.
+// Decodes a whole file into 32-bit pixels of the preferred format; a picture with
+// no see-through pixel has its blend mode none. Null with error set when the
+// bytes are not a picture SDL_image reads, or one too large.
 SurfacePtr decodePicture(const std::string& bytes, std::string& error);
+// The format pictures are decoded to from now on: SDL_PIXELFORMAT_RGBA32 (what GL
+// drivers copy as is; the default) or SDL_PIXELFORMAT_ARGB8888 (SDL's software renderer).
+void preferPixelFormat(Uint32 format);
 
 // A surface's pixels as the shared drawing code sees them; the surface lives as
 // long as they do. The surface must be RGBA32 or ARGB8888.

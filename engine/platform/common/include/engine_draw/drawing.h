@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace eng {
@@ -62,6 +63,7 @@ public:
     int width = 0, height = 0, stride = 0;
     PixelFormat format = PixelFormat::RGBA;
     const uint8_t* data = nullptr;
+    bool opaque = false;  // known to have no see-through pixel: may be drawn unblended at full opacity
 };
 using PixelsPtr = std::unique_ptr<Pixels>;
 
@@ -74,6 +76,10 @@ public:
 private:
     std::vector<uint8_t> bytes_;
 };
+
+// Width and height from a PNG file's header, whatever they are, without decoding
+// it; false when the bytes do not start like a PNG file.
+bool pngHeader(const std::string& bytes, uint32_t& w, uint32_t& h);
 
 // A magenta and dark grey checker: what a missing picture looks like.
 PixelsPtr placeholderPixels();
@@ -93,12 +99,14 @@ struct PixelRect {
 };
 struct FloatRect {
     float x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const FloatRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
 };
 
 // A corner: where it lands in target pixels, and the texture coordinate it
 // shows (0..1, v downwards).
 struct Corner {
     float x = 0, y = 0, u = 0, v = 0;
+    bool operator==(const Corner& o) const { return x == o.x && y == o.y && u == o.u && v == o.v; }
 };
 
 // One quad of a run. Its corners are always filled in (bottom left of the
@@ -122,6 +130,11 @@ struct Quad {
     FloatRect dst;
     PixelRect src;
     float angle = 0;
+    bool operator==(const Quad& o) const {
+        return shape == o.shape && flipX == o.flipX && flipY == o.flipY && colour == o.colour && corner[0] == o.corner[0] &&
+               corner[1] == o.corner[1] && corner[2] == o.corner[2] && corner[3] == o.corner[3] && dst == o.dst &&
+               src == o.src && angle == o.angle;
+    }
 };
 
 enum class Blend : uint8_t {
@@ -203,9 +216,14 @@ void classify(Quad& q, const Affine& m, float x, float y, float w, float h, floa
 
 class SceneWalker {
 public:
+    // What the textures alive and the decoded pixels waiting for one may take at
+    // most, by default: eight times what the whole game ever holds at once. A
+    // picture that would go past it is shown as the placeholder, with one warning.
+    static constexpr size_t kPictureBudgetBytes = size_t{192} << 20;
     struct Options {
         bool smooth = true;           // textures filtered when scaled
         bool waitForPictures = true;  // screenshots: every picture waited for; the window keeps its pace
+        size_t pictureBudgetBytes = kPictureBudgetBytes;
     };
     SceneWalker(DrawTarget& target, PictureSource& pictures, TextSource& text, Options o);
     ~SceneWalker();  // frees every texture it made
@@ -213,8 +231,10 @@ public:
     SceneWalker& operator=(const SceneWalker&) = delete;
 
     // Clears the whole target to black and draws the director's visible scene
-    // into viewport, the design area shown whole.
-    void draw(const Director& d, const PixelRect& viewport);
+    // into viewport, the design area shown whole; true. Unless always, a frame
+    // that would draw what the last one drew, with the same textures, is not
+    // drawn: false (the target still shows it).
+    bool draw(const Director& d, const PixelRect& viewport, bool always = true);
     const DrawStats& stats() const { return stats_; }
 
 private:
@@ -258,6 +278,27 @@ private:
     void dropUnusedSince(Cache& cache, uint64_t frame);
     void dropWhere(Cache& cache, const std::function<bool(const std::string&, const Texture&)>& gone);
 
+    // What a frame draws, in order: kept, to be compared with the next frame's.
+    struct Command {
+        enum class Kind : uint8_t { Clear, Clip, NoClip, Fill, Quads } kind;
+        PixelRect rect;   // Clip, Fill
+        uint8_t alpha;    // Fill
+        TextureId tex;    // Quads
+        Blend blend;      // Quads
+        size_t first, count;  // Quads: of the frame's quads
+        bool operator==(const Command& o) const;
+    };
+    struct DisplayList {
+        std::vector<Command> commands;
+        std::vector<Quad> quads;
+        bool operator==(const DisplayList& o) const { return commands == o.commands && quads == o.quads; }
+        void clear() {
+            commands.clear();
+            quads.clear();
+        }
+    };
+    void replay(const DisplayList& list);
+
     DrawTarget& target_;
     PictureSource& pictures_;
     TextSource& text_;
@@ -269,6 +310,10 @@ private:
     long uploadPixelsPerFrame_ = 0;  // a full screen of the design
     long uploadedPixels_ = 0;
     Cache textures_;
+    // Files warned about: unreadable, or over the budget (one warning each, however
+    // often their placeholder is made again; a broken file is not read again).
+    std::unordered_set<std::string> broken_, overBudget_;
+    bool fitsTheBudget(const std::string& file);
     std::unordered_map<std::string, std::string> fonts_;  // label font -> the backend's font
     Cache texts_;
     Texture placeholder_, white_;
@@ -281,6 +326,10 @@ private:
     // The scene shown alone (no transition, nothing pushed over another) and since when.
     uint64_t settledScene_ = 0, settledSince_ = 0;
     bool leftBehindFreed_ = true;
+
+    DisplayList frameList_, lastList_;
+    bool lastDrawn_ = false;  // lastList_ is what the target shows
+    int texturesMadeNow_ = 0;  // this frame, any kind (a new texture may reuse a freed one's handle)
 
     // The run being built: one texture and blend mode.
     TextureId runTex_ = 0;

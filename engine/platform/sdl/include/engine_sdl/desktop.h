@@ -72,10 +72,12 @@ struct FrameWork {
     std::string scene;           // the running scene's class
     double inputMs = 0, stepMs = 0, drawMs = 0, flushMs = 0;
     int texturesMade = 0, textsMade = 0;
+    bool drawn = false;          // false: it would have shown what the window showed, and was not drawn
     double totalMs() const { return inputMs + stepMs + drawMs + flushMs; }
 };
 struct LoopStats {
-    uint64_t frames = 0;
+    uint64_t frames = 0;                     // built after an engine step (or for the window's sake)
+    uint64_t drawn = 0;                      // of them, drawn and presented
     double firstWorkMs = 0;                  // the first frame: textures made, drivers warmed up
     double totalWorkMs = 0, slowestWorkMs = 0;  // of the frames after the first
     uint64_t slowestFrame = 0;               // the engine's frame count then

@@ -1,0 +1,27 @@
+#include "x11.h"
+
+#include <initializer_list>
+
+#ifdef PLAYDAY_HAVE_X11
+#include <SDL_syswm.h>
+#endif
+
+namespace eng::sdl {
+
+bool xServerWithoutDirectRendering(SDL_Window* w) {
+#ifdef PLAYDAY_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(w, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return false;
+    for (const char* direct : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0, event = 0, error = 0;
+        if (XQueryExtension(info.info.x11.display, direct, &opcode, &event, &error)) return false;
+    }
+    return true;
+#else
+    (void)w;
+    return false;
+#endif
+}
+
+}  // namespace eng::sdl

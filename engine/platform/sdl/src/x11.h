@@ -1,0 +1,14 @@
+// x11.h - what the window asks the X server itself (kept apart: Xlib's macros
+// clash with ordinary names).
+#pragma once
+
+#include <SDL.h>
+
+namespace eng::sdl {
+
+// True when w is on an X server that offers neither DRI3 nor DRI2 nor NVIDIA's
+// own GL (Xvfb, VNC servers): GL there rasterises on the CPU. False when it
+// offers one, when w is not on X11, or without Xlib.
+bool xServerWithoutDirectRendering(SDL_Window* w);
+
+}  // namespace eng::sdl
