@@ -511,6 +511,13 @@ ActionPtr exponentialOut(ActionPtr a) { return eased(std::move(a), ease::exponen
 }  // namespace act
 
 // ============================================================== runner
+// What owns a clock, read on the frames that step the whole action, and for
+// tweens the clock cannot step itself.
+struct ActionRunner::Owner {
+    Action* root;  // null once removed
+    Tween* leaf;   // the tween running now (Action::runningLeaf), or null
+};
+
 // The part of a record a frame reads: the node, the running tween's clock and
 // its changing state. A cache line, in one array, so the loop streams through it.
 struct ActionRunner::Clock {
@@ -522,25 +529,21 @@ struct ActionRunner::Clock {
     bool inPlace;      // the running tween steps from here; false: step the whole action
     TweenHot hot;      // its changing state, for the kinds that have one
 
-    void update(Tween* leaf, float t) {
+    // The owner is read only for tweens stepped through their own update: the
+    // kinds held here never touch that array.
+    void update(const Owner* owner, float t) {
         switch (kind) {
         case Tween::Kind::Move: MoveBy::apply(node, hot.move, t); break;
         case Tween::Kind::Scale: ScaleTo::apply(node, hot.scale, t); break;
         case Tween::Kind::Rotate: Rotate::apply(node, hot.rotate, t); break;
         case Tween::Kind::Fade: FadeTo::apply(node, hot.fade, t); break;
         case Tween::Kind::Delay: break;
-        case Tween::Kind::Other: leaf->update(t); break;
+        case Tween::Kind::Other: owner->leaf->update(t); break;
         }
     }
 };
 
 static_assert(sizeof(ActionRunner::Clock) <= 64, "a clock is meant to stream: keep it in a cache line");
-
-// The rest: what owns the clock, read on the frames that step the whole action.
-struct ActionRunner::Owner {
-    Action* root;  // null once removed
-    Tween* leaf;   // the tween running now (Action::runningLeaf), or null
-};
 
 namespace {
 constexpr size_t kAhead = 16;  // nodes prefetched ahead: they lie all over the heap
@@ -603,16 +606,23 @@ void ActionRunner::remove(Action* action) {
 void ActionRunner::step(float dt) {
     // Actions run during this loop wait for the next frame.
     const size_t n = clocks_.size();
+    const double step = static_cast<double>(dt);
     for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(clocks_[i + kAhead].node, 1);
+        // The node's fields a frame reads and writes, from its position to its
+        // opacity, may straddle two cache lines: fetch both ends.
+        if (i + kAhead < n)
+            if (Node* ahead = clocks_[i + kAhead].node) {
+                __builtin_prefetch(&ahead->pos_, 1);
+                __builtin_prefetch(&ahead->opacity_, 1);
+            }
         Clock& c = clocks_[i];
         if (!c.node || !c.node->active_) continue;
         if (c.inPlace) {
             // The same test as Tween::step: only a frame the tween survives is done here.
-            const double e = c.elapsed + static_cast<double>(dt);
+            const double e = c.elapsed + step;
             if (e < c.limit) {
                 c.elapsed = e;
-                c.update(owners_[i].leaf, static_cast<float>(e * c.inverse));
+                c.update(&owners_[i], static_cast<float>(e * c.inverse));
                 continue;
             }
         }
