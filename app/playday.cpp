@@ -9,6 +9,7 @@
 #include "app/Failure.h"
 #include "app/Game_Runner.h"
 #include "app/Monkey.h"
+#include "app/Player.h"
 #include "app/Script.h"
 #include "shell/AdBridge.h"
 #include "shell/AppDelegate.h"
@@ -63,14 +64,6 @@ struct Args {
     unsigned long long seed = 1;
     std::string program = "playday";  // as it was typed, for hints that must run as typed
 };
-
-bool parseWhole(const char* s, unsigned long long& out) {
-    if (!*s || *s == '-') return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtoull(s, &end, 10);
-    return errno == 0 && *end == '\0';
-}
 
 play::Options gameOptions(const Args& a) {
     play::Options o;
@@ -158,53 +151,48 @@ Failure prepare(const Args& a, Prepared& p) {
 }
 
 // ---------------------------------------------------------------- what plays
-// A script, the demo, or nobody (the player at the window). Before each frame it
-// says whether the run goes on; finish() says how it went.
+// The player the options choose, and how its run went: the demo's summary, what
+// it did not do and a screenshot that could not be written.
 class Player {
 public:
-    Player(const Args& a, std::vector<play::Command> commands)
-        : args_(a), script_(std::move(commands), a.script), tour_(makeTour(a)) {}
+    Player(const Args& a, std::vector<play::Command> commands) : args_(a), play_(options(a, std::move(commands))) {}
 
-    bool beforeFrame() {
-        if (args_.demo) return tour_.beforeFrame();
-        if (!args_.script.empty()) return script_.beforeFrame(driver_);
-        return true;
-    }
+    bool beforeFrame() { return play_.beforeFrame(); }
 
     Failure finish(double wall) {
-        Failure f = script_.failure();
-        if (!args_.demo) return f;
+        Failure f = play_.scriptFailure();
+        if (!play_.demo()) return f;
+        const play::DemoReport& report = play_.report();
         const double played = eng::director().gameTime();
         std::fprintf(stderr, "demo: %zu milestones, skating %d/%d runs won, %.1f s of play in %.2f s (%.0fx real time)\n",
-                     report_.milestones.size(), report_.skatingWins, report_.skatingRuns, played, wall,
+                     report.milestones.size(), report.skatingWins, report.skatingRuns, played, wall,
                      wall > 0 ? played / wall : 0.0);
         std::string failures;
-        for (const std::string& why : report_.failures) failures += (failures.empty() ? "demo: " : "\ndemo: ") + why;
-        if (!tour_.done()) failures += (failures.empty() ? "demo: " : "\ndemo: ") + std::string("the tour did not reach its end");
+        for (const std::string& line : play_.demoFailures()) failures += (failures.empty() ? "" : "\n") + line;
         if (!failures.empty()) f.keepFirst(Failure::play(failures));
         f.keepFirst(shots_);
         return f;
     }
 
 private:
-    play::Steps makeTour(const Args& a) {
-        play::DemoOptions d;
-        d.seed = a.seed;
+    play::PlayerOptions options(const Args& a, std::vector<play::Command> commands) {
+        play::PlayerOptions o;
+        o.demo = a.demo;
+        o.script = a.script;
+        o.commands = std::move(commands);
+        o.seed = a.seed;
         if (!a.screenshots.empty())
-            d.onMilestone = [this](const std::string& name) {
+            o.onMilestone = [this](const std::string& name) {
                 std::string why;
                 const std::string file = args_.screenshots + "/" + name + ".png";
                 if (!play::screenshot(file, why)) shots_.keepFirst(Failure::play("demo: screenshot " + file + ": " + why));
             };
-        return play::demoTour(std::move(d), report_);
+        return o;
     }
 
     const Args& args_;
-    play::EngineDriver driver_;
-    play::ScriptPlayer script_;
-    play::DemoReport report_;
     Failure shots_;
-    play::StepsDriver tour_;
+    play::Player play_;
 };
 
 double secondsSince(std::chrono::steady_clock::time_point t0) {
@@ -328,9 +316,9 @@ int main(int argc, char** argv) {
                 if (!play::isStartName(v)) return usage(std::string("unknown screen '") + v + "' for --start");
                 a.start = v;
             } else if (arg == "--seed") {
-                if (!parseWhole(v, a.seed)) return usage(std::string("--seed takes a whole number, not '") + v + "'");
+                if (!play::parseWhole(v, a.seed)) return usage(std::string("--seed takes a whole number, not '") + v + "'");
             } else {
-                if (!parseWhole(v, n) || n == 0 || n > 1000000000ull)
+                if (!play::parseWhole(v, n) || n == 0 || n > 1000000000ull)
                     return usage(std::string("--monkey takes a number of events from 1 to 1000000000, not '") + v + "'");
                 a.monkey = long(n);
             }

@@ -5,16 +5,14 @@
 //
 //   --start loading|menu|select|1..5   --seed N   --script NAME   --demo
 //   --no-ad-sdk   --fast
-#include "app/Demo.h"
 #include "app/Game_Runner.h"
+#include "app/Player.h"
 #include "app/Script.h"
 
 #include <engine_web/web.h>
 
 #include <emscripten/emscripten.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -31,14 +29,6 @@ struct Args {
     bool demo = false, adSdk = true, fast = false;
 };
 
-bool parseWhole(const char* s, unsigned long long& out) {
-    if (!*s || *s == '-') return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtoull(s, &end, 10);
-    return errno == 0 && *end == '\0';
-}
-
 bool parse(int argc, char** argv, Args& a, std::string& why) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -49,7 +39,7 @@ bool parse(int argc, char** argv, Args& a, std::string& why) {
             const char* v = argv[++i];
             if (arg == "--script") a.script = v;
             else if (arg == "--seed") {
-                if (!parseWhole(v, a.seed)) return why = std::string("seed takes a whole number, not '") + v + "'", false;
+                if (!play::parseWhole(v, a.seed)) return why = std::string("seed takes a whole number, not '") + v + "'", false;
             } else {
                 if (!play::isStartName(v)) return why = std::string("unknown screen '") + v + "' for start", false;
                 a.start = v;
@@ -73,10 +63,7 @@ bool readFile(const std::string& path, std::string& text) {
 
 // Everything lives as long as the page.
 play::Game* g_game = nullptr;
-play::DemoReport g_report;
-play::StepsDriver* g_tour = nullptr;
-play::ScriptPlayer* g_script = nullptr;
-play::EngineDriver g_driver;
+play::Player* g_player = nullptr;
 
 void stop(const std::string& why) {
     eng::web::publishError(why);
@@ -124,27 +111,19 @@ int main(int argc, char** argv) {
     o.traceTo = eng::web::publishTrace;
     g_game = new play::Game(o);
 
+    play::PlayerOptions p;
+    p.demo = a.demo;
+    p.script = a.script;
+    p.commands = std::move(commands);
+    p.seed = a.seed;
+    g_player = new play::Player(std::move(p));
     // As headless: a script plays its every line; the demo, and the player's own game, stop when the game ends.
-    std::function<bool()> beforeFrame = [] { return !g_game->ended(); };
-    std::function<void()> onEnd = [] { eng::web::publishEnded(); };
-    if (!a.script.empty()) {
-        g_script = new play::ScriptPlayer(std::move(commands), a.script);
-        beforeFrame = [] { return g_script->beforeFrame(g_driver); };
-        onEnd = [] {
-            if (g_script->failure()) eng::web::publishError(g_script->failure().message);
-            eng::web::publishEnded();
-        };
-    } else if (a.demo) {
-        play::DemoOptions d;
-        d.seed = a.seed;
-        g_tour = new play::StepsDriver(play::demoTour(d, g_report));
-        beforeFrame = [] { return g_tour->beforeFrame() && !g_game->ended(); };
-        onEnd = [] {
-            for (const std::string& f : g_report.failures) eng::web::publishError("demo: " + f);
-            if (!g_tour->done()) eng::web::publishError("demo: the tour did not reach its end");
-            eng::web::publishEnded();
-        };
-    }
+    auto beforeFrame = [] { return g_player->beforeFrame() && (g_player->scripted() || !g_game->ended()); };
+    auto onEnd = [] {
+        if (g_player->scriptFailure()) eng::web::publishError(g_player->scriptFailure().message);
+        for (const std::string& line : g_player->demoFailures()) eng::web::publishError(line);
+        eng::web::publishEnded();
+    };
     eng::web::LoopOptions loop;
     loop.fast = a.fast;
     eng::web::runPageLoop(std::move(beforeFrame), std::move(onEnd), loop);

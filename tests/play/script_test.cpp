@@ -1,5 +1,6 @@
 // The scripted-play language: what parses, what is refused and where.
 #include "app/Game_Runner.h"
+#include "app/Player.h"
 #include "app/Script.h"
 #include "support/Temp_Dir.h"
 
@@ -151,6 +152,45 @@ TEST(Script, TapsReachTheGameInTheNextFrameAndDragsTakeOneFrameAMove) {
     const uint64_t start = g.frame();
     ASSERT_TRUE(g.run("tap 1 1\ndrag 0 0 10 10 4\nwait 1\n"));
     EXPECT_EQ(g.frame() - start, 1u /*the tap's frame*/ + 6u /*down, 4 moves, up*/ + 59u);
+}
+
+// Numbers of the command line's and the page's options: refused rather than wrapped.
+TEST(Options, WholeNumbers) {
+    const struct {
+        const char* text;
+        bool ok;
+        unsigned long long value;
+    } cases[] = {
+        {"0", true, 0},
+        {"42", true, 42},
+        {"18446744073709551615", true, 18446744073709551615ull},
+        {"18446744073709551616", false, 0},  // one too many
+        {"", false, 0},
+        {"-1", false, 0},  // strtoull alone would wrap it
+        {"12x", false, 0},
+        {"1.5", false, 0},
+        {" 7", false, 0},
+        {" -1", false, 0},
+        {"+5", false, 0},
+    };
+    for (const auto& c : cases) {
+        unsigned long long n = 0;
+        EXPECT_EQ(play::parseWhole(c.text, n), c.ok) << "'" << c.text << "'";
+        if (c.ok) {
+            EXPECT_EQ(n, c.value) << c.text;
+        }
+    }
+}
+
+// With neither a script nor the demo, the player at the screen plays on, and no
+// unplayed demo is reported as unfinished.
+TEST(Options, NobodyPlayingGoesOn) {
+    play::Player nobody(play::PlayerOptions{});
+    EXPECT_FALSE(nobody.demo());
+    EXPECT_FALSE(nobody.scripted());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(nobody.beforeFrame());
+    EXPECT_TRUE(nobody.demoFailures().empty());
+    EXPECT_FALSE(nobody.scriptFailure());
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ async function tour(browser, base) {
     `the game fell ${(s.behindMs / 1000).toFixed(2)} s behind the wall clock (frames late by more than 4 steps)`);
   console.log(`  each animation frame's work (steps and drawing): first ${s.firstMs.toFixed(2)} ms, then ${s.averageMs.toFixed(2)} ms ` +
     `on average, the slowest ${s.slowestMs.toFixed(2)} ms (engine frame ${s.slowestFrame}: steps ${s.slowestStepsMs.toFixed(2)} ms, ` +
-    `drawing ${s.slowestDrawMs.toFixed(2)} ms with ${s.slowestTextures} textures made)`);
+    `drawing ${s.slowestDrawMs.toFixed(2)} ms with ${s.slowestTextures} textures made: ${s.slowestDecodeMs.toFixed(2)} ms ` +
+    `decoding pictures, ${s.slowestUploadMs.toFixed(2)} ms making textures)`);
   console.log(`  peak WebAssembly heap ${mib(s.peakHeap)}; textures at most ${mib(s.peakTextures)} at once (engine frame ${s.peakTexturesFrame})`);
   console.log(`  console errors: ${errors.length}`);
 }

@@ -182,6 +182,25 @@ test('the sound plays once touched: the music loops at its volume, effects play'
   assert.deepStrictEqual(problems(said), []);
 });
 
+test('a hidden page is the game in the background: nothing moves until it shows again', async () => {
+  const { context, page, console: said } = await h.open(browser, base, 'start=2');
+  const setHidden = (hidden) => page.evaluate((hidden) => {
+    Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await page.waitForFunction(() => window.playday.trace.some((l) => l.endsWith('running Girl_DressUp_View')));
+  await setHidden(true);  // before the first category button lands (at 1.2 s)
+  await page.waitForTimeout(2500);
+  const landed = () => page.evaluate(() => window.playday.trace.filter((l) => l.endsWith('sound "item_back_to_place.mp3"')).length);
+  assert.strictEqual(await landed(), 0, 'the level waits in the background');
+  await setHidden(false);
+  await page.waitForFunction(() => window.playday.trace.filter((l) => l.endsWith('sound "item_back_to_place.mp3"')).length === 5,
+    null, { timeout: 10000 });
+  await context.close();
+  assert.deepStrictEqual(problems(said), []);
+});
+
 test('a browser without WebGL gets a plain message, not a blank page', async () => {
   const plain = await h.launch(['--disable-webgl', '--disable-3d-apis']);
   try {

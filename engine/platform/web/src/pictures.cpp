@@ -1,6 +1,7 @@
 #include "pictures.h"
 
 #include <engine/services.h>
+#include <engine_draw/drawing.h>
 
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
@@ -11,22 +12,6 @@
 #include <cstring>
 
 namespace eng::web {
-
-bool pngHeaderSize(const std::string& b, int& w, int& h) {
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (b.size() < 24 || b.compare(0, 8, reinterpret_cast<const char*>(kSignature), 8) != 0 ||
-        b.compare(12, 4, "IHDR") != 0)
-        return false;
-    auto be32 = [&](size_t at) {
-        return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
-               (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
-    };
-    const uint32_t pw = be32(16), ph = be32(20);
-    if (pw == 0 || ph == 0 || pw > uint32_t(kMaxPictureSide) || ph > uint32_t(kMaxPictureSide)) return false;
-    w = static_cast<int>(pw);
-    h = static_cast<int>(ph);
-    return true;
-}
 
 bool decodePicture(const std::string& bytes, Pixels& out, std::string& error) {
     int w = 0, h = 0, channels = 0;
@@ -88,8 +73,15 @@ class Decoder : public PictureDecoder {
 public:
     explicit Decoder(std::shared_ptr<PictureStore> s) : store_(std::move(s)) {}
     bool decode(const std::string& file, const std::string& bytes, Size& size, std::string& error) override {
+        // A PNG is sized from its header; anything else, or a size out of bounds, is
+        // decoded whole now, so that its fault is found when the engine names it.
+        uint32_t hw = 0, hh = 0;
         int w = 0, h = 0;
-        if (!pngHeaderSize(bytes, w, h)) {
+        if (draw::pngHeader(bytes, hw, hh) && hw > 0 && hh > 0 && hw <= uint32_t(kMaxPictureSide) &&
+            hh <= uint32_t(kMaxPictureSide)) {
+            w = static_cast<int>(hw);
+            h = static_cast<int>(hh);
+        } else {
             Pixels px;
             if (!decodePicture(bytes, px, error)) return false;
             w = px.w;

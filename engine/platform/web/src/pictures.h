@@ -39,8 +39,6 @@ private:
 
 // Decodes bytes into pixels; false with error.
 bool decodePicture(const std::string& bytes, Pixels& out, std::string& error);
-// Width and height from a PNG file's header; false when the bytes do not start like one.
-bool pngHeaderSize(const std::string& bytes, int& w, int& h);
 
 // The engine's picture check: a PNG by its header, anything else decoded whole.
 std::unique_ptr<PictureDecoder> pictureDecoder(std::shared_ptr<PictureStore> store);

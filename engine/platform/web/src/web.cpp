@@ -227,7 +227,7 @@ void listen() {
 struct Stats {
     long frames = 0, steps = 0;
     double workMs = 0, slowestMs = 0, firstMs = 0, behindMs = 0;
-    double slowestStepsMs = 0, slowestDrawMs = 0;
+    double slowestStepsMs = 0, slowestDrawMs = 0, slowestDecodeMs = 0, slowestUploadMs = 0;
     int slowestTextures = 0;
     uint64_t slowestFrame = 0;
     size_t peakHeap = 0, peakTextures = 0;
@@ -244,6 +244,8 @@ struct Stats {
                 slowestMs = ms;
                 slowestStepsMs = stepsMs;
                 slowestDrawMs = drawMs;
+                slowestDecodeMs = g_page.gl ? g_page.gl->decodeMs() : 0;
+                slowestUploadMs = g_page.gl ? g_page.gl->uploadMs() : 0;
                 slowestTextures = g_page.gl ? g_page.gl->stats().texturesMade + g_page.gl->stats().textsMade : 0;
                 slowestFrame = director().frameCount();
             }
@@ -261,7 +263,7 @@ struct Stats {
                             frames > 1 ? workMs / static_cast<double>(frames - 1) : 0, slowestMs, slowestStepsMs,
                             slowestDrawMs, static_cast<double>(slowestTextures), static_cast<double>(slowestFrame),
                             static_cast<double>(peakHeap), static_cast<double>(peakTextures),
-                            static_cast<double>(peakTexturesFrame)};
+                            static_cast<double>(peakTexturesFrame), slowestDecodeMs, slowestUploadMs};
         pw_stats(v, static_cast<int>(sizeof v / sizeof v[0]));
     }
 };

@@ -162,6 +162,7 @@ draw::TextureId GLTarget::makeTexture(const draw::Pixels& p, bool smooth) {
         }
         data = repacked_.data();
     }
+    const double t0 = pw_now();
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -175,6 +176,7 @@ draw::TextureId GLTarget::makeTexture(const draw::Pixels& p, bool smooth) {
     const size_t bytes = row * static_cast<size_t>(p.height);
     sizes_[t] = bytes;
     textureBytes_ += bytes;
+    uploadMs += pw_now() - t0;
     return t;
 }
 
@@ -251,7 +253,10 @@ draw::PixelsPtr StorePictures::take(const std::string& file, bool, bool& notYet,
     }
     if (broken_.count(file)) return draw::placeholderPixels();  // another walk (a screenshot's) warns no more
     web::Pixels px;
-    if (!store_->take(file, px, error)) {
+    const double t0 = pw_now();
+    const bool ok = store_->take(file, px, error);
+    decodeMs += pw_now() - t0;
+    if (!ok) {
         broken_.insert(file);
         return nullptr;
     }
@@ -316,8 +321,11 @@ void WebGL::drawToCanvas(const Director& d) {
     const View* v = d.getView();
     const Rect vp = v ? v->viewport() : Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
     pictures_.waiting();
+    pictures_.decodeMs = target_.uploadMs = 0;
     walker_->draw(d, {static_cast<int>(std::lround(vp.minX())), static_cast<int>(std::lround(vp.minY())),
                       static_cast<int>(std::lround(vp.size.width)), static_cast<int>(std::lround(vp.size.height))});
+    decodeMs_ = pictures_.decodeMs;
+    uploadMs_ = target_.uploadMs;
     if (!whole_ && pictures_.waiting() == 0) {
         whole_ = true;
         pw_first_whole_frame();

@@ -37,6 +37,7 @@ public:
     void fillBlack(const draw::PixelRect& r, uint8_t alpha) override;
     void drawQuads(draw::TextureId t, draw::Blend blend, const draw::Quad* quads, size_t count) override;
     size_t textureBytes() const { return textureBytes_; }
+    double uploadMs = 0;  // making textures, since the owner last cleared it
 
 private:
     struct Vertex {
@@ -64,6 +65,7 @@ public:
     size_t bytesKept() const override;
     // Pictures a walk had no room for this frame, since the last call.
     int waiting() { return std::exchange(waiting_, 0); }
+    double decodeMs = 0;  // decoding, since the owner last cleared it
 
 private:
     struct Kept {
@@ -90,6 +92,9 @@ public:
     std::string screenshot(const Director& d);  // PNG data URL of the frame at the design size
     const draw::DrawStats& stats() const { return walker_->stats(); }
     size_t textureBytes() const { return target_.textureBytes(); }
+    // Of the last canvas frame's drawing: decoding pictures, and making textures.
+    double decodeMs() const { return decodeMs_; }
+    double uploadMs() const { return uploadMs_; }
 
 private:
     WebGL(int context, std::shared_ptr<PictureStore> pictures, std::string assetsRoot);
@@ -99,6 +104,7 @@ private:
     TrueTypeText text_;
     std::unique_ptr<draw::SceneWalker> walker_;  // the canvas's: it keeps its pace
     bool whole_ = false;                         // a frame has been drawn with every picture in it
+    double decodeMs_ = 0, uploadMs_ = 0;
 };
 
 }  // namespace eng::web
