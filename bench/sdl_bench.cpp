@@ -107,6 +107,41 @@ void keepFrame(const std::string& name, SDL_Renderer* r) {
     SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 1024 * 4);
 }
 
+// A software renderer over a 1024 x 768 surface and its textures, as a
+// hand-written loop sets them up: each picture converted once to the target's format.
+struct HandCanvas {
+    HandCanvas()
+        : target(SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888)),
+          r(SDL_CreateSoftwareRenderer(target)) {}
+    ~HandCanvas() {
+        for (auto& [path, t] : textures)
+            if (t) SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(target);
+    }
+    HandCanvas(const HandCanvas&) = delete;
+    HandCanvas& operator=(const HandCanvas&) = delete;
+    SDL_Texture* texture(const std::string& path) {
+        SDL_Texture*& t = textures[path];
+        if (!t) {
+            SDL_Surface* raw = IMG_Load(path.c_str());
+            SDL_Surface* argb = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+            t = argb ? SDL_CreateTextureFromSurface(r, argb) : nullptr;
+            if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_FreeSurface(argb);
+            SDL_FreeSurface(raw);
+        }
+        return t;
+    }
+    void clear() {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+    }
+    SDL_Surface* target;
+    SDL_Renderer* r;
+    std::map<std::string, SDL_Texture*> textures;
+};
+
 bool sameColour(Uint32 a, Uint32 b) {
     for (int shift : {0, 8, 16})
         if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > 16) return false;
@@ -181,22 +216,14 @@ void BM_EngineDraws5000Sprites(benchmark::State& state) { engineDraws<EngineScen
 // The same quads as a game would draw them without an engine: one textured quad a sprite.
 void BM_HandWrittenSdlLoopDraws5000Sprites(benchmark::State& state) {
     const std::string dir = makePictures();
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    HandCanvas canvas;
+    SDL_Renderer* r = canvas.r;
     SDL_Texture* tex[kPictures];
-    for (int i = 0; i < kPictures; ++i) {
-        SDL_Surface* raw = IMG_Load((dir + "/" + pictureName(i)).c_str());
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-        tex[i] = SDL_CreateTextureFromSurface(r, argb);
-        SDL_SetTextureBlendMode(tex[i], SDL_BLENDMODE_BLEND);
-        SDL_FreeSurface(argb);
-        SDL_FreeSurface(raw);
-    }
+    for (int i = 0; i < kPictures; ++i) tex[i] = canvas.texture(dir + "/" + pictureName(i));
     const std::vector<Quad> all = quads();
     const int indices[6] = {0, 1, 2, 0, 2, 3};
     for (auto _ : state) {
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
+        canvas.clear();
         for (const Quad& q : all) {
             const float h = kSide / 2.f * q.scale, rad = q.rotation * kPi / 180.f;
             const float c = std::cos(rad) * h, s = std::sin(rad) * h;
@@ -213,29 +240,18 @@ void BM_HandWrittenSdlLoopDraws5000Sprites(benchmark::State& state) {
         SDL_RenderFlush(r);
     }
     keepFrame("hand 5000", r);
-    for (SDL_Texture* t : tex) SDL_DestroyTexture(t);
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(target);
 }
 
 // What a competent hand-written loop does: each sprite one turned copy.
 void BM_CompetentSdlLoopDraws5000Sprites(benchmark::State& state) {
     const std::string dir = makePictures();
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    HandCanvas canvas;
+    SDL_Renderer* r = canvas.r;
     SDL_Texture* tex[kPictures];
-    for (int i = 0; i < kPictures; ++i) {
-        SDL_Surface* raw = IMG_Load((dir + "/" + pictureName(i)).c_str());
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-        tex[i] = SDL_CreateTextureFromSurface(r, argb);
-        SDL_SetTextureBlendMode(tex[i], SDL_BLENDMODE_BLEND);
-        SDL_FreeSurface(argb);
-        SDL_FreeSurface(raw);
-    }
+    for (int i = 0; i < kPictures; ++i) tex[i] = canvas.texture(dir + "/" + pictureName(i));
     const std::vector<Quad> all = quads();
     for (auto _ : state) {
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
+        canvas.clear();
         for (const Quad& q : all) {
             const float h = kSide / 2.f * q.scale;
             const float x0 = std::round(q.x - h), y0 = std::round(768 - q.y - h);
@@ -245,9 +261,6 @@ void BM_CompetentSdlLoopDraws5000Sprites(benchmark::State& state) {
         SDL_RenderFlush(r);
     }
     keepFrame("competent 5000", r);
-    for (SDL_Texture* t : tex) SDL_DestroyTexture(t);
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(target);
 }
 
 BENCHMARK(BM_EngineDraws5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
@@ -308,24 +321,6 @@ void collect(const eng::Node& n, std::vector<HandQuad>& out) {
     for (; i < count; ++i) collect(*n.childAt(i), out);
 }
 
-std::vector<SDL_Texture*> loadTextures(SDL_Renderer* r, const std::vector<HandQuad>& all,
-                                       std::map<std::string, SDL_Texture*>& textures) {
-    const std::string root = play::defaultAssetsDir();
-    std::vector<SDL_Texture*> tex;
-    for (const HandQuad& q : all) {
-        SDL_Texture*& t = textures[q.picture];
-        if (!t) {
-            SDL_Surface* raw = IMG_Load((root + "/" + q.picture).c_str());
-            SDL_Surface* argb = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-            t = argb ? SDL_CreateTextureFromSurface(r, argb) : nullptr;
-            if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-            SDL_FreeSurface(argb);
-            SDL_FreeSurface(raw);
-        }
-        tex.push_back(t);
-    }
-    return tex;
-}
 
 void BM_EngineDrawsTheDressUpScreen(benchmark::State& state) { engineDraws<DressUpScreen>(state, "engine dress-up"); }
 
@@ -336,10 +331,10 @@ void BM_HandWrittenSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
         DressUpScreen s;
         collect(*eng::director().visibleScene(), all);
     }
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
-    std::map<std::string, SDL_Texture*> textures;
-    const std::vector<SDL_Texture*> tex = loadTextures(r, all, textures);
+    HandCanvas canvas;
+    SDL_Renderer* r = canvas.r;
+    std::vector<SDL_Texture*> tex;
+    for (const HandQuad& q : all) tex.push_back(canvas.texture(play::defaultAssetsDir() + "/" + q.picture));
     // SDL 2.26's software renderer misdraws an upright quad given as two triangles (it
     // takes the pair for a plain copy and puts half the picture elsewhere; the pixel
     // comparison shows it): like the engine, the loop gives each quad as a fan about
@@ -352,17 +347,12 @@ void BM_HandWrittenSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
     }
     const int indices[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
     for (auto _ : state) {
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
+        canvas.clear();
         for (size_t i = 0; i < all.size(); ++i) SDL_RenderGeometry(r, tex[i], &fans[5 * i], 5, indices, 12);
         SDL_RenderFlush(r);
     }
     state.counters["quads"] = static_cast<double>(all.size());
     keepFrame("hand dress-up", r);
-    for (auto& [file, t] : textures)
-        if (t) SDL_DestroyTexture(t);
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(target);
 }
 
 // A competent loop draws the same screen with one copy a sprite: a plain one where
@@ -373,10 +363,10 @@ void BM_CompetentSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
         DressUpScreen s;
         collect(*eng::director().visibleScene(), all);
     }
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
-    std::map<std::string, SDL_Texture*> textures;
-    const std::vector<SDL_Texture*> tex = loadTextures(r, all, textures);
+    HandCanvas canvas;
+    SDL_Renderer* r = canvas.r;
+    std::vector<SDL_Texture*> tex;
+    for (const HandQuad& q : all) tex.push_back(canvas.texture(play::defaultAssetsDir() + "/" + q.picture));
     struct Copy {
         SDL_FRect dst;
         double angle;
@@ -393,8 +383,7 @@ void BM_CompetentSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
         copies.push_back({dst, std::atan2(q.m.b, q.m.a) * 180 / kPi, upright});
     }
     for (auto _ : state) {
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
+        canvas.clear();
         for (size_t i = 0; i < all.size(); ++i) {
             if (!tex[i]) continue;
             SDL_SetTextureAlphaMod(tex[i], all[i].alpha);
@@ -405,10 +394,6 @@ void BM_CompetentSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
     }
     state.counters["quads"] = static_cast<double>(all.size());
     keepFrame("competent dress-up", r);
-    for (auto& [file, t] : textures)
-        if (t) SDL_DestroyTexture(t);
-    SDL_DestroyRenderer(r);
-    SDL_FreeSurface(target);
 }
 
 BENCHMARK(BM_EngineDrawsTheDressUpScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();

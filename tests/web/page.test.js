@@ -69,6 +69,21 @@ test('the demo plays to its end with no console error, as headless does', { time
   assert.ok(trace.some((l) => l.includes('running Skatting_PlayArea_View')), 'the tour reaches the skating run');
 });
 
+test('at the display\'s pace, a new scene\'s pictures are decoded ahead of the frame that shows them', { timeout: 120000 }, async () => {
+  // The level selection, then a level through the in-out transition: its pictures are named as it begins.
+  const { context, page, console: said } = await h.open(browser, base, 'start=select&script=fixtures/frames.play');
+  await h.waitEnded(page, 100000);
+  const trace = await page.evaluate(() => window.playday.trace);
+  const stats = await page.evaluate(() => window.playday.stats);
+  await context.close();
+  assert.deepStrictEqual(problems(said), []);
+  assert.ok(stats.takenAhead > 0, `pictures decoded ahead: ${stats.takenAhead} (${stats.takenUndecoded} when drawn)`);
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'playday-')), 'ahead.trace');
+  headless(['--start', 'select', '--script', path.join(fixtures, 'frames.play'), '--trace', file], path.dirname(file));
+  const expected = fs.readFileSync(file, 'utf8').split('\n').filter((l) => l.length > 0);
+  assert.deepStrictEqual(firstDifference(trace, expected), null);
+});
+
 test('a script that cannot be read or parsed says FILE:LINE in the trace and the console, and ends', async () => {
   const cases = [
     { query: 'script=fixtures/none.play', line: /^fixtures\/none\.play:0: cannot read the script/ },

@@ -166,7 +166,6 @@ void RendererTarget::pieces(const draw::Quad& q, int corners, SDL_Color c) {
 void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw::Quad* quads, size_t count) {
     SDL_Texture* tex = sdlTexture(t);
     const SDL_BlendMode blended = blend == draw::Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    // An opaque picture copied at full opacity covers what is under it: no blending.
     const bool opaque = blend == draw::Blend::Normal && opaque_.count(t);
     // A texture's blend mode and colour are changed only when a quad needs others:
     // the software renderer rebuilds a picture's blitter (and its run-length
@@ -203,7 +202,6 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
         if (copies_ && (q.shape == draw::Quad::Shape::Upright || (q.shape == draw::Quad::Shape::Turned && turnedCopyFits(q)))) {
             flushGeometry();
             setMod(q.colour);
-            setBlend(opaque && q.colour.a == 255 ? SDL_BLENDMODE_NONE : blended);
             const SDL_Rect src = toSdl(q.src);
             SDL_FRect dst{q.dst.x, q.dst.y, q.dst.w, q.dst.h};
             if (fans_) {
@@ -213,6 +211,11 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
                 const float x0 = std::round(dst.x), y0 = std::round(dst.y);
                 dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
             }
+            // An opaque picture copied at its own size and full opacity needs no
+            // blending (scaled, the software renderer's unblended path is the slower).
+            const bool plain = opaque && q.colour.a == 255 && q.shape == draw::Quad::Shape::Upright &&
+                               std::fabs(dst.w - static_cast<float>(src.w)) < 0.01f && std::fabs(dst.h - static_cast<float>(src.h)) < 0.01f;
+            setBlend(plain ? SDL_BLENDMODE_NONE : blended);
             if (q.shape == draw::Quad::Shape::Upright) {
                 SDL_RenderCopyF(r_, tex, &src, &dst);
             } else {

@@ -1,5 +1,7 @@
 #include "pictures.h"
 
+#include "page.h"
+
 #include <engine/services.h>
 #include <engine_draw/drawing.h>
 
@@ -9,6 +11,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace eng::web {
@@ -41,7 +44,56 @@ bool decodePicture(const std::string& bytes, Pixels& out, std::string& error) {
     return true;
 }
 
-void PictureStore::keep(const std::string& file, std::string bytes) { bytes_[file] = std::move(bytes); }
+void PictureStore::keep(const std::string& file, std::string bytes) {
+    bytes_[file] = std::move(bytes);
+    if (!ahead_.count(file) && pending_.insert(file).second) toDecode_.push_back(file);
+}
+
+void PictureStore::setScreen(float width, float height) {
+    aheadLimit_ = 2u * static_cast<size_t>(std::max(0.f, width)) * static_cast<size_t>(std::max(0.f, height)) * 4u;
+}
+
+void PictureStore::decodeAhead(double startMs, double budgetMs, uint64_t now) {
+    while (!toDecode_.empty() && pw_now() - startMs < budgetMs) {
+        const std::string file = toDecode_.front();
+        auto b = bytes_.find(file);
+        if (!pending_.count(file) || b == bytes_.end()) {
+            toDecode_.pop_front();
+            continue;
+        }
+        uint32_t w = 0, h = 0;
+        const size_t expected = draw::pngHeader(b->second, w, h) ? size_t(w) * size_t(h) * 4u : 0;
+        // Always one, however large, when nothing else waits.
+        if (aheadBytes_ > 0 && aheadBytes_ + expected > aheadLimit_) return;  // room again once one is taken
+        toDecode_.pop_front();
+        pending_.erase(file);
+        Ahead a;
+        std::string error;
+        if (!decodePicture(b->second, a.pixels, error)) continue;
+        a.since = now;
+        aheadBytes_ += a.pixels.rgba.size();
+        ahead_.emplace(file, std::move(a));
+    }
+}
+
+void PictureStore::setAside(const std::string& file) {
+    auto it = ahead_.find(file);
+    if (it == ahead_.end()) return;
+    aheadBytes_ -= it->second.pixels.rgba.size();
+    ahead_.erase(it);
+}
+
+void PictureStore::forgetUntaken(uint64_t now, uint64_t idle) {
+    for (auto it = ahead_.begin(); it != ahead_.end();) {
+        if (it->second.since > now) it->second.since = now;  // a new engine counts from 0
+        if (now - it->second.since > idle) {
+            aheadBytes_ -= it->second.pixels.rgba.size();
+            it = ahead_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 const std::string* PictureStore::bytes(const std::string& file, std::string& error) {
     auto it = bytes_.find(file);
@@ -57,6 +109,15 @@ const std::string* PictureStore::bytes(const std::string& file, std::string& err
 }
 
 bool PictureStore::take(const std::string& file, Pixels& out, std::string& error) {
+    pending_.erase(file);  // wanted now: decoding it ahead is too late
+    if (auto it = ahead_.find(file); it != ahead_.end()) {
+        aheadBytes_ -= it->second.pixels.rgba.size();
+        out = std::move(it->second.pixels);
+        ahead_.erase(it);
+        ++takenAhead_;
+        return true;
+    }
+    ++takenUndecoded_;
     const std::string* b = bytes(file, error);
     return b && decodePicture(*b, out, error);
 }

@@ -27,6 +27,7 @@ constexpr double kStepMs = 1000.0 / 60.0;
 constexpr double kJitterMs = 0.5;     // a display's frame times wobble around 1/60 s by this much
 constexpr int kMaxCatchUp = 4;        // steps run at once after a stall, at most
 constexpr double kFastBudgetMs = 30;  // fast: steps per animation frame for about this long
+constexpr double kAheadBudgetMs = 4;  // after its drawing, a frame begins decoding pictures ahead for this long
 
 // ---------------------------------------------------------------- audio
 // Each file is read through the engine's assets once (a missing one is the one
@@ -227,15 +228,15 @@ void listen() {
 struct Stats {
     long frames = 0, steps = 0;
     double workMs = 0, slowestMs = 0, firstMs = 0, behindMs = 0;
-    double slowestStepsMs = 0, slowestDrawMs = 0, slowestDecodeMs = 0, slowestUploadMs = 0;
+    double slowestStepsMs = 0, slowestDrawMs = 0, slowestDecodeMs = 0, slowestUploadMs = 0, slowestAheadMs = 0;
     int slowestTextures = 0;
     uint64_t slowestFrame = 0;
     size_t peakHeap = 0, peakTextures = 0;
     uint64_t peakTexturesFrame = 0;
     double lastPublished = 0;
 
-    void record(double stepsMs, double drawMs, int stepped) {
-        const double ms = stepsMs + drawMs;
+    void record(double stepsMs, double drawMs, double aheadMs, int stepped) {
+        const double ms = stepsMs + drawMs + aheadMs;
         steps += stepped;
         if (++frames == 1) firstMs = ms;  // the first: every texture of the first screen made
         else {
@@ -244,6 +245,7 @@ struct Stats {
                 slowestMs = ms;
                 slowestStepsMs = stepsMs;
                 slowestDrawMs = drawMs;
+                slowestAheadMs = aheadMs;
                 slowestDecodeMs = g_page.gl ? g_page.gl->decodeMs() : 0;
                 slowestUploadMs = g_page.gl ? g_page.gl->uploadMs() : 0;
                 slowestTextures = g_page.gl ? g_page.gl->stats().texturesMade + g_page.gl->stats().textsMade : 0;
@@ -263,7 +265,9 @@ struct Stats {
                             frames > 1 ? workMs / static_cast<double>(frames - 1) : 0, slowestMs, slowestStepsMs,
                             slowestDrawMs, static_cast<double>(slowestTextures), static_cast<double>(slowestFrame),
                             static_cast<double>(peakHeap), static_cast<double>(peakTextures),
-                            static_cast<double>(peakTexturesFrame), slowestDecodeMs, slowestUploadMs};
+                            static_cast<double>(peakTexturesFrame), slowestDecodeMs, slowestUploadMs,
+                            slowestAheadMs, static_cast<double>(g_page.pictures->takenAhead()),
+                            static_cast<double>(g_page.pictures->takenUndecoded())};
         pw_stats(v, static_cast<int>(sizeof v / sizeof v[0]));
     }
 };
@@ -327,8 +331,11 @@ EM_BOOL animationFrame(double now, void* user) {
         if (Renderer* r = Engine::current().parts().renderer.get()) r->drawFrame(d);
         if (!loop->drawnOnce) pw_first_frame();
         loop->drawnOnce = true;
+        const double drawn = pw_now();
+        // The frame's spare time decodes what the new scenes named, before the frame that shows it.
+        g_page.pictures->decodeAhead(drawn, kAheadBudgetMs, d.frameCount());
         const double end = pw_now();
-        g_stats.record(stepped - start, end - stepped, steps);
+        g_stats.record(stepped - start, drawn - stepped, end - drawn, steps);
         if (end - g_stats.lastPublished > 1000) {
             g_stats.lastPublished = end;
             g_stats.publish();
@@ -350,6 +357,7 @@ void install(PlatformParts& parts, const WebOptions& o) {
     parts.renderer = std::make_unique<PageRenderer>();
     parts.createView = [](const std::string& title, Size design) {
         g_page.design = design;
+        g_page.pictures->setScreen(design.width, design.height);
         g_page.view = make<View>(title, design);
         g_page.fit();
         return g_page.view;

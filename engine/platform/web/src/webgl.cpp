@@ -268,7 +268,10 @@ void StorePictures::giveBack(const std::string& file, draw::PixelsPtr pixels) {
     given_[file] = {std::move(pixels), now_};
 }
 
+void StorePictures::setAside(const std::string& file) { store_->setAside(file); }
+
 void StorePictures::forgetUntaken(uint64_t now, uint64_t idle) {
+    store_->forgetUntaken(now, idle);
     now_ = now;
     for (auto it = given_.begin(); it != given_.end();) {
         if (it->second.since + idle < now) it = given_.erase(it);
@@ -277,7 +280,7 @@ void StorePictures::forgetUntaken(uint64_t now, uint64_t idle) {
 }
 
 size_t StorePictures::bytesKept() const {
-    size_t n = 0;
+    size_t n = store_->aheadBytes();
     for (const auto& [file, k] : given_)
         if (k.pixels) n += static_cast<size_t>(k.pixels->stride) * static_cast<size_t>(k.pixels->height);
     return n;

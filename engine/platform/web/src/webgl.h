@@ -54,13 +54,14 @@ private:
     size_t textureBytes_ = 0;
 };
 
-// Pictures from the page's store, decoded (stb_image) when the walk takes them:
-// the page has one thread, so a picture is never "not yet".
+// Pictures from the page's store, decoded ahead or when the walk takes them: the
+// page has one thread, so a picture is never "not yet".
 class StorePictures : public draw::PictureSource {
 public:
     explicit StorePictures(std::shared_ptr<PictureStore> s) : store_(std::move(s)) {}
     draw::PixelsPtr take(const std::string& file, bool wait, bool& notYet, std::string& error) override;
     void giveBack(const std::string& file, draw::PixelsPtr pixels) override;
+    void setAside(const std::string& file) override;
     void forgetUntaken(uint64_t now, uint64_t idle) override;
     size_t bytesKept() const override;
     // Pictures a walk had no room for this frame, since the last call.

@@ -3,9 +3,12 @@
 // that draws the same frames into memory, for screenshots without a display.
 //
 // Design decisions:
-// - One drawing code path: the window's GPU renderer and the software renderer
-//   draw every node as textured triangles through the same code, so a screenshot
-//   taken headless is the frame a player sees in the window.
+// - One drawing code path: the window's renderer and the software renderer draw
+//   every node through the same walk (engine_draw), each quad with the fastest
+//   SDL call that gives its picture, so a screenshot taken headless is the frame
+//   a player sees in the window. The window takes SDL's software renderer where
+//   GL would rasterise on the CPU (PLAYDAY_RENDERER=gpu or =software forces either),
+//   and draws no frame that would show what it shows already.
 // - The game's design area is shown whole (show-all): the window keeps its
 //   shape, the borders are black, touches in the borders are not seen.
 // - Opacity is a node's own: a node's opacity applies to the node itself and
