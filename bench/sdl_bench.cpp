@@ -321,20 +321,29 @@ void collect(const eng::Node& n, std::vector<HandQuad>& out) {
     for (; i < count; ++i) collect(*n.childAt(i), out);
 }
 
+// The dress-up screen's quads, collected once from the screen the game builds, with
+// a canvas of their own and each quad's texture: what both hand-written loops draw.
+struct HandDressUp {
+    HandDressUp() {
+        {
+            DressUpScreen s;
+            collect(*eng::director().visibleScene(), all);
+        }
+        for (const HandQuad& q : all) tex.push_back(canvas.texture(play::defaultAssetsDir() + "/" + q.picture));
+    }
+    std::vector<HandQuad> all;
+    HandCanvas canvas;
+    std::vector<SDL_Texture*> tex;
+};
 
 void BM_EngineDrawsTheDressUpScreen(benchmark::State& state) { engineDraws<DressUpScreen>(state, "engine dress-up"); }
 
 // The same screen's quads, collected once, drawn one SDL_RenderGeometry call each.
 void BM_HandWrittenSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
-    std::vector<HandQuad> all;
-    {
-        DressUpScreen s;
-        collect(*eng::director().visibleScene(), all);
-    }
-    HandCanvas canvas;
-    SDL_Renderer* r = canvas.r;
-    std::vector<SDL_Texture*> tex;
-    for (const HandQuad& q : all) tex.push_back(canvas.texture(play::defaultAssetsDir() + "/" + q.picture));
+    HandDressUp hand;
+    const std::vector<HandQuad>& all = hand.all;
+    const std::vector<SDL_Texture*>& tex = hand.tex;
+    SDL_Renderer* r = hand.canvas.r;
     // SDL 2.26's software renderer misdraws an upright quad given as two triangles (it
     // takes the pair for a plain copy and puts half the picture elsewhere; the pixel
     // comparison shows it): like the engine, the loop gives each quad as a fan about
@@ -347,7 +356,7 @@ void BM_HandWrittenSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
     }
     const int indices[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
     for (auto _ : state) {
-        canvas.clear();
+        hand.canvas.clear();
         for (size_t i = 0; i < all.size(); ++i) SDL_RenderGeometry(r, tex[i], &fans[5 * i], 5, indices, 12);
         SDL_RenderFlush(r);
     }
@@ -358,15 +367,10 @@ void BM_HandWrittenSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
 // A competent loop draws the same screen with one copy a sprite: a plain one where
 // the sprite is upright, a turned one where it is not.
 void BM_CompetentSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
-    std::vector<HandQuad> all;
-    {
-        DressUpScreen s;
-        collect(*eng::director().visibleScene(), all);
-    }
-    HandCanvas canvas;
-    SDL_Renderer* r = canvas.r;
-    std::vector<SDL_Texture*> tex;
-    for (const HandQuad& q : all) tex.push_back(canvas.texture(play::defaultAssetsDir() + "/" + q.picture));
+    HandDressUp hand;
+    const std::vector<HandQuad>& all = hand.all;
+    const std::vector<SDL_Texture*>& tex = hand.tex;
+    SDL_Renderer* r = hand.canvas.r;
     struct Copy {
         SDL_FRect dst;
         double angle;
@@ -383,7 +387,7 @@ void BM_CompetentSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
         copies.push_back({dst, std::atan2(q.m.b, q.m.a) * 180 / kPi, upright});
     }
     for (auto _ : state) {
-        canvas.clear();
+        hand.canvas.clear();
         for (size_t i = 0; i < all.size(); ++i) {
             if (!tex[i]) continue;
             SDL_SetTextureAlphaMod(tex[i], all[i].alpha);
