@@ -213,14 +213,25 @@ void engineDraws(benchmark::State& state, const char* frameName) {
 
 void BM_EngineDraws5000Sprites(benchmark::State& state) { engineDraws<EngineScene>(state, "engine 5000"); }
 
+// The synthetic scene's pictures on a canvas of their own, and its sprites: what
+// both hand-written loops draw.
+struct HandSprites {
+    HandSprites() {
+        const std::string dir = makePictures();
+        for (int i = 0; i < kPictures; ++i) tex[i] = canvas.texture(dir + "/" + pictureName(i));
+    }
+    HandCanvas canvas;
+    SDL_Texture* tex[kPictures] = {};
+    const std::vector<Quad> all = quads();
+};
+
 // The same quads as a game would draw them without an engine: one textured quad a sprite.
 void BM_HandWrittenSdlLoopDraws5000Sprites(benchmark::State& state) {
-    const std::string dir = makePictures();
-    HandCanvas canvas;
+    HandSprites hand;
+    HandCanvas& canvas = hand.canvas;
     SDL_Renderer* r = canvas.r;
-    SDL_Texture* tex[kPictures];
-    for (int i = 0; i < kPictures; ++i) tex[i] = canvas.texture(dir + "/" + pictureName(i));
-    const std::vector<Quad> all = quads();
+    SDL_Texture* const* tex = hand.tex;
+    const std::vector<Quad>& all = hand.all;
     const int indices[6] = {0, 1, 2, 0, 2, 3};
     for (auto _ : state) {
         canvas.clear();
@@ -244,12 +255,11 @@ void BM_HandWrittenSdlLoopDraws5000Sprites(benchmark::State& state) {
 
 // What a competent hand-written loop does: each sprite one turned copy.
 void BM_CompetentSdlLoopDraws5000Sprites(benchmark::State& state) {
-    const std::string dir = makePictures();
-    HandCanvas canvas;
+    HandSprites hand;
+    HandCanvas& canvas = hand.canvas;
     SDL_Renderer* r = canvas.r;
-    SDL_Texture* tex[kPictures];
-    for (int i = 0; i < kPictures; ++i) tex[i] = canvas.texture(dir + "/" + pictureName(i));
-    const std::vector<Quad> all = quads();
+    SDL_Texture* const* tex = hand.tex;
+    const std::vector<Quad>& all = hand.all;
     for (auto _ : state) {
         canvas.clear();
         for (const Quad& q : all) {
