@@ -175,7 +175,8 @@ std::pair<double, double> differingShare(const std::vector<Uint32>& a, const std
 }
 
 struct EngineScene {
-    EngineScene() {
+    // filtered: pictures filtered when scaled and turned, as the window draws them.
+    explicit EngineScene(bool filtered = false) {
         const std::string dir = makePictures();
         eng::PlatformParts p;
         p.pictures = eng::sdl::pictureDecoder();
@@ -191,7 +192,7 @@ struct EngineScene {
             scene->addChild(s);
         }
         eng::director().runWithScene(scene);
-        canvas = std::make_unique<eng::sdl::Canvas>(1024, 768, dir);
+        canvas = std::make_unique<eng::sdl::Canvas>(1024, 768, dir, eng::sdl::Calls::Fastest, filtered);
     }
     std::unique_ptr<eng::Engine> engine;
     std::unique_ptr<eng::sdl::Canvas> canvas;
@@ -213,12 +214,20 @@ void engineDraws(benchmark::State& state, const char* frameName) {
 
 void BM_EngineDraws5000Sprites(benchmark::State& state) { engineDraws<EngineScene>(state, "engine 5000"); }
 
+struct FilteredScene : EngineScene {
+    FilteredScene() : EngineScene(true) {}
+};
+void BM_EngineDraws5000FilteredSprites(benchmark::State& state) { engineDraws<FilteredScene>(state, "engine 5000 filtered"); }
+
 // The synthetic scene's pictures on a canvas of their own, and its sprites: what
 // both hand-written loops draw.
 struct HandSprites {
-    HandSprites() {
+    explicit HandSprites(bool filtered = false) {
         const std::string dir = makePictures();
-        for (int i = 0; i < kPictures; ++i) tex[i] = canvas.texture(dir + "/" + pictureName(i));
+        for (int i = 0; i < kPictures; ++i) {
+            tex[i] = canvas.texture(dir + "/" + pictureName(i));
+            if (tex[i] && filtered) SDL_SetTextureScaleMode(tex[i], SDL_ScaleModeLinear);
+        }
     }
     HandCanvas canvas;
     SDL_Texture* tex[kPictures] = {};
@@ -254,8 +263,8 @@ void BM_HandWrittenSdlLoopDraws5000Sprites(benchmark::State& state) {
 }
 
 // What a competent hand-written loop does: each sprite one turned copy.
-void BM_CompetentSdlLoopDraws5000Sprites(benchmark::State& state) {
-    HandSprites hand;
+void competentLoopDraws5000Sprites(benchmark::State& state, bool filtered) {
+    HandSprites hand(filtered);
     HandCanvas& canvas = hand.canvas;
     SDL_Renderer* r = canvas.r;
     SDL_Texture* const* tex = hand.tex;
@@ -270,12 +279,16 @@ void BM_CompetentSdlLoopDraws5000Sprites(benchmark::State& state) {
         }
         SDL_RenderFlush(r);
     }
-    keepFrame("competent 5000", r);
+    keepFrame(filtered ? "competent 5000 filtered" : "competent 5000", r);
 }
+void BM_CompetentSdlLoopDraws5000Sprites(benchmark::State& state) { competentLoopDraws5000Sprites(state, false); }
+void BM_CompetentSdlLoopDraws5000FilteredSprites(benchmark::State& state) { competentLoopDraws5000Sprites(state, true); }
 
 BENCHMARK(BM_EngineDraws5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_CompetentSdlLoopDraws5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_HandWrittenSdlLoopDraws5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_EngineDraws5000FilteredSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_CompetentSdlLoopDraws5000FilteredSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
 
 // ---------------------------------------------------------------- the dress-up screen
 // The real level 2, built by the game's own factory on the headless platform, its
@@ -582,6 +595,8 @@ int main(int argc, char** argv) {
                "BM_CompetentSdlLoopDrawsTheDressUpScreen", "competent", "dress-up");
     printRatio(reporter, "5,000 sprites:", "BM_EngineDraws5000Sprites", "BM_CompetentSdlLoopDraws5000Sprites", "competent",
                "5000");
+    printRatio(reporter, "5,000 filtered sprites:", "BM_EngineDraws5000FilteredSprites",
+               "BM_CompetentSdlLoopDraws5000FilteredSprites", "competent", "5000 filtered");
     printRatio(reporter, "the dress-up screen:", "BM_EngineDrawsTheDressUpScreen",
                "BM_HandWrittenSdlLoopDrawsTheDressUpScreen", "hand", "dress-up");
     printRatio(reporter, "5,000 sprites:", "BM_EngineDraws5000Sprites", "BM_HandWrittenSdlLoopDraws5000Sprites", "hand",

@@ -24,7 +24,8 @@ Rgb cell(int column, int row) {
     return {static_cast<uint8_t>(15 + 80 * column), static_cast<uint8_t>(15 + 80 * row), 128};
 }
 
-std::string particleFile(Rgb c, bool additive, float size) {
+std::string particleFile(Rgb c, bool additive, float size, float turn = 0, const char* picture = "white.png",
+                         float alpha = 1) {
     auto num = [](double v) { return "<real>" + std::to_string(v) + "</real>"; };
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
     auto key = [&](const char* k, const std::string& v) { s += std::string("<key>") + k + "</key>" + v + "\n"; };
@@ -36,14 +37,16 @@ std::string particleFile(Rgb c, bool additive, float size) {
     key("startColorRed", num(c.r / 255.0));
     key("startColorGreen", num(c.g / 255.0));
     key("startColorBlue", num(c.b / 255.0));
-    key("startColorAlpha", num(1));
+    key("startColorAlpha", num(alpha));
     key("finishColorRed", num(c.r / 255.0));
     key("finishColorGreen", num(c.g / 255.0));
     key("finishColorBlue", num(c.b / 255.0));
-    key("finishColorAlpha", num(1));
+    key("finishColorAlpha", num(alpha));
+    key("rotationStart", num(turn));
+    key("rotationEnd", num(turn));
     key("blendFuncSource", num(770));
     key("blendFuncDestination", num(additive ? 1 : 771));
-    key("textureFileName", "<string>white.png</string>");
+    key("textureFileName", std::string("<string>") + picture + "</string>");
     return s + "</dict></plist>\n";
 }
 
@@ -353,8 +356,24 @@ TEST_F(RenderTest, AMissingOrBrokenPictureDrawsAPlaceholderWithOneWarning) {
 
 // Upright and turned quads go through SDL's copy calls; the picture must be the
 // one triangles draw, but for edges that move by about a pixel.
+// The software renderer draws triangles a pixel or two off where a corner lies
+// left of or above the target: the reference triangles are drawn into a larger
+// target, the frame in the middle of it.
 TEST_F(RenderTest, CopiesDrawWhatTrianglesDraw) {
     kit::writePicture(dir / "big.png", 300, 200, [](int x, int y) { return quadrant(x, y, 300, 200); });
+    // Particles: one each, turned, coloured, see-through, added.
+    const struct { const char* file; Rgb colour; bool additive; float size, turn; const char* picture; float alpha; } effects[] = {
+        {"p1.plist", kit::kWhite, false, 60, 30, "quad.png", 1},      {"p2.plist", {255, 200, 40}, false, 36, -70, "grid.png", 1},
+        {"p3.plist", kit::kWhite, false, 50, 135, "square.png", 0.5f}, {"p4.plist", {40, 90, 255}, true, 44, 200, "grid.png", 1},
+        {"p5.plist", {255, 60, 60}, true, 70, 15, "quad.png", 0.7f},   {"p6.plist", kit::kWhite, false, 20, 80, "quad.png", 1},
+    };
+    for (const auto& e : effects)
+        kit::writeFile(dir / e.file, particleFile(e.colour, e.additive, e.size, e.turn, e.picture, e.alpha));
+    auto effect = [&](const char* file, Vec2 at) {
+        ParticleSystem* p = ParticleSystem::create(file);
+        p->setPosition(at);
+        scene->addChild(p);
+    };
     struct Case {
         const char* name;
         std::function<void()> build;
@@ -379,6 +398,10 @@ TEST_F(RenderTest, CopiesDrawWhatTrianglesDraw) {
              Sprite* both = add("grid.png", {450, 150});
              both->setScale(-1, 1.2f);
              both->setRotation(60);
+             add("quad.png", {620.25f, 180.5f})->setRotation(-20.5f);
+             Sprite* small = add("grid.png", {760.5f, 640.25f});
+             small->setScale(0.45f);
+             small->setRotation(170);
          }},
         {"half seen, through opacity", [&] {
              add("big.png", {5, 5})->setOpacity(128);
@@ -386,53 +409,76 @@ TEST_F(RenderTest, CopiesDrawWhatTrianglesDraw) {
              add("big.png", {1000, 20})->setRotation(-25);
              add("quad.png", {-5, 400})->setRotation(45);
              add("grid.png", {512, 384})->setOpacity(60);
+             add("square.png", {400, 770})->setRotation(33);
+             add("grid.png", {1030, 300})->setRotation(-60);
+             add("quad.png", {700, -8})->setRotation(120);
+         }},
+        {"particles over a picture and cut by the edges", [&] {
+             add("big.png", {300, 400})->setScale(2);
+             const Vec2 at[] = {{200, 420}, {260, 380}, {330, 450}, {380, 360}, {290, 330}, {420, 430}};
+             for (size_t k = 0; k < std::size(effects); ++k) effect(effects[k].file, at[k]);
+             effect("p1.plist", {10, 500});
+             effect("p4.plist", {600, 762});
+             effect("p5.plist", {1020, 100});
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        scene->removeAllChildren();
-        c.build();
-        kit::Image frames[2];
-        for (bool copies : {true, false}) {
-            sdl::Canvas canvas(1024, 768, dir.str(), copies);
-            canvas.draw(director());
-            SDL_Surface* s = canvas.surface();
-            kit::Image& img = frames[copies ? 0 : 1];
-            img.w = 1024, img.h = 768;
+    // Screenshots: copies against triangles. Filtered, as the window draws: our own
+    // turns against SDL's turned copies (its triangles are never filtered).
+    constexpr int kMargin = 200;  // enough for every corner of the cases above
+    for (const bool smooth : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (smooth ? ", filtered" : ", as screenshots"));
+            scene->removeAllChildren();
+            c.build();
+            director().stepFrame();  // the particles are out
+            kit::Image frames[2];
+            for (int k = 0; k < 2; ++k) {
+                const sdl::Calls calls = k == 0 ? sdl::Calls::Fastest : smooth ? sdl::Calls::SdlCopies : sdl::Calls::Triangles;
+                const int m = calls == sdl::Calls::Triangles ? kMargin : 0;
+                sdl::Canvas canvas(1024 + 2 * m, 768 + 2 * m, dir.str(), calls, smooth);
+                canvas.drawer().draw(director(), {m, m, 1024, 768});
+                SDL_RenderPresent(canvas.renderer());
+                SDL_Surface* s = canvas.surface();
+                kit::Image& img = frames[k];
+                img.w = 1024, img.h = 768;
+                for (int y = 0; y < 768; ++y)
+                    for (int x = 0; x < 1024; ++x) {
+                        Uint8 r, g, b;
+                        SDL_GetRGB(static_cast<Uint32*>(s->pixels)[(y + m) * (s->pitch / 4) + x + m], s->format, &r, &g, &b);
+                        img.px.push_back({r, g, b});
+                    }
+            }
+            // A pixel of one frame whose colour is nowhere in the 3 x 3 around it in the
+            // other. Filtered, a pixel where two colours meet mixes them by where it
+            // samples: its mix may differ by a fifth of the step.
+            const int tolerance = smooth ? 3 * kit::kChannelTolerance : kit::kChannelTolerance;
+            auto near = [tolerance](Rgb a, Rgb b) {
+                return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+            };
+            auto beyond = [&](const kit::Image& a, const kit::Image& b, int x, int y) {
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = std::clamp(x + dx, 0, 1023), ny = std::clamp(y + dy, 0, 767);
+                        if (near(a.at(x, y), b.at(nx, ny))) return false;
+                    }
+                return true;
+            };
+            size_t differ = 0, far = 0, shown = 0;
             for (int y = 0; y < 768; ++y)
                 for (int x = 0; x < 1024; ++x) {
-                    Uint8 r, g, b;
-                    SDL_GetRGB(static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x], s->format, &r, &g, &b);
-                    img.px.push_back({r, g, b});
+                    shown += !(frames[1].at(x, y) == kit::kBlack);
+                    if (near(frames[0].at(x, y), frames[1].at(x, y))) continue;
+                    ++differ;
+                    far += beyond(frames[0], frames[1], x, y) || beyond(frames[1], frames[0], x, y);
                 }
+            EXPECT_GT(shown, 5000u) << "the case draws something";
+            // The software renderer turns a picture its own way: its turned copy lands up
+            // to three quarters of a pixel from where it belongs, its triangles half a
+            // pixel up and to the left; along a long edge the two are two pixels apart here
+            // and there.
+            EXPECT_LE(far, shown / 250) << differ << " pixels differ, of " << shown << " shown";
+            EXPECT_LE(differ, shown / 20) << "only edges may move";
         }
-        // A pixel of one frame whose colour is nowhere in the 3 x 3 around it in the other.
-        auto near = [](Rgb a, Rgb b) {
-            return std::abs(a.r - b.r) <= kit::kChannelTolerance && std::abs(a.g - b.g) <= kit::kChannelTolerance &&
-                   std::abs(a.b - b.b) <= kit::kChannelTolerance;
-        };
-        auto beyond = [&](const kit::Image& a, const kit::Image& b, int x, int y) {
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = std::clamp(x + dx, 0, 1023), ny = std::clamp(y + dy, 0, 767);
-                    if (near(a.at(x, y), b.at(nx, ny))) return false;
-                }
-            return true;
-        };
-        size_t differ = 0, far = 0, shown = 0;
-        for (int y = 0; y < 768; ++y)
-            for (int x = 0; x < 1024; ++x) {
-                shown += !(frames[1].at(x, y) == kit::kBlack);
-                if (near(frames[0].at(x, y), frames[1].at(x, y))) continue;
-                ++differ;
-                far += beyond(frames[0], frames[1], x, y) || beyond(frames[1], frames[0], x, y);
-            }
-        EXPECT_GT(shown, 5000u) << "the case draws something";
-        // The software renderer turns a picture its own way: where a turned picture
-        // is scaled, a texel here and there lands a little more than a pixel away.
-        EXPECT_LE(far, shown / 500) << differ << " pixels differ, of " << shown << " shown";
-        EXPECT_LE(differ, shown / 20) << "only edges may move";
-    }
 }
 
 // Pictures larger than the target, drawn every way a quad can go: each shows

@@ -15,8 +15,9 @@ namespace eng::sdl {
 
 class Canvas {
 public:
-    // copies: see RendererTarget.
-    Canvas(int width, int height, const std::string& assetsRoot, bool copies = true);
+    // calls: see RendererTarget; smooth: pictures filtered when scaled or turned, as
+    // the window draws them (screenshots are not).
+    Canvas(int width, int height, const std::string& assetsRoot, Calls calls = Calls::Fastest, bool smooth = false);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;

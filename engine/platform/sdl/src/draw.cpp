@@ -36,9 +36,11 @@ bool missesClip(const draw::Corner* c, int n, const draw::PixelRect& r) {
 SDL_Rect showAll(Size design, int w, int h) { return toSdl(draw::showAll(design, w, h)); }
 
 // ---------------------------------------------------------------- the target
-RendererTarget::RendererTarget(SDL_Renderer* r, bool copies) : r_(r), copies_(copies) {
+RendererTarget::RendererTarget(SDL_Renderer* r, Calls calls, SDL_Surface* memory)
+    : r_(r), copies_(calls != Calls::Triangles), memory_(memory) {
     SDL_RendererInfo info;
     fans_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    ownTurns_ = fans_ && calls == Calls::Fastest;
 }
 
 draw::TextureId RendererTarget::makeTexture(const draw::Pixels& p, bool smooth) {
@@ -66,12 +68,15 @@ draw::TextureId RendererTarget::makeTexture(const draw::Pixels& p, bool smooth) 
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     const auto id = static_cast<draw::TextureId>(reinterpret_cast<uintptr_t>(t));
     if (p.opaque) opaque_.insert(id);
+    // Filtered turned copies are what the software renderer is slowest at.
+    if (ownTurns_ && smooth) turns_.keep(id, *s);
     return id;
 }
 
 void RendererTarget::freeTexture(draw::TextureId t) {
     if (!t) return;
     opaque_.erase(t);
+    turns_.forget(t);
     SDL_DestroyTexture(sdlTexture(t));
 }
 
@@ -97,15 +102,6 @@ void RendererTarget::fillBlack(const draw::PixelRect& r, uint8_t alpha) {
     SDL_SetRenderDrawColor(r_, 0, 0, 0, alpha);
     const SDL_Rect c = toSdl(r);
     SDL_RenderFillRect(r_, &c);
-}
-
-// The software renderer places a turned copy that the clip cuts a pixel or two
-// off where triangles put it: there such a quad goes as triangles.
-bool RendererTarget::turnedCopyFits(const draw::Quad& q) const {
-    if (!fans_ || !clipped_) return true;
-    for (const draw::Corner& c : q.corner)
-        if (c.x < clip_.x || c.y < clip_.y || c.x > clip_.x + clip_.w || c.y > clip_.y + clip_.h) return false;
-    return true;
 }
 
 bool RendererTarget::largerThanAPiece(const draw::Corner* c, int n) {
@@ -197,9 +193,19 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
         vertices_.clear();
         indices_.clear();
     };
+    SDL_Surface* own = nullptr;  // once our own code draws into it
+    const SDL_Rect clipRect = clipped_ ? toSdl(clip_) : SDL_Rect{0, 0, 1 << 20, 1 << 20};
     for (size_t i = 0; i < count; ++i) {
         const draw::Quad& q = quads[i];
-        if (copies_ && (q.shape == draw::Quad::Shape::Upright || (q.shape == draw::Quad::Shape::Turned && turnedCopyFits(q)))) {
+        if (ownTurns_ && turns_.takes(t, q)) {
+            flushGeometry();
+            if (!own) own = ownSurface();
+            if (own) {
+                turns_.draw(*own, clipRect, t, blend, q);
+                continue;
+            }
+        }
+        if (copies_ && (q.shape == draw::Quad::Shape::Upright || q.shape == draw::Quad::Shape::Turned)) {
             flushGeometry();
             setMod(q.colour);
             const SDL_Rect src = toSdl(q.src);
@@ -254,6 +260,16 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
                                          centre, base + 3, base});
     }
     flushGeometry();
+    if (own && SDL_MUSTLOCK(own)) SDL_UnlockSurface(own);
+}
+
+SDL_Surface* RendererTarget::ownSurface() {
+    SDL_Window* w = memory_ ? nullptr : SDL_RenderGetWindow(r_);
+    SDL_Surface* s = memory_ ? memory_ : w ? SDL_GetWindowSurface(w) : nullptr;
+    if (!s || !OwnTurns::canDrawInto(*s)) return nullptr;
+    SDL_RenderFlush(r_);  // what SDL was given goes below
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return nullptr;
+    return s;
 }
 
 // ---------------------------------------------------------------- pictures and text
@@ -281,8 +297,9 @@ draw::PixelsPtr TtfText::render(const std::string& font, int pixelSize, const st
 }
 
 // ---------------------------------------------------------------- the drawer
-SceneDrawer::SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth, bool waitForPictures, bool copies)
-    : r_(r), smooth_(smooth), target_(r, copies), pictures_(assetsRoot), text_(assetsRoot),
+SceneDrawer::SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth, bool waitForPictures, Calls calls,
+                         SDL_Surface* memory)
+    : r_(r), smooth_(smooth), target_(r, calls, memory), pictures_(assetsRoot), text_(assetsRoot),
       walker_(target_, pictures_, text_, {smooth, waitForPictures}) {}
 
 bool SceneDrawer::draw(const Director& d, const SDL_Rect& vp, bool always) {

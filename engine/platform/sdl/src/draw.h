@@ -5,6 +5,7 @@
 
 #include "pictures.h"
 #include "text.h"
+#include "turns.h"
 
 #include <engine_draw/drawing.h>
 
@@ -21,11 +22,18 @@ namespace eng::sdl {
 
 using DrawStats = draw::DrawStats;
 
+// The calls a quad may go through (tests and benchmarks compare them).
+enum class Calls : uint8_t {
+    Fastest,    // SdlCopies, and on the software renderer small filtered turned quads by our own code
+    SdlCopies,  // upright and turned quads through SDL's copy calls, the rest as triangles
+    Triangles,  // every quad as triangles
+};
+
 // Textures, the clip and runs of quads on an SDL_Renderer.
 class RendererTarget : public draw::DrawTarget {
 public:
-    // copies: upright and turned quads through SDL's copy calls (false: every quad as triangles).
-    RendererTarget(SDL_Renderer* r, bool copies);
+    // memory: the surface a software renderer of no window draws into.
+    RendererTarget(SDL_Renderer* r, Calls calls, SDL_Surface* memory = nullptr);
     draw::TextureId makeTexture(const draw::Pixels& p, bool smooth) override;
     void freeTexture(draw::TextureId t) override;
     void clear() override;
@@ -36,11 +44,13 @@ public:
 private:
     SDL_Renderer* r_;
     bool fans_;  // the software renderer: quads as fans (see drawQuads)
-    bool copies_;
-    bool turnedCopyFits(const draw::Quad& q) const;
+    bool copies_, ownTurns_;
+    SDL_Surface* ownSurface();  // locked, SDL's drawing so far done; null: none we can draw into
     static bool largerThanAPiece(const draw::Corner* c, int n);
     void pieces(const draw::Quad& q, int corners, SDL_Color c);
     std::unordered_set<draw::TextureId> opaque_;  // textures of pictures without a see-through pixel
+    SDL_Surface* memory_;
+    OwnTurns turns_;
     draw::PixelRect clip_;
     bool clipped_ = false;
     std::vector<SDL_Vertex> vertices_;
@@ -79,8 +89,9 @@ class SceneDrawer {
 public:
     // waitForPictures: a picture still decoding is waited for (screenshots) or
     // left out of the frame until it is ready (the window, which must keep its pace).
-    // copies: see RendererTarget.
-    SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth, bool waitForPictures, bool copies = true);
+    // calls, memory: see RendererTarget.
+    SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth, bool waitForPictures, Calls calls = Calls::Fastest,
+                SDL_Surface* memory = nullptr);
     SceneDrawer(const SceneDrawer&) = delete;
     SceneDrawer& operator=(const SceneDrawer&) = delete;
 

@@ -7,10 +7,10 @@
 
 namespace eng::sdl {
 
-Canvas::Canvas(int width, int height, const std::string& assetsRoot, bool copies)
+Canvas::Canvas(int width, int height, const std::string& assetsRoot, Calls calls, bool smooth)
     : surface_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)) {
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_.get());
-    if (renderer_) drawer_ = std::make_unique<SceneDrawer>(renderer_, assetsRoot, false, true, copies);
+    if (renderer_) drawer_ = std::make_unique<SceneDrawer>(renderer_, assetsRoot, smooth, true, calls, surface_.get());
 }
 
 Canvas::~Canvas() {

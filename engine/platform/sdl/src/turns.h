@@ -1,0 +1,48 @@
+// turns.h - small turned pictures drawn by our own code straight into the
+// surface of SDL's software renderer.
+//
+// That renderer draws a turned copy by making a scaled surface, a turned and
+// filtered surface of it and throwing both away: about 18 us for a 30-pixel
+// particle, most of it making surfaces. A particle effect turns hundreds of them
+// a frame. Sampling the few hundred pixels such a quad covers costs far less.
+#pragma once
+
+#include <engine_draw/drawing.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace eng::sdl {
+
+class OwnTurns {
+public:
+    // Pictures up to this on a side keep a copy of their pixels for it; quads up to
+    // twice that on a side are drawn by it.
+    static constexpr int kLargestPicture = 64;
+    static constexpr float kLargestQuad = 2 * kLargestPicture;
+
+    // Keeps a premultiplied copy of s (ARGB8888) for t, when s is small enough.
+    void keep(draw::TextureId t, const SDL_Surface& s);
+    void forget(draw::TextureId t) { pictures_.erase(t); }
+    // Whether q, of texture t, is one this draws.
+    bool takes(draw::TextureId t, const draw::Quad& q) const;
+    // A surface whose pixels this can write: 4 bytes, red, green, blue where ARGB8888 has them.
+    static bool canDrawInto(const SDL_Surface& s);
+
+    // Draws q, of texture t (one it takes), into s clipped to clip, filtered
+    // (bilinear), blended as blend with q's colour multiplying the picture.
+    // The surface must be locked if it needs to be.
+    void draw(SDL_Surface& s, const SDL_Rect& clip, draw::TextureId t, draw::Blend blend, const draw::Quad& q) const;
+
+private:
+    struct Picture {
+        int w = 0, h = 0;
+        std::vector<uint32_t> px;  // premultiplied 0xAARRGGBB, rows w apart
+    };
+    std::unordered_map<draw::TextureId, Picture> pictures_;
+};
+
+}  // namespace eng::sdl
