@@ -50,6 +50,20 @@ std::string particleFile(Rgb c, bool additive, float size, float turn = 0, const
     return s + "</dict></plist>\n";
 }
 
+// The 1024 x 768 pixels of a surface (or of 32-bit pixels in its format) from (x0, y0).
+kit::Image frameOf(const SDL_Surface* s, int x0 = 0, int y0 = 0, const void* pixels = nullptr) {
+    kit::Image img;
+    img.w = 1024, img.h = 768;
+    const auto* px = static_cast<const Uint32*>(pixels ? pixels : s->pixels);
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            Uint8 r, g, b;
+            SDL_GetRGB(px[(y + y0) * (s->pitch / 4) + x + x0], s->format, &r, &g, &b);
+            img.px.push_back({r, g, b});
+        }
+    return img;
+}
+
 class RenderTest : public ::testing::Test {
 protected:
     RenderTest() : engine(dir.str()) {
@@ -438,15 +452,7 @@ TEST_F(RenderTest, CopiesDrawWhatTrianglesDraw) {
                 sdl::Canvas canvas(1024 + 2 * m, 768 + 2 * m, dir.str(), calls, smooth);
                 canvas.drawer().draw(director(), {m, m, 1024, 768});
                 SDL_RenderPresent(canvas.renderer());
-                SDL_Surface* s = canvas.surface();
-                kit::Image& img = frames[k];
-                img.w = 1024, img.h = 768;
-                for (int y = 0; y < 768; ++y)
-                    for (int x = 0; x < 1024; ++x) {
-                        Uint8 r, g, b;
-                        SDL_GetRGB(static_cast<Uint32*>(s->pixels)[(y + m) * (s->pitch / 4) + x + m], s->format, &r, &g, &b);
-                        img.px.push_back({r, g, b});
-                    }
+                frames[k] = frameOf(canvas.surface(), m, m);
             }
             // A pixel of one frame whose colour is nowhere in the 3 x 3 around it in the
             // other. Filtered, a pixel where two colours meet mixes them by where it
@@ -659,3 +665,65 @@ TEST(LetterboxDrawing, TheDesignAreaIsShownWholeWithBlackBorders) {
 }
 
 }  // namespace
+
+// In a window, SDL's software renderer draws into the window's surface, which our
+// own turns then draw into too; a screenshot it draws into a texture of its own,
+// where only SDL's calls reach.
+TEST_F(RenderTest, OwnTurnsDrawIntoTheWindowAndScreenshotsDrawWithoutThem) {
+    kit::writeFile(dir / "turned.plist", particleFile({255, 200, 40}, false, 36, -70, "grid.png", 0.8f));
+    kit::writeFile(dir / "added.plist", particleFile({40, 90, 255}, true, 44, 200, "quad.png"));
+    add("big.png", {512, 384})->setScale(2);
+    add("quad.png", {300, 300})->setRotation(30);
+    add("grid.png", {700, 500})->setRotation(-50);
+    for (const auto& [file, at] : {std::pair{"turned.plist", Vec2{450, 400}}, std::pair{"added.plist", Vec2{560, 360}}}) {
+        ParticleSystem* p = ParticleSystem::create(file);
+        p->setPosition(at);
+        scene->addChild(p);
+    }
+    kit::writePicture(dir / "big.png", 300, 200, [](int x, int y) { return quadrant(x, y, 300, 200); });
+    director().stepFrame();
+    auto inMemory = [&](sdl::Calls calls) {
+        sdl::Canvas canvas(1024, 768, dir.str(), calls, true);
+        canvas.drawer().draw(director(), {0, 0, 1024, 768});
+        SDL_RenderPresent(canvas.renderer());
+        return frameOf(canvas.surface());
+    };
+    const kit::Image own = inMemory(sdl::Calls::Fastest), sdls = inMemory(sdl::Calls::SdlCopies);
+    ASSERT_GT(kit::compare(own, sdls).missed, 100u) << "our own turns and SDL's are told apart";
+
+    // SDL's dummy video driver keeps a window's pixels in memory.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");  // which is offered only when asked for by name
+    ASSERT_EQ(SDL_VideoInit("dummy"), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("turns", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(r, nullptr) << SDL_GetError();
+    {
+        sdl::SceneDrawer drawer(r, dir.str(), true, true);
+        std::vector<Uint32> px(1024 * 768);
+        SDL_Surface* format = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888);
+        auto readBack = [&] {
+            EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 1024 * 4), 0) << SDL_GetError();
+            return frameOf(format, 0, 0, px.data());
+        };
+        drawer.draw(director(), {0, 0, 1024, 768});
+        EXPECT_EQ(kit::compare(readBack(), own).worst, 0) << "the window shows what memory shows";
+
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_Texture* shot = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1024, 768);
+        ASSERT_EQ(SDL_SetRenderTarget(r, shot), 0) << SDL_GetError();
+        drawer.draw(director(), {0, 0, 1024, 768});
+        EXPECT_EQ(kit::compare(readBack(), sdls).worst, 0) << "the screenshot, through SDL's calls alone";
+        SDL_SetRenderTarget(r, nullptr);
+        const kit::Image after = readBack();
+        EXPECT_TRUE(std::all_of(after.px.begin(), after.px.end(), [](Rgb c) { return c == kit::kBlack; }))
+            << "nothing of the screenshot went into the window";
+        SDL_DestroyTexture(shot);
+        SDL_FreeSurface(format);
+    }
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(window);
+    SDL_VideoQuit();
+}

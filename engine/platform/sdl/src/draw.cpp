@@ -194,6 +194,10 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
         indices_.clear();
     };
     SDL_Surface* own = nullptr;  // once our own code draws into it
+    auto releaseOwn = [&] {
+        if (own && SDL_MUSTLOCK(own)) SDL_UnlockSurface(own);
+        own = nullptr;
+    };
     const SDL_Rect clipRect = clipped_ ? toSdl(clip_) : SDL_Rect{0, 0, 1 << 20, 1 << 20};
     for (size_t i = 0; i < count; ++i) {
         const draw::Quad& q = quads[i];
@@ -205,6 +209,7 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
                 continue;
             }
         }
+        releaseOwn();  // SDL draws next
         if (copies_ && (q.shape == draw::Quad::Shape::Upright || q.shape == draw::Quad::Shape::Turned)) {
             flushGeometry();
             setMod(q.colour);
@@ -260,10 +265,11 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
                                          centre, base + 3, base});
     }
     flushGeometry();
-    if (own && SDL_MUSTLOCK(own)) SDL_UnlockSurface(own);
+    releaseOwn();
 }
 
 SDL_Surface* RendererTarget::ownSurface() {
+    if (SDL_GetRenderTarget(r_)) return nullptr;  // a texture of SDL's own (a screenshot)
     SDL_Window* w = memory_ ? nullptr : SDL_RenderGetWindow(r_);
     SDL_Surface* s = memory_ ? memory_ : w ? SDL_GetWindowSurface(w) : nullptr;
     if (!s || !OwnTurns::canDrawInto(*s)) return nullptr;
