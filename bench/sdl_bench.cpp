@@ -13,9 +13,10 @@
 //                                   (needs a display: run under xvfb-run where there is none)
 //   sdl_bench --won-run [ROUNDS]    the skating run's win (its four fireworks), the real
 //                                   game played to a win by the demo's autopilot, then
-//                                   2.5 s of frames drawn on the software renderer; each
-//                                   frame's draw timed apart from the game's update; per
-//                                   round and the medians over ROUNDS (5) new games
+//                                   2.5 s of frames drawn as the window draws them on the
+//                                   software renderer, into memory; each frame's draw
+//                                   timed apart from the game's update; per round and
+//                                   the medians over ROUNDS (5) new games
 //   sdl_bench --first-frame-engine DIR / --first-frame-sdl
 //                                   one such process (what --startup runs)
 #include "canvas.h"
@@ -470,12 +471,14 @@ bool playToAWin(play::Game& game, int& runs, std::string& why) {
             return false;
         }
         game.frames(36);  // the panel grows (0.6 s): its buttons answer once it shows
-        // A new run is a new scene: wait for it to replace the ended one.
-        const eng::Scene* ended = game.scene();
+        // A new run is a new scene: wait for it to replace the ended one (by serial,
+        // since the new one may take the freed one's address).
+        auto serial = [&] { return game.scene() ? game.scene()->serial() : 0; };
+        const uint64_t ended = serial();
         const eng::Vec2 p = play::screenPoint(reset);
         game.tap(p.x, p.y);
-        for (int f = 0; f < 60 && game.scene() == ended; ++f) game.frames(1);
-        if (game.scene() == ended) {
+        for (int f = 0; f < 60 && serial() == ended; ++f) game.frames(1);
+        if (serial() == ended) {
             why = "the reset button did not start a new run";
             return false;
         }
@@ -483,6 +486,32 @@ bool playToAWin(play::Game& game, int& runs, std::string& why) {
     why = "no win in " + std::to_string(kMaxSkatingRuns) + " skating runs";
     return false;
 }
+
+// The window's drawing on SDL's software renderer, into memory: pictures decoded to
+// the target's format and scaled smoothly, as the window sets them up. A Canvas will
+// not do: it draws screenshots, scaled to the nearest pixel, and turned sparks
+// cost it far less than they cost the window.
+struct WindowCanvas {
+    WindowCanvas()
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888)),
+          r(surface ? SDL_CreateSoftwareRenderer(surface) : nullptr) {
+        eng::sdl::preferPixelFormat(SDL_PIXELFORMAT_ARGB8888);
+        if (!r) return;
+        // Pictures waited for, not left out: the street has been drawn for a minute when the win shows.
+        drawer = std::make_unique<eng::sdl::SceneDrawer>(r, play::defaultAssetsDir(), true, true);
+        drawer->warmUp();
+    }
+    ~WindowCanvas() {
+        drawer.reset();  // its textures belong to the renderer
+        if (r) SDL_DestroyRenderer(r);
+        SDL_FreeSurface(surface);
+    }
+    WindowCanvas(const WindowCanvas&) = delete;
+    WindowCanvas& operator=(const WindowCanvas&) = delete;
+    SDL_Surface* surface;
+    SDL_Renderer* r;
+    std::unique_ptr<eng::sdl::SceneDrawer> drawer;
+};
 
 struct WonRound {
     int runs = 0, frames = 0;
@@ -498,15 +527,15 @@ bool wonRound(WonRound& out, std::string& why) {
     o.traceTo = [](const std::string&) {};  // not held: nobody reads it
     play::Game game(o);
     if (!playToAWin(game, out.runs, why)) return false;
-    eng::sdl::Canvas canvas(1024, 768, play::defaultAssetsDir());
-    if (!canvas.ok()) {
+    WindowCanvas canvas;
+    if (!canvas.drawer) {
         why = "no software renderer: " + std::string(SDL_GetError());
         return false;
     }
-    SDL_Renderer* r = canvas.renderer();
+    SDL_Renderer* r = canvas.r;
     // The win's own frame, untimed: the window has drawn the street before, so its
     // pictures are textures already when the fireworks go off.
-    canvas.drawer().draw(eng::director(), {0, 0, 1024, 768});
+    canvas.drawer->draw(eng::director(), {0, 0, 1024, 768});
     SDL_RenderFlush(r);
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
@@ -515,7 +544,7 @@ bool wonRound(WonRound& out, std::string& why) {
         const auto t0 = Clock::now();
         game.frames(1);
         const auto t1 = Clock::now();
-        canvas.drawer().draw(eng::director(), {0, 0, 1024, 768});
+        canvas.drawer->draw(eng::director(), {0, 0, 1024, 768});
         SDL_RenderFlush(r);
         const auto t2 = Clock::now();
         updates.push_back(ms(t0, t1));
