@@ -11,6 +11,12 @@
 //                                   the engine's window against a minimal SDL2 program,
 //                                   N runs of each, alternating; medians and their ratio
 //                                   (needs a display: run under xvfb-run where there is none)
+//   sdl_bench --won-run [ROUNDS]    the skating run's win (its four fireworks), the real
+//                                   game played to a win by the demo's autopilot, then
+//                                   2.5 s of frames drawn as the window draws them on the
+//                                   software renderer, into memory; each frame's draw
+//                                   timed apart from the game's update; per round and
+//                                   the medians over ROUNDS (5) new games
 //   sdl_bench --first-frame-engine DIR / --first-frame-sdl
 //                                   one such process (what --startup runs)
 #include "canvas.h"
@@ -50,6 +56,11 @@ constexpr int kSide = 32;
 constexpr float kPi = 3.14159265358979323846f;
 
 // ---------------------------------------------------------------- shared set-up
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 // "pN.png"; built by appending, which keeps GCC 12's -Wrestrict false alarm at -O3 away.
 std::string pictureName(int i) {
     std::string name = "p";
@@ -427,6 +438,183 @@ BENCHMARK(BM_EngineDrawsTheDressUpScreen)->Unit(benchmark::kMillisecond)->MinTim
 BENCHMARK(BM_CompetentSdlLoopDrawsTheDressUpScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_HandWrittenSdlLoopDrawsTheDressUpScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
 
+// ---------------------------------------------------------------- the skating run's win
+// The window's slowest frames on the software renderer are the skating run's win:
+// four fireworks of turned sparks over the street. Each round plays a new game from
+// the run's set-up to a win, as the demo does, then draws the frames that follow.
+constexpr uint64_t kWonRunSeed = 1;       // the same street, coins and jumps every round
+constexpr int kMaxSkatingRuns = 5;        // a lost run is replayed, up to this many runs in all
+constexpr int kRunFrameLimit = 600 * 60;  // a run that goes on for ten minutes has gone wrong
+constexpr int kWonFrames = 150;           // 2.5 s at 60 frames a second: every spark's life
+
+bool runEnded(const play::Game& game) {
+    const eng::Node* black = game.node("Black_Bg");
+    return black && black->isVisible();
+}
+
+bool runWon(const play::Game& game) {
+    const auto* result = dynamic_cast<const eng::Sprite*>(game.node("Result_Sprite"));
+    return runEnded(game) && result && result->getPicture() == "You_Win.png";
+}
+
+size_t particlesAlive(const eng::Node& n) {
+    size_t alive = 0;
+    if (const auto* p = dynamic_cast<const eng::ParticleSystem*>(&n)) alive += p->particleCount();
+    for (size_t i = 0; i < n.childCount(); ++i) alive += particlesAlive(*n.childAt(i));
+    return alive;
+}
+
+// Plays runs through the game's input, the autopilot tapping the jump button, until
+// one is won; a lost one is replayed through its reset button. False with why.
+bool playToAWin(play::Game& game, int& runs, std::string& why) {
+    for (runs = 1; runs <= kMaxSkatingRuns; ++runs) {
+        game.frames(1);  // the run's set-up
+        play::SkatePilot pilot;
+        for (int f = 0; f < kRunFrameLimit && !runEnded(game) && !game.ended(); ++f) {
+            if (eng::Node* jump = game.node("Jump_Btn"); jump && pilot.jumpNow(f)) {
+                const eng::Vec2 p = play::screenPoint(jump);
+                game.tap(p.x, p.y);
+            }
+            game.frames(1);
+        }
+        if (runWon(game)) return true;
+        const eng::Node* reset = game.node("Reset_Btn");
+        if (!runEnded(game) || !reset || game.ended()) {
+            why = "skating run " + std::to_string(runs) + " did not end within ten minutes";
+            return false;
+        }
+        game.frames(36);  // the panel grows (0.6 s): its buttons answer once it shows
+        // A new run is a new scene: wait for it to replace the ended one (by serial,
+        // since the new one may take the freed one's address).
+        auto serial = [&] { return game.scene() ? game.scene()->serial() : 0; };
+        const uint64_t ended = serial();
+        const eng::Vec2 p = play::screenPoint(reset);
+        game.tap(p.x, p.y);
+        for (int f = 0; f < 60 && serial() == ended; ++f) game.frames(1);
+        if (serial() == ended) {
+            why = "the reset button did not start a new run";
+            return false;
+        }
+    }
+    why = "no win in " + std::to_string(kMaxSkatingRuns) + " skating runs";
+    return false;
+}
+
+// The window's drawing on SDL's software renderer, into memory: pictures decoded to
+// the target's format and scaled smoothly, as the window sets them up. A Canvas will
+// not do: it draws screenshots, scaled to the nearest pixel, and turned sparks
+// cost it far less than they cost the window.
+struct WindowCanvas {
+    WindowCanvas()
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888)),
+          r(surface ? SDL_CreateSoftwareRenderer(surface) : nullptr) {
+        eng::sdl::preferPixelFormat(SDL_PIXELFORMAT_ARGB8888);
+        if (!r) return;
+        // Pictures waited for, not left out: the street has been drawn for a minute when the win shows.
+        drawer = std::make_unique<eng::sdl::SceneDrawer>(r, play::defaultAssetsDir(), true, true);
+        drawer->warmUp();
+    }
+    ~WindowCanvas() {
+        drawer.reset();  // its textures belong to the renderer
+        if (r) SDL_DestroyRenderer(r);
+        SDL_FreeSurface(surface);
+    }
+    WindowCanvas(const WindowCanvas&) = delete;
+    WindowCanvas& operator=(const WindowCanvas&) = delete;
+    SDL_Surface* surface;
+    SDL_Renderer* r;
+    std::unique_ptr<eng::sdl::SceneDrawer> drawer;
+};
+
+struct WonRound {
+    int runs = 0, frames = 0;
+    size_t mostParticles = 0;
+    double medianDraw = 0, slowestDraw = 0, medianUpdate = 0, slowestUpdate = 0;  // ms
+};
+
+bool wonRound(WonRound& out, std::string& why) {
+    play::Options o;
+    o.start = "5";
+    o.seed = kWonRunSeed;
+    o.withRenderer = false;
+    o.traceTo = [](const std::string&) {};  // not held: nobody reads it
+    play::Game game(o);
+    if (!playToAWin(game, out.runs, why)) return false;
+    WindowCanvas canvas;
+    if (!canvas.drawer) {
+        why = "no software renderer: " + std::string(SDL_GetError());
+        return false;
+    }
+    SDL_Renderer* r = canvas.r;
+    // The win's own frame, untimed: the window has drawn the street before, so its
+    // pictures are textures already when the fireworks go off.
+    canvas.drawer->draw(eng::director(), {0, 0, 1024, 768});
+    SDL_RenderFlush(r);
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+    std::vector<double> draws, updates;
+    for (int f = 0; f < kWonFrames && !game.ended(); ++f) {
+        const auto t0 = Clock::now();
+        game.frames(1);
+        const auto t1 = Clock::now();
+        canvas.drawer->draw(eng::director(), {0, 0, 1024, 768});
+        SDL_RenderFlush(r);
+        const auto t2 = Clock::now();
+        updates.push_back(ms(t0, t1));
+        draws.push_back(ms(t1, t2));
+        if (const eng::Scene* s = game.scene()) out.mostParticles = std::max(out.mostParticles, particlesAlive(*s));
+    }
+    if (draws.empty()) {
+        why = "the game ended at the win";
+        return false;
+    }
+    out.frames = static_cast<int>(draws.size());
+    out.medianDraw = median(draws);
+    out.slowestDraw = *std::max_element(draws.begin(), draws.end());
+    out.medianUpdate = median(updates);
+    out.slowestUpdate = *std::max_element(updates.begin(), updates.end());
+    return true;
+}
+
+void printWonRound(const char* what, const WonRound& w) {
+    std::printf("%-8s %6d %9zu %12.2f %12.2f %14.3f %14.3f\n", what, w.frames, w.mostParticles, w.medianDraw,
+                w.slowestDraw, w.medianUpdate, w.slowestUpdate);
+}
+
+int wonRun(int rounds) {
+    std::printf("the skating run's win, %.1f s of frames after it shows, 1024 x 768 on the software renderer "
+                "(seed %llu; draw and update in ms):\n",
+                kWonFrames / 60.0, static_cast<unsigned long long>(kWonRunSeed));
+    std::printf("%-8s %6s %9s %12s %12s %14s %14s\n", "round", "frames", "particles", "median draw", "slowest draw",
+                "median update", "slowest update");
+    std::vector<WonRound> all;
+    for (int i = 1; i <= rounds; ++i) {
+        WonRound w;
+        std::string why;
+        if (!wonRound(w, why)) {
+            std::fprintf(stderr, "sdl_bench: --won-run round %d: %s\n", i, why.c_str());
+            return 1;
+        }
+        printWonRound(std::to_string(i).c_str(), w);
+        if (w.runs > 1) std::printf("         (won in run %d: the runs before were lost)\n", w.runs);
+        all.push_back(w);
+    }
+    auto over = [&](auto field) {
+        std::vector<double> v;
+        for (const WonRound& w : all) v.push_back(static_cast<double>(field(w)));
+        return median(v);
+    };
+    WonRound m;
+    m.frames = static_cast<int>(over([](const WonRound& w) { return w.frames; }));
+    m.mostParticles = static_cast<size_t>(over([](const WonRound& w) { return w.mostParticles; }));
+    m.medianDraw = over([](const WonRound& w) { return w.medianDraw; });
+    m.slowestDraw = over([](const WonRound& w) { return w.slowestDraw; });
+    m.medianUpdate = over([](const WonRound& w) { return w.medianUpdate; });
+    m.slowestUpdate = over([](const WonRound& w) { return w.slowestUpdate; });
+    printWonRound("median", m);
+    return 0;
+}
+
 // ---------------------------------------------------------------- start-up
 // Each child writes one byte to the descriptor in PLAYDAY_READY_FD once its first frame is presented.
 void ready() {
@@ -518,11 +706,6 @@ double timeOne(const char* self, const std::vector<std::string>& args) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 int startup(const char* self, int runs) {
     std::string why;
     if (!eng::sdl::displayAvailable(why)) {
@@ -587,6 +770,15 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--first-frame-sdl") == 0) return firstFrameSdl();
     if (argc >= 3 && std::strcmp(argv[1], "--first-frame-engine") == 0) return firstFrameEngine(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "--startup") == 0) return startup("/proc/self/exe", std::max(1, std::atoi(argv[2])));
+    if (argc >= 2 && std::strcmp(argv[1], "--won-run") == 0) {
+        char* end = nullptr;
+        const long rounds = argc >= 3 ? std::strtol(argv[2], &end, 10) : 5;
+        if (argc > 3 || (argc == 3 && (*end != '\0' || rounds < 1 || rounds > 1000))) {
+            std::fprintf(stderr, "sdl_bench: usage: --won-run [ROUNDS], ROUNDS a whole number from 1 to 1000\n");
+            return 2;
+        }
+        return wonRun(static_cast<int>(rounds));
+    }
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
