@@ -505,13 +505,13 @@ bool playToAWin(play::Game& game, int& runs, std::string& why) {
 // not do: it draws screenshots, scaled to the nearest pixel, and turned sparks
 // cost it far less than they cost the window.
 struct WindowCanvas {
-    WindowCanvas()
+    explicit WindowCanvas(eng::sdl::Calls calls)
         : surface(SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888)),
           r(surface ? SDL_CreateSoftwareRenderer(surface) : nullptr) {
         eng::sdl::preferPixelFormat(SDL_PIXELFORMAT_ARGB8888);
         if (!r) return;
         // Pictures waited for, not left out: the street has been drawn for a minute when the win shows.
-        drawer = std::make_unique<eng::sdl::SceneDrawer>(r, play::defaultAssetsDir(), true, true);
+        drawer = std::make_unique<eng::sdl::SceneDrawer>(r, play::defaultAssetsDir(), true, true, calls, surface);
         drawer->warmUp();
     }
     ~WindowCanvas() {
@@ -532,7 +532,7 @@ struct WonRound {
     double medianDraw = 0, slowestDraw = 0, medianUpdate = 0, slowestUpdate = 0;  // ms
 };
 
-bool wonRound(WonRound& out, std::string& why) {
+bool wonRound(WonRound& out, std::string& why, eng::sdl::Calls calls) {
     play::Options o;
     o.start = "5";
     o.seed = kWonRunSeed;
@@ -540,7 +540,7 @@ bool wonRound(WonRound& out, std::string& why) {
     o.traceTo = [](const std::string&) {};  // not held: nobody reads it
     play::Game game(o);
     if (!playToAWin(game, out.runs, why)) return false;
-    WindowCanvas canvas;
+    WindowCanvas canvas(calls);
     if (!canvas.drawer) {
         why = "no software renderer: " + std::string(SDL_GetError());
         return false;
@@ -576,8 +576,8 @@ bool wonRound(WonRound& out, std::string& why) {
     return true;
 }
 
-void printWonRound(const char* what, const WonRound& w) {
-    std::printf("%-8s %6d %9zu %12.2f %12.2f %14.3f %14.3f\n", what, w.frames, w.mostParticles, w.medianDraw,
+void printWonRound(const std::string& what, const WonRound& w) {
+    std::printf("%-16s %6d %9zu %12.2f %12.2f %14.3f %14.3f\n", what.c_str(), w.frames, w.mostParticles, w.medianDraw,
                 w.slowestDraw, w.medianUpdate, w.slowestUpdate);
 }
 
@@ -585,33 +585,43 @@ int wonRun(int rounds) {
     std::printf("the skating run's win, %.1f s of frames after it shows, 1024 x 768 on the software renderer "
                 "(seed %llu; draw and update in ms):\n",
                 kWonFrames / 60.0, static_cast<unsigned long long>(kWonRunSeed));
-    std::printf("%-8s %6s %9s %12s %12s %14s %14s\n", "round", "frames", "particles", "median draw", "slowest draw",
+    std::printf("%-16s %6s %9s %12s %12s %14s %14s\n", "round", "frames", "particles", "median draw", "slowest draw",
                 "median update", "slowest update");
-    std::vector<WonRound> all;
-    for (int i = 1; i <= rounds; ++i) {
-        WonRound w;
-        std::string why;
-        if (!wonRound(w, why)) {
-            std::fprintf(stderr, "sdl_bench: --won-run round %d: %s\n", i, why.c_str());
-            return 1;
-        }
-        printWonRound(std::to_string(i).c_str(), w);
-        if (w.runs > 1) std::printf("         (won in run %d: the runs before were lost)\n", w.runs);
-        all.push_back(w);
-    }
-    auto over = [&](auto field) {
-        std::vector<double> v;
-        for (const WonRound& w : all) v.push_back(static_cast<double>(field(w)));
-        return median(v);
+    // Each round twice, side by side: the engine's drawing, and the same with every
+    // turned quad through SDL's turned copies (what it drew before our own turns).
+    struct Way {
+        const char* name;
+        eng::sdl::Calls calls;
+        std::vector<WonRound> rounds;
     };
-    WonRound m;
-    m.frames = static_cast<int>(over([](const WonRound& w) { return w.frames; }));
-    m.mostParticles = static_cast<size_t>(over([](const WonRound& w) { return w.mostParticles; }));
-    m.medianDraw = over([](const WonRound& w) { return w.medianDraw; });
-    m.slowestDraw = over([](const WonRound& w) { return w.slowestDraw; });
-    m.medianUpdate = over([](const WonRound& w) { return w.medianUpdate; });
-    m.slowestUpdate = over([](const WonRound& w) { return w.slowestUpdate; });
-    printWonRound("median", m);
+    Way ways[] = {{"engine", eng::sdl::Calls::Fastest, {}}, {"SDL's turns", eng::sdl::Calls::SdlCopies, {}}};
+    for (int i = 1; i <= rounds; ++i)
+        for (Way& way : ways) {
+            WonRound w;
+            std::string why;
+            if (!wonRound(w, why, way.calls)) {
+                std::fprintf(stderr, "sdl_bench: --won-run round %d: %s\n", i, why.c_str());
+                return 1;
+            }
+            printWonRound(std::to_string(i) + " " + way.name, w);
+            if (w.runs > 1) std::printf("                 (won in run %d: the runs before were lost)\n", w.runs);
+            way.rounds.push_back(w);
+        }
+    for (const Way& way : ways) {
+        auto over = [&](auto field) {
+            std::vector<double> v;
+            for (const WonRound& w : way.rounds) v.push_back(static_cast<double>(field(w)));
+            return median(v);
+        };
+        WonRound m;
+        m.frames = static_cast<int>(over([](const WonRound& w) { return w.frames; }));
+        m.mostParticles = static_cast<size_t>(over([](const WonRound& w) { return w.mostParticles; }));
+        m.medianDraw = over([](const WonRound& w) { return w.medianDraw; });
+        m.slowestDraw = over([](const WonRound& w) { return w.slowestDraw; });
+        m.medianUpdate = over([](const WonRound& w) { return w.medianUpdate; });
+        m.slowestUpdate = over([](const WonRound& w) { return w.slowestUpdate; });
+        printWonRound(std::string("median ") + way.name, m);
+    }
     return 0;
 }
 

@@ -2,19 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace eng::sdl {
 
 namespace {
 
-constexpr uint32_t kRb = 0x00ff00ff;
+// Two pixels' channels (blue, green, red, alpha of each) in 16 bits each: one
+// operation works on all eight (SSE2 or NEON, as the compiler has it).
+using Lanes = uint16_t __attribute__((vector_size(16)));
+using Bytes = uint8_t __attribute__((vector_size(8)));
 
-// p and q mixed, f of 256 towards q: two channels a multiply.
-uint32_t mix(uint32_t p, uint32_t q, uint32_t f) {
-    const uint32_t g = 256 - f;
-    const uint32_t rb = (((p & kRb) * g + (q & kRb) * f) >> 8) & kRb;
-    const uint32_t ag = (((p >> 8) & kRb) * g + ((q >> 8) & kRb) * f) & ~kRb;
-    return rb | ag;
+Lanes widen(uint32_t p, uint32_t q) {
+    const uint64_t both = static_cast<uint64_t>(q) << 32 | p;
+    Bytes b;
+    std::memcpy(&b, &both, sizeof b);
+    return __builtin_convertvector(b, Lanes);
+}
+
+uint32_t narrow(Lanes v) {  // the first pixel's channels, each at most 255
+    const Bytes b = __builtin_convertvector(v, Bytes);
+    uint32_t p;
+    std::memcpy(&p, &b, sizeof p);
+    return p;
 }
 
 // The pixels x with their middles in [lo, hi) of a * (x + 0.5) + b, within [x0, x1).
@@ -50,8 +60,11 @@ void OwnTurns::keep(draw::TextureId t, const SDL_Surface& s) {
 }
 
 bool OwnTurns::takes(draw::TextureId t, const draw::Quad& q) const {
-    return q.shape == draw::Quad::Shape::Turned && q.dst.w <= kLargestQuad && q.dst.h <= kLargestQuad && q.src.w > 0 &&
-           q.src.h > 0 && pictures_.count(t);
+    if (q.shape != draw::Quad::Shape::Turned || !(q.dst.w <= kLargestQuad) || !(q.dst.h <= kLargestQuad)) return false;
+    const auto found = pictures_.find(t);
+    if (found == pictures_.end()) return false;
+    const Picture& p = found->second;
+    return q.src.w > 0 && q.src.h > 0 && q.src.x >= 0 && q.src.y >= 0 && q.src.x + q.src.w <= p.w && q.src.y + q.src.h <= p.h;
 }
 
 bool OwnTurns::canDrawInto(const SDL_Surface& s) {
@@ -79,8 +92,14 @@ void OwnTurns::draw(SDL_Surface& s, const SDL_Rect& clip, draw::TextureId t, dra
     const float u0 = c0.u * pic.w - uX * c0.x - uY * c0.y, v0 = c0.v * pic.h - vX * c0.x - vY * c0.y;
 
     float left = c0.x, right = c0.x, top = c0.y, bottom = c0.y;
-    for (const draw::Corner& c : q.corner)
+    for (const draw::Corner& c : q.corner) {
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.u) || !std::isfinite(c.v)) return;
         left = std::min(left, c.x), right = std::max(right, c.x), top = std::min(top, c.y), bottom = std::max(bottom, c.y);
+    }
+    const float clipRight = static_cast<float>(std::min(clip.x + clip.w, s.w));
+    const float clipBottom = static_cast<float>(std::min(clip.y + clip.h, s.h));
+    if (!(right >= static_cast<float>(clip.x) && left <= clipRight && bottom >= static_cast<float>(clip.y) && top <= clipBottom))
+        return;
     const int xFrom = std::max({clip.x, 0, static_cast<int>(std::floor(left))});
     const int xTo = std::min({clip.x + clip.w, s.w, static_cast<int>(std::ceil(right)) + 1});
     const int yFrom = std::max({clip.y, 0, static_cast<int>(std::floor(top))});
@@ -93,6 +112,9 @@ void OwnTurns::draw(SDL_Surface& s, const SDL_Rect& clip, draw::TextureId t, dra
     // The colour multiplies a premultiplied texel channel by its own part times the alpha.
     const uint32_t ka = q.colour.a, kr = q.colour.r * ka / 255, kg = q.colour.g * ka / 255, kb = q.colour.b * ka / 255;
     const bool white = ka == 255 && kr == 255 && kg == 255 && kb == 255;
+    const Lanes times = {static_cast<uint16_t>(kb + 1), static_cast<uint16_t>(kg + 1), static_cast<uint16_t>(kr + 1),
+                         static_cast<uint16_t>(ka + 1), 0, 0, 0, 0};
+    const Lanes colour = {0xffff, 0xffff, 0xffff, 0, 0, 0, 0, 0};  // an added pixel leaves the target's alpha
     const bool additive = blend == draw::Blend::Additive;
     constexpr float kFixed = 65536.f;
     const int32_t stepU = static_cast<int32_t>(std::lround(uX * kFixed)), stepV = static_cast<int32_t>(std::lround(vX * kFixed));
@@ -116,23 +138,25 @@ void OwnTurns::draw(SDL_Surface& s, const SDL_Rect& clip, draw::TextureId t, dra
             const int ya = std::clamp(iv, q.src.y, lastY), yb = std::clamp(iv + 1, q.src.y, lastY);
             const uint32_t* ra = pic.px.data() + ya * pic.w;
             const uint32_t* rb = pic.px.data() + yb * pic.w;
-            uint32_t c = mix(mix(ra[xa], ra[xb], fu), mix(rb[xa], rb[xb], fu), fv);
-            if (!white) {
-                c = (((c >> 24) * (ka + 1)) >> 8) << 24 | ((((c >> 16) & 0xff) * (kr + 1)) >> 8) << 16 |
-                    ((((c >> 8) & 0xff) * (kg + 1)) >> 8) << 8 | (((c & 0xff) * (kb + 1)) >> 8);
-            }
-            const uint32_t a = c >> 24;
+            const uint32_t p00 = ra[xa], p01 = ra[xb], p10 = rb[xa], p11 = rb[xb];
+            if ((p00 | p01 | p10 | p11) == 0) continue;  // clear all round (most of a spark's square)
+            // Bilinear: the two columns down, then across; 256ths throughout.
+            const uint16_t down = static_cast<uint16_t>(fv), across = static_cast<uint16_t>(fu);
+            const Lanes columns = (widen(p00, p01) * static_cast<uint16_t>(256 - down) + widen(p10, p11) * down) >> 8;
+            const Lanes weighed = columns * Lanes{static_cast<uint16_t>(256 - across), static_cast<uint16_t>(256 - across),
+                                                  static_cast<uint16_t>(256 - across), static_cast<uint16_t>(256 - across),
+                                                  across, across, across, across};
+            Lanes c = (weighed + __builtin_shuffle(weighed, Lanes{4, 5, 6, 7, 0, 1, 2, 3})) >> 8;
+            if (!white) c = (c * times) >> 8;
+            const uint16_t a = c[3];
             if (a == 0 && !additive) continue;
-            const uint32_t d = *out;
+            const Lanes d = widen(*out, 0);
             if (additive) {
-                // Each channel d + c, at most 255; the target's alpha stays.
-                uint32_t r = ((d >> 16) & 0xff) + ((c >> 16) & 0xff), g = ((d >> 8) & 0xff) + ((c >> 8) & 0xff),
-                         b = (d & 0xff) + (c & 0xff);
-                *out = (d & 0xff000000) | std::min(r, 255u) << 16 | std::min(g, 255u) << 8 | std::min(b, 255u);
+                const Lanes sum = d + (c & colour);
+                *out = narrow(sum > 255 ? Lanes{} + 255 : sum);
                 continue;
             }
-            const uint32_t keep = 256 - a;  // of the target: 1 - alpha
-            *out = c + ((((d & kRb) * keep) >> 8) & kRb) + ((((d >> 8) & kRb) * keep) & ~kRb);
+            *out = narrow(c + ((d * static_cast<uint16_t>(256 - a)) >> 8));
         }
     }
 }
