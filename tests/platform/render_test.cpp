@@ -298,6 +298,13 @@ TEST_F(RenderTest, DrawOrderVisibilityAndOpacityFollowTheTree) {
         {"a child below zero draws behind it", [](Sprite* p, Sprite* c) { p->removeChild(c); p->addChild(c, -1); },
          kit::kRed, kit::kGreen},
         {"an invisible parent hides its child", [](Sprite* p, Sprite*) { p->setVisible(false); }, kit::kBlack, kit::kBlack},
+        {"an invisible parent hides its child below zero",
+         [](Sprite* p, Sprite* c) {
+             p->removeChild(c);
+             p->addChild(c, -1);
+             p->setVisible(false);
+         },
+         kit::kBlack, kit::kBlack},
         {"an invisible child leaves its parent", [](Sprite*, Sprite* c) { c->setVisible(false); }, kit::kRed, kit::kBlack},
         // Opacity is a node's own: the child keeps its own.
         {"a transparent parent keeps its child", [](Sprite* p, Sprite*) { p->setOpacity(0); }, kit::kGreen, kit::kGreen},
@@ -342,6 +349,60 @@ TEST_F(RenderTest, AScrollViewShowsItsChildrenOnlyInsideItsBox) {
     EXPECT_EQ(kit::at(img, 450, 350), kit::kBlue);
     EXPECT_EQ(kit::at(img, 550, 350), kit::kBlack) << "right of the box";
     EXPECT_EQ(kit::at(img, 450, 410), kit::kBlack) << "above the box";
+}
+
+TEST_F(RenderTest, AScrollViewInAScrollViewClipsToBothBoxesAndEachClipEndsWithItsView) {
+    ScrollView* outer = ScrollView::create();
+    outer->setContentSize({200, 100});
+    outer->setPosition(400, 300);  // 400..600 x 300..400
+    outer->setInnerContainerSize({400, 100});
+    ScrollView* inner = ScrollView::create();
+    inner->setContentSize({50, 100});
+    inner->setPosition(50, 0);  // 450..500 x 300..400
+    inner->setInnerContainerSize({400, 100});
+    Sprite* wide = Sprite::create("blue.png");  // 400 x 120: 450..850 x 300..420 unclipped
+    wide->setAnchorPoint({0, 0});
+    inner->addToContainer(wide);
+    outer->addToContainer(inner);
+    add("red.png", {195, 50}, outer->getInnerContainer());  // after the inner view: 585..605, cut at 600
+    scene->addChild(outer);
+    add("green.png", {700, 350});  // after the outer view, outside both boxes
+    const kit::Image img = shot();
+    const struct { Vec2 at; Rgb colour; const char* what; } probes[] = {
+        {{475, 350}, kit::kBlue, "inside both boxes"},
+        {{520, 350}, kit::kBlack, "inside the outer box only: clipped by the inner one"},
+        {{475, 410}, kit::kBlack, "above both boxes"},
+        {{590, 350}, kit::kRed, "the outer clip comes back after the inner view"},
+        {{602, 350}, kit::kBlack, "and clips what follows the inner view"},
+        {{700, 350}, kit::kGreen, "no clip after the outer view"},
+    };
+    for (const auto& p : probes) EXPECT_EQ(kit::at(img, p.at.x, p.at.y), p.colour) << p.what;
+}
+
+TEST_F(RenderTest, ATreeDeeperThanTheStackDrawsItsDeepestSpriteWhereItsTransformsPutIt) {
+    // Each level below the top moves by (1/512, 1/1024): every sum of such steps is exact in a float.
+    constexpr int kDepth = 200000;
+    constexpr Vec2 kStep{1 / 512.f, 1 / 1024.f};
+    Node* top = Node::create();
+    top->setPosition(100, 100);
+    Node* n = top;
+    for (int i = 2; i < kDepth; ++i) {
+        Node* c = Node::create();
+        c->setPosition(kStep);
+        n->addChild(c);
+        n = c;
+    }
+    add("red.png", kStep, n);  // the deepest level, 20 x 20 about its place
+    scene->addChild(top);
+    const Vec2 centre{100 + (kDepth - 1) * kStep.x, 100 + (kDepth - 1) * kStep.y};  // 490.62, 295.31
+    const kit::Image img = shot();
+    const struct { Vec2 offset; Rgb colour; } probes[] = {
+        {{0, 0}, kit::kRed},     {{-9, -9}, kit::kRed},    {{9, 9}, kit::kRed},       {{-9, 9}, kit::kRed},
+        {{9, -9}, kit::kRed},    {{-12, 0}, kit::kBlack},  {{12, 0}, kit::kBlack},    {{0, -12}, kit::kBlack},
+        {{0, 12}, kit::kBlack},  {{100 - centre.x, 100 - centre.y}, kit::kBlack},  // where the top alone puts it
+    };
+    for (const auto& p : probes)
+        EXPECT_EQ(kit::at(img, centre.x + p.offset.x, centre.y + p.offset.y), p.colour) << p.offset.x << "," << p.offset.y;
 }
 
 TEST_F(RenderTest, AMissingOrBrokenPictureDrawsAPlaceholderWithOneWarning) {

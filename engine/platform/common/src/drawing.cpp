@@ -293,12 +293,18 @@ void SceneWalker::giveBackFreedMemory() {
 }
 
 namespace {
-void namedPictures(const Node& n, std::unordered_set<std::string>& out) {
-    if (const auto* s = dynamic_cast<const Sprite*>(&n)) out.insert(s->getPicture());
-    else if (const auto* b = dynamic_cast<const ProgressBar*>(&n)) {
-        if (b->getSprite()) out.insert(b->getSprite()->getPicture());
-    } else if (const auto* p = dynamic_cast<const ParticleSystem*>(&n)) out.insert(p->texture());
-    for (size_t i = 0; i < n.childCount(); ++i) namedPictures(*n.childAt(i), out);
+// Every picture of the tree, shown or not; by a stack of its own, as the walk.
+void namedPictures(const Node& root, std::unordered_set<std::string>& out) {
+    std::vector<const Node*> left{&root};
+    while (!left.empty()) {
+        const Node& n = *left.back();
+        left.pop_back();
+        if (const auto* s = dynamic_cast<const Sprite*>(&n)) out.insert(s->getPicture());
+        else if (const auto* b = dynamic_cast<const ProgressBar*>(&n)) {
+            if (b->getSprite()) out.insert(b->getSprite()->getPicture());
+        } else if (const auto* p = dynamic_cast<const ParticleSystem*>(&n)) out.insert(p->texture());
+        for (size_t i = 0; i < n.childCount(); ++i) left.push_back(n.childAt(i));
+    }
 }
 }  // namespace
 
@@ -327,31 +333,57 @@ void SceneWalker::dropWhere(Cache& cache, const std::function<bool(const std::st
     }
 }
 
-void SceneWalker::scene(const Node& root) { node(root, toPixels_); }
+void SceneWalker::scene(const Node& root) {
+    walk_.clear();
+    visit(root, toPixels_);
+    while (!walk_.empty()) {
+        Visit& v = walk_.back();
+        const Node& n = *v.node;
+        const size_t count = n.childCount();
+        // Children below zero draw behind their parent, the others over it.
+        if (!v.shown && v.next < count && n.childAt(v.next)->getLocalZOrder() < 0) {
+            visit(*n.childAt(v.next++), v.world);
+            continue;
+        }
+        if (!v.shown) {
+            v.shown = true;
+            if (!show(v)) {
+                walk_.pop_back();
+                continue;
+            }
+        }
+        if (v.next < count) {
+            visit(*n.childAt(v.next++), v.world);
+            continue;
+        }
+        if (v.clipped) setClip(&v.outer);
+        walk_.pop_back();
+    }
+}
 
-void SceneWalker::node(const Node& n, const Affine& parentWorld) {
-    if (!n.isVisible()) return;  // hides the whole subtree
-    const Affine m = parentWorld * n.nodeToParentTransform();
+void SceneWalker::visit(const Node& n, const Affine& parentWorld) {
+    if (!n.isVisible()) return;
+    const Affine world = parentWorld * n.nodeToParentTransform();  // before the push: parentWorld is in walk_
+    walk_.push_back({&n, world});
+}
+
+bool SceneWalker::show(Visit& v) {
+    const Node& n = *v.node;
+    const Affine& m = v.world;
     const uint8_t alpha = n.getOpacity();
-    const size_t count = n.childCount();
-    size_t i = 0;
-    // Children below zero draw behind their parent, the others over it.
-    for (; i < count && n.childAt(i)->getLocalZOrder() < 0; ++i) node(*n.childAt(i), m);
-
     if (const auto* s = dynamic_cast<const Sprite*>(&n)) sprite(*s, m, alpha);
     else if (const auto* l = dynamic_cast<const Label*>(&n)) label(*l, m, alpha);
     else if (const auto* b = dynamic_cast<const ProgressBar*>(&n)) bar(*b, m, alpha);
     else if (const auto* p = dynamic_cast<const ParticleSystem*>(&n)) particles(*p, m, alpha);
     else if (dynamic_cast<const ScrollView*>(&n)) {
-        const PixelRect outer = clip_;
-        const PixelRect inner = intersect(outer, pixelBox(m, n.getContentSize()));
-        if (inner.w <= 0 || inner.h <= 0) return;  // nothing of it is in view
+        // Its children from zero up are clipped to its box; the outer clip comes back after them.
+        const PixelRect inner = intersect(clip_, pixelBox(m, n.getContentSize()));
+        if (inner.w <= 0 || inner.h <= 0) return false;  // nothing of it is in view
+        v.outer = clip_;
+        v.clipped = true;
         setClip(&inner);
-        for (; i < count; ++i) node(*n.childAt(i), m);
-        setClip(&outer);
-        return;
     }
-    for (; i < count; ++i) node(*n.childAt(i), m);
+    return true;
 }
 
 // ---------------------------------------------------------------- node kinds

@@ -248,8 +248,22 @@ private:
     using Cache = std::unordered_map<std::string, Texture>;
 
     void begin(Size design, const PixelRect& viewport);
+    // The walk down a scene goes by a stack of its own, not by recursion: a tree
+    // of any depth draws on the default stack. A node on it: its transform to
+    // target pixels, the next of its children to visit, and whether the node
+    // itself is drawn yet (children below zero come first); a scroll view that
+    // clipped its children keeps the clip to restore after them.
+    struct Visit {
+        const Node* node;
+        Affine world;
+        size_t next = 0;
+        bool shown = false;
+        bool clipped = false;
+        PixelRect outer{};
+    };
     void scene(const Node& root);
-    void node(const Node& n, const Affine& parentWorld);
+    void visit(const Node& n, const Affine& parentWorld);  // pushed, unless invisible: it hides its subtree
+    bool show(Visit& v);  // what the node itself shows; false when none of its children above zero can be seen
     void sprite(const Sprite& s, const Affine& m, uint8_t alpha);
     void bar(const ProgressBar& b, const Affine& m, uint8_t alpha);
     void label(const Label& l, const Affine& m, uint8_t alpha);
@@ -330,6 +344,8 @@ private:
     DisplayList frameList_, lastList_;
     bool lastDrawn_ = false;  // lastList_ is what the target shows
     int texturesMadeNow_ = 0;  // this frame, any kind (a new texture may reuse a freed one's handle)
+
+    std::vector<Visit> walk_;  // kept from frame to frame: no allocation once it is deep enough
 
     // The run being built: one texture and blend mode.
     TextureId runTex_ = 0;
