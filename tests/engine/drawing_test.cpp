@@ -283,6 +283,55 @@ TEST_F(WalkTest, AFrameThatShowsNothingNewIsNotDrawnAgain) {
 namespace {
 
 // Past the budget for pictures held, a picture is the placeholder, warned about once.
+// A screen left behind goes a full screen of texture pixels a frame in the window,
+// so that leaving a level costs no long frame; all at once where nothing keeps a pace.
+TEST_F(WalkTest, AScreenLeftBehindIsFreedAFullScreenAFrameInTheWindow) {
+    constexpr int kScreens = 5;
+    for (int i = 0; i < kScreens; ++i) std::ofstream(dir / ("screen" + std::to_string(i) + ".png")) << "1024 768";
+    constexpr size_t kScreen = 1024 * 768 * 4;
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "the window" : "screenshots");
+        Scene* level = Scene::create();
+        for (int i = 0; i < kScreens; ++i) {
+            Sprite* s = Sprite::create("screen" + std::to_string(i) + ".png");
+            s->setPosition(512, 384);
+            level->addChild(s);
+        }
+        director().replaceScene(level);
+        director().stepFrame(1.f / 60);
+        draw::SceneWalker walker(target, pictures, text, {true, !window});
+        const size_t freedBefore = target.freed.size();
+        for (int f = 0; f < kScreens; ++f) {  // the window makes one a frame too
+            walker.draw(director(), {0, 0, 1024, 768});
+            director().stepFrame(1.f / 60);
+        }
+        ASSERT_EQ(walker.stats().textureBytes, kScreens * kScreen);
+
+        Scene* menu = Scene::create();
+        Sprite* small = Sprite::create("a.png");
+        small->setPosition(100, 100);
+        menu->addChild(small);
+        director().replaceScene(menu);
+        director().stepFrame(1.f / 60);
+        std::vector<size_t> freedEachFrame, heldEachFrame;
+        for (int f = 0; f < kScreens + 2; ++f) {
+            const size_t before = target.freed.size();
+            walker.draw(director(), {0, 0, 1024, 768});
+            director().stepFrame(1.f / 60);
+            freedEachFrame.push_back(target.freed.size() - before);
+            heldEachFrame.push_back(walker.stats().textureBytes);
+        }
+        EXPECT_EQ(target.freed.size() - freedBefore, static_cast<size_t>(kScreens)) << "every screen picture freed";
+        if (window) {
+            EXPECT_EQ(freedEachFrame, (std::vector<size_t>{1, 1, 1, 1, 1, 0, 0}));
+            EXPECT_EQ(heldEachFrame[0], (kScreens - 1) * kScreen + 40 * 20 * 4) << "counted until freed";
+        } else {
+            EXPECT_EQ(freedEachFrame, (std::vector<size_t>{kScreens, 0, 0, 0, 0, 0, 0}));
+        }
+        EXPECT_EQ(heldEachFrame.back(), 40u * 20 * 4);
+    }
+}
+
 TEST_F(WalkTest, APictureThatWouldGoPastTheBudgetIsThePlaceholderWithOneWarning) {
     add("a.png", {100, 100});   // 40 x 20: 3,200 bytes
     add("b.png", {300, 100});   // 30 x 30: 3,600 bytes

@@ -177,6 +177,7 @@ SceneWalker::SceneWalker(DrawTarget& target, PictureSource& pictures, TextSource
     : target_(target), pictures_(pictures), text_(text), options_(o) {}
 
 SceneWalker::~SceneWalker() {
+    for (const Texture& t : letGo_) target_.freeTexture(t.tex);
     for (auto& [file, t] : textures_)
         if (t.tex && t.tex != placeholder_.tex) target_.freeTexture(t.tex);
     for (auto& [key, t] : texts_)
@@ -259,7 +260,26 @@ bool SceneWalker::draw(const Director& d, const PixelRect& vp, bool always) {
     lastDrawn_ = true;
     freeLeftBehind(d);
     sweep();
+    freeSome();
     return !same;
+}
+
+// Freeing a texture returns its pixels to the system, about half a millisecond a
+// full screen of them: in the window a screen left behind (20 MB at the end of a
+// level) is freed a full screen's worth a frame, always one texture at least, as
+// textures are made; screenshots, which keep no pace, free it all at once.
+void SceneWalker::freeSome() {
+    const size_t budget = options_.waitForPictures ? SIZE_MAX : static_cast<size_t>(uploadPixelsPerFrame_) * 4;
+    size_t freed = 0;
+    while (!letGo_.empty() && (freed == 0 || freed + bytes(letGo_.back()) <= budget)) {
+        const Texture t = letGo_.back();
+        letGo_.pop_back();
+        target_.freeTexture(t.tex);
+        freed += bytes(t);
+        stats_.textureBytes -= bytes(t);
+    }
+    if (freed && giveBack_) giveBackFreedMemory();
+    if (letGo_.empty()) giveBack_ = false;
 }
 
 void SceneWalker::freeLeftBehind(const Director& d) {
@@ -281,11 +301,11 @@ void SceneWalker::freeLeftBehind(const Director& d) {
     if (leftBehindFreed_ || frame_ < settledSince_ + kLeftBehindFrames) return;
     leftBehindFreed_ = true;
     for (auto* cache : {&textures_, &texts_}) dropUnusedSince(*cache, settledSince_);
-    giveBackFreedMemory();
+    giveBack_ = true;
 }
 
 // Freed textures leave holes in the heap that stay resident until given back
-// (a millisecond or so, once a screen).
+// (about as long as freeing them took): after the frees of a screen left behind.
 void SceneWalker::giveBackFreedMemory() {
 #ifdef __GLIBC__
     malloc_trim(0);
@@ -312,7 +332,7 @@ void SceneWalker::freeUnnamed(const Scene& running) {
     std::unordered_set<std::string> named;
     namedPictures(running, named);
     dropWhere(textures_, [&](const std::string& file, const Texture& t) { return t.lastUsed < frame_ && !named.count(file); });
-    giveBackFreedMemory();
+    giveBack_ = true;
 }
 
 void SceneWalker::dropUnusedSince(Cache& cache, uint64_t frame) {
@@ -322,10 +342,8 @@ void SceneWalker::dropUnusedSince(Cache& cache, uint64_t frame) {
 void SceneWalker::dropWhere(Cache& cache, const std::function<bool(const std::string&, const Texture&)>& gone) {
     for (auto it = cache.begin(); it != cache.end();) {
         if (gone(it->first, it->second)) {
-            if (it->second.tex && it->second.tex != placeholder_.tex) {
-                target_.freeTexture(it->second.tex);
-                stats_.textureBytes -= bytes(it->second);
-            }
+            // Counted as alive until freeSome frees it.
+            if (it->second.tex && it->second.tex != placeholder_.tex) letGo_.push_back(it->second);
             it = cache.erase(it);
         } else {
             ++it;

@@ -288,6 +288,7 @@ namespace {
 LoopStats g_stats;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 constexpr size_t kOverBudgetKept = 50;
+constexpr size_t kSlowestKept = 5;
 
 // Work of one frame (input, the engine steps, drawing), without the wait for the display.
 void record(const FrameWork& w) {
@@ -304,6 +305,12 @@ void record(const FrameWork& w) {
         g_stats.slowest = w;
     }
     if (ms > kBudgetMs && g_stats.overBudget.size() < kOverBudgetKept) g_stats.overBudget.push_back(w);
+    auto& few = g_stats.slowestFew;
+    const auto at = std::find_if(few.begin(), few.end(), [ms](const FrameWork& f) { return f.totalMs() < ms; });
+    if (few.size() < kSlowestKept || at != few.end()) {
+        few.insert(at, w);
+        if (few.size() > kSlowestKept) few.pop_back();
+    }
 }
 
 void print(const char* what, const FrameWork& w) {
@@ -327,7 +334,7 @@ void report() {
                  static_cast<double>(g_stats.peakTextureBytes) / 1048576.0,
                  static_cast<unsigned long long>(g_stats.peakTextureFrame),
                  static_cast<double>(g_stats.peakWaitingBytes) / 1048576.0);
-    if (g_stats.frames > 1) print("slowest", g_stats.slowest);
+    for (size_t i = 0; i < g_stats.slowestFew.size(); ++i) print(i == 0 ? "slowest" : "next", g_stats.slowestFew[i]);
     for (const FrameWork& w : g_stats.overBudget) print("over 1/60 s:", w);
 }
 

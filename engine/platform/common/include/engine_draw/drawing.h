@@ -20,8 +20,8 @@
 //   pictures a newly settled screen neither draws nor names are freed at once,
 //   those it has not drawn after a second; anything unseen for 10 s is freed.
 //   Without waitForPictures, at most a full screen of new texture pixels is
-//   made a frame (always at least one texture), and a picture still decoding is
-//   left out until it is ready.
+//   made a frame (always at least one texture), and as much freed, and a
+//   picture still decoding is left out until it is ready.
 #pragma once
 
 #include <engine/base.h>
@@ -290,6 +290,7 @@ private:
     static void giveBackFreedMemory();
     void freeLeftBehind(const Director& d);
     void dropUnusedSince(Cache& cache, uint64_t frame);
+    void freeSome();
     void dropWhere(Cache& cache, const std::function<bool(const std::string&, const Texture&)>& gone);
 
     // What a frame draws, in order: kept, to be compared with the next frame's.
@@ -331,6 +332,10 @@ private:
     std::unordered_map<std::string, std::string> fonts_;  // label font -> the backend's font
     Cache texts_;
     Texture placeholder_, white_;
+    // Textures no longer drawn, to be freed (a few a frame: see freeSome), and
+    // whether the heap is to be given back as they go.
+    std::vector<Texture> letGo_;
+    bool giveBack_ = false;
 
     // This frame: design -> target pixels, the clip, the engine's frame.
     Affine toPixels_;

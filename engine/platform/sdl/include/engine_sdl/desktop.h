@@ -85,6 +85,7 @@ struct LoopStats {
     double totalWorkMs = 0, slowestWorkMs = 0;  // of the frames after the first
     uint64_t slowestFrame = 0;               // the engine's frame count then
     FrameWork slowest;                       // what the slowest of them went to
+    std::vector<FrameWork> slowestFew;       // the five slowest of them, slowest first
     size_t peakTextureBytes = 0;             // of the window's textures at once (4 bytes a pixel)
     uint64_t peakTextureFrame = 0;
     size_t peakWaitingBytes = 0;             // of decoded pixels waiting for a texture (sampled once a second)
