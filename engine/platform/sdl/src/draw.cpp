@@ -194,6 +194,7 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
         indices_.clear();
     };
     SDL_Surface* own = nullptr;  // once our own code draws into it
+    bool noOwn = false;          // none to draw into (a screenshot's texture)
     auto releaseOwn = [&] {
         if (own && SDL_MUSTLOCK(own)) SDL_UnlockSurface(own);
         own = nullptr;
@@ -203,7 +204,10 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
         const draw::Quad& q = quads[i];
         if (ownTurns_ && turns_.takes(t, q)) {
             flushGeometry();
-            if (!own) own = ownSurface();
+            if (!own && !noOwn) {
+                own = ownSurface();
+                noOwn = !own;
+            }
             if (own) {
                 turns_.draw(*own, clipRect, t, blend, q);
                 continue;
