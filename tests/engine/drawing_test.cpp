@@ -282,7 +282,6 @@ TEST_F(WalkTest, AFrameThatShowsNothingNewIsNotDrawnAgain) {
 
 namespace {
 
-// Past the budget for pictures held, a picture is the placeholder, warned about once.
 // A screen left behind goes a full screen of texture pixels a frame in the window,
 // so that leaving a level costs no long frame; all at once where nothing keeps a pace.
 TEST_F(WalkTest, AScreenLeftBehindIsFreedAFullScreenAFrameInTheWindow) {
@@ -332,6 +331,7 @@ TEST_F(WalkTest, AScreenLeftBehindIsFreedAFullScreenAFrameInTheWindow) {
     }
 }
 
+// Past the budget for pictures held, a picture is the placeholder, warned about once.
 TEST_F(WalkTest, APictureThatWouldGoPastTheBudgetIsThePlaceholderWithOneWarning) {
     add("a.png", {100, 100});   // 40 x 20: 3,200 bytes
     add("b.png", {300, 100});   // 30 x 30: 3,600 bytes
