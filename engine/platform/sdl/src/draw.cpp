@@ -193,6 +193,7 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
         vertices_.clear();
         indices_.clear();
     };
+    const OwnTurns::Picture* ownPicture = ownTurns_ ? turns_.picture(t) : nullptr;  // for our own turns
     SDL_Surface* own = nullptr;  // once our own code draws into it
     bool noOwn = false;          // none to draw into (a screenshot's texture)
     auto releaseOwn = [&] {
@@ -202,14 +203,14 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
     const SDL_Rect clipRect = clipped_ ? toSdl(clip_) : SDL_Rect{0, 0, 1 << 20, 1 << 20};
     for (size_t i = 0; i < count; ++i) {
         const draw::Quad& q = quads[i];
-        if (ownTurns_ && turns_.takes(t, q)) {
+        if (ownPicture && OwnTurns::takes(*ownPicture, q)) {
             flushGeometry();
             if (!own && !noOwn) {
                 own = ownSurface();
                 noOwn = !own;
             }
             if (own) {
-                turns_.draw(*own, clipRect, t, blend, q);
+                OwnTurns::draw(*own, clipRect, *ownPicture, blend, q);
                 continue;
             }
         }

@@ -59,11 +59,13 @@ void OwnTurns::keep(draw::TextureId t, const SDL_Surface& s) {
     pictures_[t] = std::move(p);
 }
 
-bool OwnTurns::takes(draw::TextureId t, const draw::Quad& q) const {
-    if (q.shape != draw::Quad::Shape::Turned || !(q.dst.w <= kLargestQuad) || !(q.dst.h <= kLargestQuad)) return false;
+const OwnTurns::Picture* OwnTurns::picture(draw::TextureId t) const {
     const auto found = pictures_.find(t);
-    if (found == pictures_.end()) return false;
-    const Picture& p = found->second;
+    return found == pictures_.end() ? nullptr : &found->second;
+}
+
+bool OwnTurns::takes(const Picture& p, const draw::Quad& q) {
+    if (q.shape != draw::Quad::Shape::Turned || !(q.dst.w <= kLargestQuad) || !(q.dst.h <= kLargestQuad)) return false;
     return q.src.w > 0 && q.src.h > 0 && q.src.x >= 0 && q.src.y >= 0 && q.src.x + q.src.w <= p.w && q.src.y + q.src.h <= p.h;
 }
 
@@ -72,10 +74,7 @@ bool OwnTurns::canDrawInto(const SDL_Surface& s) {
     return f.BytesPerPixel == 4 && f.Rmask == 0x00ff0000 && f.Gmask == 0x0000ff00 && f.Bmask == 0x000000ff;
 }
 
-void OwnTurns::draw(SDL_Surface& s, const SDL_Rect& clip, draw::TextureId t, draw::Blend blend, const draw::Quad& q) const {
-    const auto found = pictures_.find(t);
-    if (found == pictures_.end()) return;
-    const Picture& pic = found->second;
+void OwnTurns::draw(SDL_Surface& s, const SDL_Rect& clip, const Picture& pic, draw::Blend blend, const draw::Quad& q) {
     // Texel coordinates as a function of a target point: from the parallelogram of
     // corners 0, 1 and 3, which is what the quad is.
     const draw::Corner &c0 = q.corner[0], &c1 = q.corner[1], &c3 = q.corner[3];

@@ -19,6 +19,11 @@ namespace eng::sdl {
 
 class OwnTurns {
 public:
+    struct Picture {
+        int w = 0, h = 0;
+        std::vector<uint32_t> px;  // premultiplied 0xAARRGGBB, rows w apart
+    };
+
     // Pictures up to this on a side keep a copy of their pixels for it; quads up to
     // twice that on a side are drawn by it.
     static constexpr int kLargestPicture = 64;
@@ -27,21 +32,19 @@ public:
     // Keeps a premultiplied copy of s (ARGB8888) for t, when s is small enough.
     void keep(draw::TextureId t, const SDL_Surface& s);
     void forget(draw::TextureId t) { pictures_.erase(t); }
-    // Whether q, of texture t, is one this draws.
-    bool takes(draw::TextureId t, const draw::Quad& q) const;
+    // The copy kept for t; null: none (t's quads are not drawn by this).
+    const Picture* picture(draw::TextureId t) const;
+    // Whether q, of picture p, is one this draws.
+    static bool takes(const Picture& p, const draw::Quad& q);
     // A surface whose pixels this can write: 4 bytes, red, green, blue where ARGB8888 has them.
     static bool canDrawInto(const SDL_Surface& s);
 
-    // Draws q, of texture t (one it takes), into s clipped to clip, filtered
+    // Draws q, of picture p (one it takes), into s clipped to clip, filtered
     // (bilinear), blended as blend with q's colour multiplying the picture.
     // The surface must be locked if it needs to be.
-    void draw(SDL_Surface& s, const SDL_Rect& clip, draw::TextureId t, draw::Blend blend, const draw::Quad& q) const;
+    static void draw(SDL_Surface& s, const SDL_Rect& clip, const Picture& p, draw::Blend blend, const draw::Quad& q);
 
 private:
-    struct Picture {
-        int w = 0, h = 0;
-        std::vector<uint32_t> px;  // premultiplied 0xAARRGGBB, rows w apart
-    };
     std::unordered_map<draw::TextureId, Picture> pictures_;
 };
 
