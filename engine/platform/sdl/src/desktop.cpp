@@ -98,11 +98,6 @@ std::string noDirectRendering(SDL_Window* w) {
     return {};
 }
 
-bool rasterisesOnTheCpu(const std::string& glRenderer) {
-    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (glRenderer.find(software) != std::string::npos) return true;
-    return false;
-}
 
 // The window's renderer: the GPU's, unless the GPU renderer is a rasteriser on
 // the CPU (Mesa's llvmpipe or softpipe), where SDL's own software renderer draws
@@ -238,6 +233,12 @@ void toggleFullscreen(SDL_Window* w) {
 }  // namespace
 
 // ---------------------------------------------------------------- public
+bool rasterisesOnTheCpu(const std::string& glRenderer) {
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (glRenderer.find(software) != std::string::npos) return true;
+    return false;
+}
+
 bool displayAvailable(std::string& why) {
     // Once up, the video subsystem stays for the window that follows.
     static bool up = false;

@@ -4,11 +4,17 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace eng::sdl {
 
 // True when w is on an X server that offers neither DRI3 nor DRI2 nor NVIDIA's
 // own GL (Xvfb, VNC servers): GL there rasterises on the CPU. False when it
 // offers one, when w is not on X11, or without Xlib.
 bool xServerWithoutDirectRendering(SDL_Window* w);
+
+// True when a GL renderer's name (GL_RENDERER) is one of Mesa's rasterisers on
+// the CPU: the window then draws with SDL's software renderer instead.
+bool rasterisesOnTheCpu(const std::string& glRenderer);
 
 }  // namespace eng::sdl
