@@ -17,10 +17,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   ctest --preset asan -j "$jobs"
 
-if [ -f tools/assetgen/assetgen.py ]; then
-  /usr/bin/python3 tools/assetgen/assetgen.py --check
-  /usr/bin/python3 -m unittest discover -s tools/assetgen -p 'test_*.py'
-fi
+/usr/bin/python3 tools/assetgen/assetgen.py --check
+/usr/bin/python3 -m unittest discover -s tools/assetgen -p 'test_*.py'
 
 # The page, in headless Chromium, against the optimised headless build.
 cmake --preset web
