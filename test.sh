@@ -23,5 +23,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 # The page, in headless Chromium, against the optimised headless build.
 cmake --preset web
 cmake --build --preset web -j "$jobs"
-tools/web-setup.sh
-(cd tests/web && node --test --test-concurrency=1)
+node_dir=$(tools/web-setup.sh)
+(cd tests/web && PATH="$node_dir:$PATH" node --test --test-concurrency=1)
