@@ -117,6 +117,18 @@ def sync_scratch():
         link.symlink_to(nm)
 
 
+_node_dir = None
+
+
+def node_dir():
+    """The folder of the Node.js the page's tests run on, installed in the working tree once."""
+    global _node_dir
+    if _node_dir is None:
+        _node_dir = subprocess.run([str(REPO / "tools" / "web-setup.sh")], check=True, capture_output=True,
+                                   text=True).stdout.strip()
+    return _node_dir
+
+
 def configure(suite, log):
     if suite == "assets":
         return
@@ -149,7 +161,8 @@ def test(suite, labels, timeout, log):
             return rc, a
         rc, b = run([PYTHON, "tools/assetgen/assetgen.py", "--check"], SRC, timeout * 3, log=log)
         return rc, a + b
-    return run(["node", "--test", "--test-concurrency=1"], SRC / "tests" / "web", timeout * 10, log=log)
+    env = dict(os.environ, PATH=node_dir() + os.pathsep + os.environ.get("PATH", ""))
+    return run(["node", "--test", "--test-concurrency=1"], SRC / "tests" / "web", timeout * 10, env, log)
 
 
 def plant(m):
