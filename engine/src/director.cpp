@@ -214,10 +214,13 @@ void Director::applyChanges() {
 }
 
 // Input --------------------------------------------------------------------
-void Director::queueTouchBegan(Vec2 p) { input_.push_back({InputEvent::Began, p, KeyCode::Other}); }
-void Director::queueTouchMoved(Vec2 p) { input_.push_back({InputEvent::Moved, p, KeyCode::Other}); }
-void Director::queueTouchEnded(Vec2 p) { input_.push_back({InputEvent::Ended, p, KeyCode::Other}); }
-void Director::queueKeyReleased(KeyCode k) { input_.push_back({InputEvent::Key, {}, k}); }
+void Director::queueTouchBegan(Vec2 p, int finger) { input_.push_back({InputEvent::Began, p, KeyCode::Other, finger}); }
+void Director::queueTouchMoved(Vec2 p, int finger) { input_.push_back({InputEvent::Moved, p, KeyCode::Other, finger}); }
+void Director::queueTouchEnded(Vec2 p, int finger) { input_.push_back({InputEvent::Ended, p, KeyCode::Other, finger}); }
+bool Director::isFingerDown(int finger) const {
+    return std::any_of(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == finger; });
+}
+void Director::queueKeyReleased(KeyCode k) { input_.push_back({InputEvent::Key, {}, k, 0}); }
 
 int Director::addTouchListener(Node* owner, TouchListener l) {
     const int id = nextListenerId_++;
@@ -248,34 +251,33 @@ void Director::dispatchInput() {
         // While scenes change, and once a change is asked for, input is dropped: it
         // was meant for a scene that is going (a second NO would pop the level too).
         if (isTransitioning() || isChangePending()) {
-            touchDown_ = false;
-            claimed_.clear();
+            fingers_.clear();
             continue;
         }
         auto usable = [](const Listener& l) { return !l.dead && l.owner->active_ && !l.owner->inputPaused_; };
-        Touch t{ev.p, touchStart_, 0};
+        auto finger = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == ev.finger; });
         switch (ev.kind) {
         case InputEvent::Began: {
-            if (touchDown_) break;  // single touch: a second finger is not seen
-            touchDown_ = true;
-            touchStart_ = t.start = ev.p;
-            claimed_.clear();
+            if (finger != fingers_.end()) break;  // down already
+            const Touch t{ev.p, ev.p, ev.finger};
+            std::vector<int> claimed;
             const size_t n = listeners_.size();
             for (size_t i = 0; i < n; ++i) {
                 if (listeners_[i].isKey || !usable(listeners_[i]) || !listeners_[i].touch.began) continue;
                 const int id = listeners_[i].id;
                 auto fn = listeners_[i].touch.began;  // the handler may add listeners
-                if (fn(t)) claimed_.push_back(id);
+                if (fn(t)) claimed.push_back(id);
             }
+            fingers_.push_back({ev.finger, ev.p, std::move(claimed)});
             break;
         }
         case InputEvent::Moved:
         case InputEvent::Ended: {
-            if (!touchDown_) break;
+            if (finger == fingers_.end()) break;
             const bool ended = ev.kind == InputEvent::Ended;
-            if (ended) touchDown_ = false;
-            const std::vector<int> ids = claimed_;
-            if (ended) claimed_.clear();
+            const Touch t{ev.p, finger->start, ev.finger};
+            const std::vector<int> ids = finger->claimed;
+            if (ended) fingers_.erase(finger);
             for (int id : ids) {
                 auto it = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.id == id; });
                 if (it == listeners_.end() || !usable(*it)) continue;

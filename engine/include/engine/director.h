@@ -4,7 +4,10 @@
 //   1. queued input (touch began/moved/ended, key released) goes to the running
 //      scene's listeners; none while a transition plays, and once a handler has
 //      asked for a scene change the rest of the frame's input goes nowhere (two
-//      fingers or a fast double tap act once on the scene that is leaving);
+//      fingers or a fast double tap act once on the scene that is leaving).
+//      Fingers are dispatched one by one: each finger's began goes to every
+//      listener, and only the listeners that claimed that finger get its moves
+//      and its end, so a finger resting on the screen never holds back another;
 //   2. actions and per-frame updates step;
 //   3. timers fire, in the order they were started;
 //   4. a playing transition advances; pending scene changes take effect (a scene
@@ -121,11 +124,16 @@ public:
     bool isAnimating() const { return animating_; }
 
     // Input, delivered at the start of the next frame --------------------------
-    void queueTouchBegan(Vec2 p);
-    void queueTouchMoved(Vec2 p);
-    void queueTouchEnded(Vec2 p);
+    // finger tells the fingers down at once apart (Touch::id); a platform with one
+    // pointer leaves it 0. A began for a finger already down, and a move or an end
+    // for a finger not down, go nowhere.
+    void queueTouchBegan(Vec2 p, int finger = 0);
+    void queueTouchMoved(Vec2 p, int finger = 0);
+    void queueTouchEnded(Vec2 p, int finger = 0);
     void queueKeyReleased(KeyCode k);
-    bool isTouchDown() const { return touchDown_; }
+    bool isTouchDown() const { return !fingers_.empty(); }
+    size_t fingersDown() const { return fingers_.size(); }
+    bool isFingerDown(int finger) const;
 
     // The frame -------------------------------------------------------------
     // Runs one frame of dt seconds if the loop is animating; false when it was stopped.
@@ -181,6 +189,12 @@ private:
         enum Kind { Began, Moved, Ended, Key } kind;
         Vec2 p;
         KeyCode key;
+        int finger;
+    };
+    struct Finger {
+        int id;
+        Vec2 start;                // where it began
+        std::vector<int> claimed;  // the listeners that claimed it, in the order they did
     };
     enum class Change { Run, Replace, Push, Pop, ReplaceStack, End };
     struct Pending {
@@ -211,9 +225,8 @@ private:
     std::vector<Node*> updated_;
     std::vector<ActionPtr> graveyard_;
     std::deque<InputEvent> input_;
-    std::vector<int> claimed_;
-    Vec2 touchStart_;  // where the touch down now began
-    bool touchDown_ = false, inTimerPhase_ = false, inActionPhase_ = false, holes_ = false;
+    std::vector<Finger> fingers_;  // down now, in the order they came down
+    bool inTimerPhase_ = false, inActionPhase_ = false, holes_ = false;
     bool ended_ = false, stats_ = true, animating_ = true;
     double interval_ = 1.0 / 60.0;
     uint64_t frames_ = 0;
