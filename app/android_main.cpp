@@ -65,6 +65,7 @@ struct Input {
     enum Kind { Began, Moved, Ended, Key } kind;
     eng::Vec2 at;
     eng::KeyCode key;
+    int finger = 0;  // the host's pointer id
 };
 std::mutex g_inputMutex;
 std::vector<Input> g_input;
@@ -88,9 +89,9 @@ void deliverQueuedInput(eng::Director& director) {
     }
     for (const Input& in : input) {
         switch (in.kind) {
-            case Input::Began: director.queueTouchBegan(in.at); break;
-            case Input::Moved: director.queueTouchMoved(in.at); break;
-            case Input::Ended: director.queueTouchEnded(in.at); break;
+            case Input::Began: director.queueTouchBegan(in.at, in.finger); break;
+            case Input::Moved: director.queueTouchMoved(in.at, in.finger); break;
+            case Input::Ended: director.queueTouchEnded(in.at, in.finger); break;
             case Input::Key: director.queueKeyReleased(in.key); break;
         }
     }
@@ -274,6 +275,19 @@ JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeTouchMoved(JNIEnv*, j
 
 JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeTouchEnded(JNIEnv*, jclass, jfloat x, jfloat y) {
     queueInput({Input::Ended, {x, y}, eng::KeyCode::Other});
+}
+
+// Each finger by the host's pointer id: the engine dispatches them one by one.
+JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeFingerBegan(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+    queueInput({Input::Began, {x, y}, eng::KeyCode::Other, id});
+}
+
+JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeFingerMoved(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+    queueInput({Input::Moved, {x, y}, eng::KeyCode::Other, id});
+}
+
+JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeFingerEnded(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+    queueInput({Input::Ended, {x, y}, eng::KeyCode::Other, id});
 }
 
 JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeKeyReleased(JNIEnv*, jclass, jint keyCode) {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 namespace eng::web {
 
@@ -114,40 +115,53 @@ public:
 };
 
 // ---------------------------------------------------------------- input
-// The first finger (or the mouse) down is the touch until it lifts; a drag that
-// leaves the design area goes on along its edge.
-class Touch {
+// Every finger down on the picture is its own touch, the mouse's main button
+// one more; a finger is the engine's by the lowest number no finger down has,
+// as a phone numbers its pointers. A press in the borders is no touch at all,
+// and a drag that leaves the design area goes on along its edge.
+class Touches {
 public:
     void began(long id, double cx, double cy) {
-        if (down_) return;
+        if (find(id)) return;
         Vec2 design;
         if (!toDesign(cx, cy, false, design)) return;  // in the borders
-        down_ = true;
-        id_ = id;
-        last_ = design;
-        director().queueTouchBegan(design);
+        int finger = 0;
+        while (std::any_of(down_.begin(), down_.end(), [&](const Down& d) { return d.finger == finger; })) ++finger;
+        down_.push_back({id, finger, design});
+        director().queueTouchBegan(design, finger);
     }
     void moved(long id, double cx, double cy) {
-        if (!down_ || id != id_) return;
+        Down* d = find(id);
+        if (!d) return;
         Vec2 design;
         toDesign(cx, cy, true, design);
-        if (design == last_) return;
-        last_ = design;
-        director().queueTouchMoved(design);
+        if (design == d->last) return;
+        d->last = design;
+        director().queueTouchMoved(design, d->finger);
     }
     void ended(long id, double cx, double cy) {
-        if (!down_ || id != id_) return;
-        down_ = false;
-        toDesign(cx, cy, true, last_);
-        director().queueTouchEnded(last_);
+        Down* d = find(id);
+        if (!d) return;
+        toDesign(cx, cy, true, d->last);
+        director().queueTouchEnded(d->last, d->finger);
+        down_.erase(down_.begin() + (d - down_.data()));
     }
-    void lost() {  // the page hidden with a finger down: it must not stay down
-        if (!down_) return;
-        down_ = false;
-        director().queueTouchEnded(last_);
+    void lost() {  // the page hidden with fingers down: none may stay down
+        for (const Down& d : down_) director().queueTouchEnded(d.last, d.finger);
+        down_.clear();
     }
 
 private:
+    struct Down {
+        long id;     // the browser's
+        int finger;  // the engine's
+        Vec2 last;
+    };
+    Down* find(long id) {
+        for (Down& d : down_)
+            if (d.id == id) return &d;
+        return nullptr;
+    }
     static bool toDesign(double cx, double cy, bool clamp, Vec2& design) {
         if (!g_page.view) return false;
         g_page.fit();
@@ -159,12 +173,10 @@ private:
         }
         return g_page.view->windowToDesign(p, design);
     }
-    bool down_ = false;
-    long id_ = 0;
-    Vec2 last_;
+    std::vector<Down> down_;
 };
-Touch g_touch;
-constexpr long kMouse = -1;
+Touches g_touch;
+constexpr long kMouse = -1;  // touch identifiers are never negative
 bool g_hidden = false;
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {

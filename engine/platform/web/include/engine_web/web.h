@@ -1,12 +1,12 @@
 // web.h - the engine in a web browser, compiled to WebAssembly: drawing through
-// WebGL, sound through the browser's audio, touch and mouse as the single touch,
+// WebGL, sound through the browser's audio, fingers and the mouse as touches,
 // the page's animation frames as the frame loop.
 //
 // Design decisions:
 // - The page's canvas covers the browser's window; the 1024 x 768 design area is
 //   shown whole in it (show-all), the borders black, touches in them not seen.
-// - One finger: the first finger down is the touch until it lifts; other fingers
-//   are ignored. The mouse is the same single touch.
+// - Every finger is its own touch (the engine dispatches them one by one); the
+//   mouse's main button is one more, its other buttons none.
 // - Escape is the back key (a phone's own back gesture belongs to the browser).
 // - The page going hidden (visibilitychange) is the application's background,
 //   its coming back the foreground.

@@ -80,6 +80,16 @@ public final class HostHarness {
         tap(MORE_X, MORE_Y);
         tap(MORE_X, MORE_Y);
         check("two taps in a row, two calls", sdk ? "Show_More_Games,Show_More_Games" : "", CallLog.take());
+        // A finger resting on the picture holds back no other: each finger is its own touch.
+        GameLib.nativeFingerBegan(0, 512, 700);
+        GameLib.nativeStep();
+        GameLib.nativeFingerBegan(1, MORE_X, MORE_Y);
+        GameLib.nativeFingerEnded(1, MORE_X, MORE_Y);
+        GameLib.nativeStep();
+        check("a tap beside a resting finger", moreGames, CallLog.take());
+        GameLib.nativeFingerEnded(0, 512, 700);
+        GameLib.nativeStep();
+        check("the resting finger's release", "", CallLog.take());
 
         // The app goes to the background and comes back, its surface made anew.
         GameLib.nativePause();
