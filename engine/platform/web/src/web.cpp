@@ -232,6 +232,7 @@ void listen() {
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    pw_listen_back();
 }
 
 // ---------------------------------------------------------------- the loop
@@ -380,6 +381,7 @@ void install(PlatformParts& parts, const WebOptions& o) {
 void publishTrace(const std::string& line) { pw_trace(line.c_str()); }
 void publishError(const std::string& text) { pw_error(text.c_str()); }
 void publishEnded() { pw_ended(); }
+void offerFreshGame() { pw_game_over(); }
 
 void runPageLoop(std::function<bool()> beforeFrame, std::function<void()> onEnd, LoopOptions o) {
     auto* loop = new Loop{std::move(beforeFrame), std::move(onEnd), o};
@@ -392,3 +394,8 @@ std::string screenshotDataUrl() {
 }
 
 }  // namespace eng::web
+
+// The browser's back (library.js): the back key, as Escape is.
+extern "C" EMSCRIPTEN_KEEPALIVE void pw_back() {
+    if (eng::Engine::exists()) eng::director().queueKeyReleased(eng::KeyCode::Back);
+}

@@ -7,7 +7,9 @@
 //   shown whole in it (show-all), the borders black, touches in them not seen.
 // - Every finger is its own touch (the engine dispatches them one by one); the
 //   mouse's main button is one more, its other buttons none.
-// - Escape is the back key (a phone's own back gesture belongs to the browser).
+// - Escape and the browser's back (a phone's back gesture) are the back key:
+//   the page keeps a history entry of its own in place for it.
+// - The page going hidden also sends the sound to sleep until it shows again.
 // - The page going hidden (visibilitychange) is the application's background,
 //   its coming back the foreground.
 // - Audio starts on the first touch, click or key, as browsers require; sounds
@@ -42,6 +44,9 @@ void install(PlatformParts& parts, const WebOptions& o);
 void publishTrace(const std::string& line);
 void publishError(const std::string& text);
 void publishEnded();
+// The player's own game has ended: the sound stops and the page shows a picture
+// to tap for a fresh game.
+void offerFreshGame();
 
 struct LoopOptions {
     bool fast = false;  // step frames as fast as they go, drawing once per animation frame
