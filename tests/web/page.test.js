@@ -245,7 +245,7 @@ async function touch(cdp, type, points) {
   });
 }
 
-test('real touches on a phone held sideways land through the letterbox; a second finger is ignored', async () => {
+test('real touches on a phone held sideways land through the letterbox; a second finger in the frame Home opens the pop-up presses nothing', async () => {
   // The dress-up level: Category_Btn[1] at (92, 524), Home_Btn at (104, 106), More_Btn at (220, 106).
   // Stretched over the whole width instead of letterboxed, each of these touches would land elsewhere.
   const { context, page, console: said } = await h.open(browser, base, 'start=2', { context: phone });
