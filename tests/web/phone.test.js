@@ -274,6 +274,24 @@ test('the canvas\'s pixel cap keeps the whole 4:3 picture at its sharpest', asyn
   }
 });
 
+// A display at 30 frames a second (each frame late by 20 ms) cannot keep up with the
+// phone's own pixels: the frame goes back to one pixel a design unit.
+test('a display that cannot keep up with the pixels gets one pixel a design unit', async () => {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (fn) => raf(() => setTimeout(() => fn(performance.now()), 20));
+  });
+  const page = await context.newPage();
+  const size = () => page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  await page.goto(base + '/?start=2');
+  await running(page, 'Girl_DressUp_View');
+  assert.deepStrictEqual(await size(), [2532, 1170]);
+  await page.waitForFunction(() => document.getElementById('canvas').height === 768, null, { timeout: 20000 });
+  assert.deepStrictEqual(await size(), [1662, 768]);
+  await context.close();
+});
+
 // Screenshots of the page: the picture's box (what is not the borders' black)
 // is 4:3 and centred, with borders left and right on a wide screen and above
 // and below on a tall one.

@@ -53,13 +53,43 @@ mergeInto(LibraryManager.library, {
   // browser stretches nothing, as long as the design frame gets at most
   // maxScale pixels a design unit (2: 2048 x 1536, labels and edges sharp on a
   // 2x tablet; a 3x phone's third pixel a point would cost more than it shows).
+  // Where the display cannot keep up with that many pixels (more than a quarter
+  // of 120 frames later than 25 ms), the frame goes back to one pixel a design
+  // unit for the rest of the visit. An embedding page may fix the cap itself
+  // (window.playdayMaxScale, at least 1), and the display is not watched then.
   $PW_SHARP: {
-    maxScale: 2,
+    maxScale: 2, watching: false, dropped: false, perUnit: 1,
     ratio: function (cssW, cssH, designW, designH) {
+      var asked = Number(window.playdayMaxScale);
+      if (asked >= 1) this.maxScale = asked;
+      else if (!this.watching) this.watch();
       var r = window.devicePixelRatio || 1;
       var fit = Math.min(cssW / designW, cssH / designH);  // the frame's CSS pixels a design unit
       if (fit > 0 && fit * r > this.maxScale) r = Math.min(r, Math.max(1, this.maxScale / fit));  // never below a CSS pixel
+      this.perUnit = fit * r;
       return r;
+    },
+    watch: function () {
+      var self = this, last = -1, late = 0, seen = 0;
+      this.watching = true;
+      var tick = function (t) {
+        if (self.dropped) return;
+        if (last >= 0 && !document.hidden && t - last < 1000) {  // a hidden page's gap is no lateness
+          seen++;
+          if (t - last > 25) late++;
+          if (seen === 120) {
+            if (late * 4 > seen && self.perUnit > 1.01) {
+              self.maxScale = 1;
+              self.dropped = true;
+            }
+            seen = late = 0;
+          }
+        }
+        last = t;
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      window.playday.sharpness = function () { return { maxScale: self.maxScale, dropped: self.dropped, perUnit: self.perUnit }; };
     },
   },
   // Where a point of the page (CSS pixels from the viewport's top left) falls in
