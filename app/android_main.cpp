@@ -50,8 +50,10 @@ constexpr jint kAndroidKeyEscape = 111;
 constexpr const char* kTag = "GameLib";
 
 // ---------------------------------------------------------------- the game, guarded
-// Only an admitted call (see Call) touches these.
-std::unique_ptr<eng::Engine> g_engine;
+// Only an admitted call (see Call) touches these. What has a destructor is never
+// destroyed: the host may exit (System.exit runs the exit handlers) with a game alive,
+// or while another thread is inside a call; the engine goes only in shutDown.
+std::unique_ptr<eng::Engine>& g_engine = *new std::unique_ptr<eng::Engine>;
 bool g_delegateFresh = false;  // the load hook's delegate has not launched a game yet
 bool g_shutdownAsked = false;  // nativeShutdown came from inside a call
 
@@ -67,7 +69,7 @@ struct Input {
     eng::KeyCode key;
 };
 std::mutex g_inputMutex;
-std::vector<Input> g_input;
+std::vector<Input>& g_input = *new std::vector<Input>;
 
 void queueInput(const Input& in) {
     if (g_gameThread.load() == std::thread::id()) return;  // no game runs: nothing to touch

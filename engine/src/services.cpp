@@ -84,8 +84,8 @@ std::string quoted(const std::string& s) {
 
 namespace {
 LogSink& logSink() {
-    static LogSink sink;
-    return sink;
+    static auto* sink = new LogSink;  // never destroyed: teardown at exit may still log
+    return *sink;
 }
 }  // namespace
 

@@ -24,6 +24,8 @@ import java.util.concurrent.TimeUnit;
  *                           (no-sdk: the class path lacks the ad SDK class; throwing: two of its methods throw)
  *   threads                 natives from a thread other than the game's, touches from one while it steps
  *   reentry                 natives called back from inside the game's calls into Java
+ *   exit, exit-racing       the process exits with a game launched and no frame run (exit-racing:
+ *                           while threads race to launch one): static teardown must not crash
  * --logged runs MODE in a child VM and also checks the native log lines it announces: the
  * native log goes to the process's standard error, out of Java's own reach.
  */
@@ -56,6 +58,8 @@ public final class HostHarness {
         switch (mode) {
             case "threads": threads(assets); break;
             case "reentry": reentry(assets); break;
+            case "exit": exitAfterLaunch(assets); break;
+            case "exit-racing": exitWhileLaunching(assets); break;
             default: lifecycle(mode, assets); break;
         }
         finish("harness " + mode);
@@ -252,6 +256,48 @@ public final class HostHarness {
         check("with the start-up calls", START_UP, CallLog.take());
         check("which runs", true, steps(60));
         GameLib.nativeShutdown();
+    }
+
+    // ---------------------------------------------------------------- exit with a game alive
+    // A fresh launch after the old game was shut down, then the process ends (finish calls
+    // System.exit) without a frame or a shutdown: the exit handlers run with the engine alive.
+    private static void exitAfterLaunch(String assets) {
+        System.loadLibrary("playday_jni");
+        check("surface ready launches the game", true, GameLib.nativeSurfaceReady(assets));
+        check("frames run", true, steps(10));
+        GameLib.nativeShutdown();
+        check("a fresh launch after the shutdown", true, GameLib.nativeSurfaceReady(assets));
+        GameLib.nativeTouchBegan(PLAY_X, PLAY_Y);  // input waiting in the queue at exit
+    }
+
+    // Threads launch, step and tap while the main thread ends the process.
+    private static void exitWhileLaunching(String assets) throws Exception {
+        System.loadLibrary("playday_jni");
+        final int racers = 4;
+        final java.util.concurrent.CountDownLatch started = new java.util.concurrent.CountDownLatch(racers);
+        final int[] launched = {0};
+        for (int i = 0; i < racers; i++) {
+            Thread t = new Thread(() -> {
+                started.countDown();
+                if (GameLib.nativeSurfaceReady(assets)) {
+                    synchronized (launched) { launched[0]++; }
+                }
+                for (;;) {
+                    GameLib.nativeTouchBegan(PLAY_X, PLAY_Y);
+                    GameLib.nativeStep();
+                    GameLib.nativeShutdown();
+                    GameLib.nativeSurfaceReady(assets);
+                    Thread.yield();
+                }
+            }, "racer-" + i);
+            t.setDaemon(true);
+            t.start();
+        }
+        started.await();
+        Thread.sleep(50);
+        synchronized (launched) {
+            check("threads racing to launch: at least one launched", true, launched[0] >= 1);
+        }
     }
 
     // ---------------------------------------------------------------- helpers
