@@ -1,9 +1,11 @@
 // The walk from scene to quads, without any drawing library: a recording
-// target, pictures whose files say their size, and text that is never asked for.
+// target, pictures sized from their files, and text that is never asked for.
 #include <engine/engine.h>
 #include <engine_draw/drawing.h>
 #include <engine_headless/headless.h>
 #include <gtest/gtest.h>
+
+#include "Png_Files.h"
 
 #include <cmath>
 #include <filesystem>
@@ -84,20 +86,6 @@ TEST(QuadShape, EachTransformGetsTheCallThatDrawsItsPicture) {
 }
 
 // ---------------------------------------------------------------- the walk
-// Files whose bytes are "W H": the engine and the source both read them so.
-class SizeFiles : public PictureDecoder {
-public:
-    bool decode(const std::string&, const std::string& bytes, Size& size, std::string& error) override {
-        int w = 0, h = 0;
-        if (std::sscanf(bytes.c_str(), "%d %d", &w, &h) != 2) {
-            error = "not a size";
-            return false;
-        }
-        size = {static_cast<float>(w), static_cast<float>(h)};
-        return true;
-    }
-};
-
 struct QuadRun {
     draw::TextureId tex;
     draw::Blend blend;
@@ -150,13 +138,12 @@ protected:
     WalkTest() {
         dir = std::filesystem::temp_directory_path() / ("playday-walk-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
-        for (const auto& [name, size] : std::map<std::string, std::string>{
-                 {"a.png", "40 20"}, {"b.png", "30 30"}, {"near.png", "50 50"}, {"far.png", "60 60"}})
-            std::ofstream(dir / name) << size;
+        for (const auto& [name, side] : std::map<std::string, std::pair<uint32_t, uint32_t>>{
+                 {"a.png", {40, 20}}, {"b.png", {30, 30}}, {"near.png", {50, 50}}, {"far.png", {60, 60}}})
+            std::ofstream(dir / name, std::ios::binary) << pngfiles::sized(side.first, side.second);
         headless::Options o;
         o.assetsRoot = dir.string();
         PlatformParts parts = headless::parts(o);
-        parts.pictures = std::make_unique<SizeFiles>();
         parts.traceSink = [this](const std::string& line) {
             if (const size_t at = line.find(" warning "); at != std::string::npos) warnings.push_back(line.substr(at + 9));
         };
@@ -286,7 +273,7 @@ namespace {
 // so that leaving a level costs no long frame; all at once where nothing keeps a pace.
 TEST_F(WalkTest, AScreenLeftBehindIsFreedAFullScreenAFrameInTheWindow) {
     constexpr int kScreens = 5;
-    for (int i = 0; i < kScreens; ++i) std::ofstream(dir / ("screen" + std::to_string(i) + ".png")) << "1024 768";
+    for (int i = 0; i < kScreens; ++i) std::ofstream(dir / ("screen" + std::to_string(i) + ".png"), std::ios::binary) << pngfiles::sized(1024, 768);
     constexpr size_t kScreen = 1024 * 768 * 4;
     for (const bool window : {true, false}) {
         SCOPED_TRACE(window ? "the window" : "screenshots");
