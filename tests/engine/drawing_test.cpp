@@ -345,3 +345,100 @@ TEST_F(WalkTest, APictureThatWouldGoPastTheBudgetIsThePlaceholderWithOneWarning)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- what one effect may cover
+namespace {
+// The particles of runs drawn with the walker's plain white texture (effects without a picture).
+size_t particleQuads(const RecordingTarget& t, draw::TextureId white) {
+    size_t n = 0;
+    for (const QuadRun& r : t.runs) n += r.tex == white ? r.quads.size() : 0;
+    return n;
+}
+}  // namespace
+
+// A file within every limit can still ask a frame to blend thousands of screens: one
+// effect covers at most kParticleScreens viewports, with one warning.
+TEST_F(WalkTest, OneEffectCoversAtMostItsScreensOfPixelsAFrameWithOneWarning) {
+    std::ofstream(dir / "wide.plist") << "<plist version=\"1.0\"><dict>"
+                                         "<key>maxParticles</key><integer>200</integer>"
+                                         "<key>particleLifespan</key><real>10</real>"
+                                         "<key>duration</key><real>-1</real>"
+                                         "<key>startParticleSize</key><real>500</real>"
+                                         "<key>finishParticleSize</key><real>-1</real>"
+                                         "<key>startColorAlpha</key><real>1</real>"
+                                         "</dict></plist>";
+    std::ofstream(dir / "dots.plist") << "<plist version=\"1.0\"><dict>"
+                                         "<key>maxParticles</key><integer>200</integer>"
+                                         "<key>particleLifespan</key><real>10</real>"
+                                         "<key>duration</key><real>-1</real>"
+                                         "<key>startParticleSize</key><real>30</real>"
+                                         "<key>finishParticleSize</key><real>-1</real>"
+                                         "<key>startColorAlpha</key><real>1</real>"
+                                         "</dict></plist>";
+    ParticleSystem* wide = ParticleSystem::create("wide.plist");
+    ParticleSystem* dots = ParticleSystem::create("dots.plist");
+    wide->setPosition(512, 384);
+    dots->setPosition(512, 384);
+    scene->addChild(wide);
+    scene->addChild(dots);
+    for (int f = 0; f < 60 * 20 && wide->particleCount() < 200; ++f) director().stepFrame(1.f / 60);  // 20 a second
+    ASSERT_EQ(wide->particleCount(), 200u);
+    ASSERT_EQ(dots->particleCount(), 200u);
+    draw::SceneWalker walker(target, pictures, text, {true, true});
+    const double screen = 1024.0 * 768.0, particle = 500.0 * 500.0;
+    const size_t fit = static_cast<size_t>(draw::SceneWalker::kParticleScreens * screen / particle);  // 3
+    for (int f = 0; f < 3; ++f) {
+        target.runs.clear();
+        walker.draw(director(), {0, 0, 1024, 768});
+        const draw::TextureId white = target.runs.empty() ? 0 : target.runs.front().tex;
+        EXPECT_EQ(particleQuads(target, white), fit + 200) << "the wide effect's 3 that fit, and every small one";
+        director().stepFrame(1.f / 60);
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("particle-budget \"wide.plist\" would cover 50000000 pixels in a frame, over the 786432 (1 screen) one effect may", 0), 0u)
+        << warnings[0];
+}
+
+// The game's own effects, at their peak, are drawn whole and warn nothing.
+TEST(ParticleBudget, TheGamesOwnEffectsAreDrawnWhole) {
+    headless::Options o;
+    o.assetsRoot = PLAYDAY_ASSETS_DIR;
+    PlatformParts parts = headless::parts(o);
+    std::vector<std::string> warnings;
+    parts.traceSink = [&](const std::string& line) {
+        if (const size_t at = line.find(" warning "); at != std::string::npos) warnings.push_back(line.substr(at + 9));
+    };
+    parts.errorSink = [](const std::string&) {};
+    Engine engine(std::move(parts));
+    Scene* scene = Scene::create();
+    director().runWithScene(scene);
+    RecordingTarget target;
+    SizedPictures pictures;
+    NoText text;
+    draw::SceneWalker walker(target, pictures, text, {true, true});
+    double most = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PLAYDAY_ASSETS_DIR)) {
+        if (entry.path().extension() != ".plist") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        scene->removeAllChildren();
+        ParticleSystem* p = ParticleSystem::create(entry.path().filename().string());
+        p->setPosition(512, 384);
+        scene->addChild(p);
+        for (int f = 0; f < 600; ++f) {
+            director().stepFrame(1.f / 60);
+            target.runs.clear();
+            walker.draw(director(), {0, 0, 1024, 768});
+            size_t quads = 0;
+            for (const QuadRun& r : target.runs) quads += r.quads.size();
+            double covered = 0;
+            for (const Particle& q : p->particles()) covered += double(q.size) * q.size;
+            most = std::max(most, covered / (1024.0 * 768.0));
+            size_t sized = 0;
+            for (const Particle& q : p->particles()) sized += q.size > 0;
+            ASSERT_EQ(quads, sized) << "frame " << f;
+        }
+    }
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_LT(most, draw::SceneWalker::kParticleScreens / 4.0) << "a margin of four at least";
+    std::printf("the game's effects cover at most %.2f screens in a frame\n", most);
+}
