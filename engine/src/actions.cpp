@@ -1,5 +1,7 @@
 #include "engine/actions.h"
 
+#include "action_runner.h"
+
 #include "engine/node.h"
 
 #include <algorithm>
