@@ -1,5 +1,7 @@
 #include "engine_draw/drawing.h"
 
+#include "walker.h"
+
 #include <engine/director.h>
 #include <engine/node.h>
 #include <engine/particles.h>
@@ -174,9 +176,15 @@ void classify(Quad& q, const Affine& m, float x, float y, float w, float h, floa
 
 // ---------------------------------------------------------------- the walker
 SceneWalker::SceneWalker(DrawTarget& target, PictureSource& pictures, TextSource& text, Options o)
+    : s_(std::make_unique<State>(target, pictures, text, o)) {}
+SceneWalker::~SceneWalker() = default;
+bool SceneWalker::draw(const Director& d, const PixelRect& vp, bool always) { return s_->draw(d, vp, always); }
+const DrawStats& SceneWalker::stats() const { return s_->stats_; }
+
+SceneWalker::State::State(DrawTarget& target, PictureSource& pictures, TextSource& text, Options o)
     : target_(target), pictures_(pictures), text_(text), options_(o) {}
 
-SceneWalker::~SceneWalker() {
+SceneWalker::State::~State() {
     for (const Texture& t : letGo_) target_.freeTexture(t.tex);
     for (auto& [file, t] : textures_)
         if (t.tex && t.tex != placeholder_.tex) target_.freeTexture(t.tex);
@@ -186,7 +194,7 @@ SceneWalker::~SceneWalker() {
     if (white_.tex) target_.freeTexture(white_.tex);
 }
 
-void SceneWalker::begin(Size design, const PixelRect& vp) {
+void SceneWalker::State::begin(Size design, const PixelRect& vp) {
     stats_.quads = stats_.batches = 0;
     stats_.texturesMade = stats_.textsMade = 0;
     if (design.width <= 0 || design.height <= 0) design = {static_cast<float>(vp.w), static_cast<float>(vp.h)};
@@ -201,7 +209,7 @@ void SceneWalker::begin(Size design, const PixelRect& vp) {
     setClip(&vp);
 }
 
-bool SceneWalker::Command::operator==(const Command& o) const {
+bool SceneWalker::State::Command::operator==(const Command& o) const {
     if (kind != o.kind) return false;
     switch (kind) {
     case Kind::Clear:
@@ -213,7 +221,7 @@ bool SceneWalker::Command::operator==(const Command& o) const {
     return false;
 }
 
-void SceneWalker::replay(const DisplayList& list) {
+void SceneWalker::State::replay(const DisplayList& list) {
     for (const Command& c : list.commands) {
         switch (c.kind) {
         case Command::Kind::Clear: target_.clear(); break;
@@ -225,7 +233,7 @@ void SceneWalker::replay(const DisplayList& list) {
     }
 }
 
-bool SceneWalker::draw(const Director& d, const PixelRect& vp, bool always) {
+bool SceneWalker::State::draw(const Director& d, const PixelRect& vp, bool always) {
     frame_ = d.frameCount();
     uploadedPixels_ = 0;
     texturesMadeNow_ = 0;
@@ -268,7 +276,7 @@ bool SceneWalker::draw(const Director& d, const PixelRect& vp, bool always) {
 // full screen of them: in the window a screen left behind (20 MB at the end of a
 // level) is freed a full screen's worth a frame, always one texture at least, as
 // textures are made; screenshots, which keep no pace, free it all at once.
-void SceneWalker::freeSome() {
+void SceneWalker::State::freeSome() {
     const size_t budget = options_.waitForPictures ? SIZE_MAX : static_cast<size_t>(uploadPixelsPerFrame_) * 4;
     size_t freed = 0;
     while (!letGo_.empty() && (freed == 0 || freed + bytes(letGo_.back()) <= budget)) {
@@ -282,7 +290,7 @@ void SceneWalker::freeSome() {
     if (letGo_.empty()) giveBack_ = false;
 }
 
-void SceneWalker::freeLeftBehind(const Director& d) {
+void SceneWalker::State::freeLeftBehind(const Director& d) {
     const Scene* running = d.getRunningScene();
     const bool alone = running && !d.isTransitioning() && d.stackDepth() <= 1;
     if (!alone) {
@@ -306,7 +314,7 @@ void SceneWalker::freeLeftBehind(const Director& d) {
 
 // Freed textures leave holes in the heap that stay resident until given back
 // (about as long as freeing them took): after the frees of a screen left behind.
-void SceneWalker::giveBackFreedMemory() {
+void SceneWalker::State::giveBackFreedMemory() {
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
@@ -328,18 +336,18 @@ void namedPictures(const Node& root, std::unordered_set<std::string>& out) {
 }
 }  // namespace
 
-void SceneWalker::freeUnnamed(const Scene& running) {
+void SceneWalker::State::freeUnnamed(const Scene& running) {
     std::unordered_set<std::string> named;
     namedPictures(running, named);
     dropWhere(textures_, [&](const std::string& file, const Texture& t) { return t.lastUsed < frame_ && !named.count(file); });
     giveBack_ = true;
 }
 
-void SceneWalker::dropUnusedSince(Cache& cache, uint64_t frame) {
+void SceneWalker::State::dropUnusedSince(Cache& cache, uint64_t frame) {
     dropWhere(cache, [frame](const std::string&, const Texture& t) { return t.lastUsed < frame; });
 }
 
-void SceneWalker::dropWhere(Cache& cache, const std::function<bool(const std::string&, const Texture&)>& gone) {
+void SceneWalker::State::dropWhere(Cache& cache, const std::function<bool(const std::string&, const Texture&)>& gone) {
     for (auto it = cache.begin(); it != cache.end();) {
         if (gone(it->first, it->second)) {
             // Counted as alive until freeSome frees it.
@@ -351,7 +359,7 @@ void SceneWalker::dropWhere(Cache& cache, const std::function<bool(const std::st
     }
 }
 
-void SceneWalker::scene(const Node& root) {
+void SceneWalker::State::scene(const Node& root) {
     walk_.clear();
     visit(root, toPixels_);
     while (!walk_.empty()) {
@@ -379,13 +387,13 @@ void SceneWalker::scene(const Node& root) {
     }
 }
 
-void SceneWalker::visit(const Node& n, const Affine& parentWorld) {
+void SceneWalker::State::visit(const Node& n, const Affine& parentWorld) {
     if (!n.isVisible()) return;
     const Affine world = parentWorld * n.nodeToParentTransform();  // before the push: parentWorld is in walk_
     walk_.push_back({&n, world});
 }
 
-bool SceneWalker::show(Visit& v) {
+bool SceneWalker::State::show(Visit& v) {
     const Node& n = *v.node;
     const Affine& m = v.world;
     const uint8_t alpha = n.getOpacity();
@@ -405,7 +413,7 @@ bool SceneWalker::show(Visit& v) {
 }
 
 // ---------------------------------------------------------------- node kinds
-void SceneWalker::sprite(const Sprite& s, const Affine& m, uint8_t alpha) {
+void SceneWalker::State::sprite(const Sprite& s, const Affine& m, uint8_t alpha) {
     if (s.getPicture().empty() || alpha == 0) return;  // a sprite without a picture shows nothing
     const Size cs = s.getContentSize();
     switch (sight(pixelBox(m, cs))) {
@@ -417,7 +425,7 @@ void SceneWalker::sprite(const Sprite& s, const Affine& m, uint8_t alpha) {
     quad(t, m, 0, 0, cs.width, cs.height, 0, 0, 1, 1, whiteWithAlpha(alpha), Blend::Normal);
 }
 
-void SceneWalker::bar(const ProgressBar& b, const Affine& m, uint8_t alpha) {
+void SceneWalker::State::bar(const ProgressBar& b, const Affine& m, uint8_t alpha) {
     const Sprite* s = b.getSprite();
     if (!s || s->getPicture().empty()) return;
     alpha = times(alpha, s->getOpacity());
@@ -468,7 +476,7 @@ void SceneWalker::bar(const ProgressBar& b, const Affine& m, uint8_t alpha) {
     }
 }
 
-void SceneWalker::label(const Label& l, const Affine& m, uint8_t alpha) {
+void SceneWalker::State::label(const Label& l, const Affine& m, uint8_t alpha) {
     if (l.getString().empty() || alpha == 0 || l.fontSize() <= 0) return;
     const std::string fontKey = l.font() + (l.isTTF() ? "\n1" : "\n0");
     auto f = fonts_.find(fontKey);
@@ -507,7 +515,7 @@ void SceneWalker::label(const Label& l, const Affine& m, uint8_t alpha) {
     quad(text, m, x, y, w, h, 0, 0, 1, 1, Colour{c.r, c.g, c.b, alpha}, Blend::Normal);
 }
 
-void SceneWalker::particles(const ParticleSystem& p, const Affine& m, uint8_t alpha) {
+void SceneWalker::State::particles(const ParticleSystem& p, const Affine& m, uint8_t alpha) {
     const auto& all = p.particles();
     if (all.empty() || alpha == 0) return;
     const Texture& t = p.texture().empty() ? white() : picture(p.texture());
@@ -540,7 +548,7 @@ void SceneWalker::particles(const ParticleSystem& p, const Affine& m, uint8_t al
     }
 }
 
-SceneWalker::Sight SceneWalker::sight(const PixelRect& box) const {
+SceneWalker::State::Sight SceneWalker::State::sight(const PixelRect& box) const {
     const PixelRect seen = intersect(box, clip_);
     if (seen.w > 0 && seen.h > 0) return Sight::InView;
     // Edges that touch count: a sprite scaled to nothing, about to grow, is near where it stands.
@@ -550,19 +558,19 @@ SceneWalker::Sight SceneWalker::sight(const PixelRect& box) const {
 
 // A texture counts the frames its sprites are far; decoded pixels nobody will
 // want soon go back to the file's bytes.
-void SceneWalker::farAway(const std::string& file) {
+void SceneWalker::State::farAway(const std::string& file) {
     if (auto it = textures_.find(file); it != textures_.end()) it->second.lastFar = frame_;
     else pictures_.setAside(file);
 }
 
-void SceneWalker::fill(const PixelRect& r, uint8_t alpha) {
+void SceneWalker::State::fill(const PixelRect& r, uint8_t alpha) {
     if (alpha == 0) return;
     flush();
     frameList_.commands.push_back({Command::Kind::Fill, r, alpha, 0, Blend::Normal, 0, 0});
 }
 
 // ---------------------------------------------------------------- runs
-void SceneWalker::quad(const Texture& t, const Affine& m, float x, float y, float w, float h, float u0, float v0,
+void SceneWalker::State::quad(const Texture& t, const Affine& m, float x, float y, float w, float h, float u0, float v0,
                        float u1, float v1, Colour c, Blend blend) {
     if (!t.tex) return;
     use(t.tex, blend);
@@ -576,14 +584,14 @@ void SceneWalker::quad(const Texture& t, const Affine& m, float x, float y, floa
     ++stats_.quads;
 }
 
-void SceneWalker::use(TextureId t, Blend blend) {
+void SceneWalker::State::use(TextureId t, Blend blend) {
     if (t == runTex_ && blend == runBlend_) return;
     flush();
     runTex_ = t;
     runBlend_ = blend;
 }
 
-void SceneWalker::flush() {
+void SceneWalker::State::flush() {
     if (!run_.empty() && runTex_) {
         frameList_.commands.push_back(
             {Command::Kind::Quads, {}, 0, runTex_, runBlend_, frameList_.quads.size(), run_.size()});
@@ -593,7 +601,7 @@ void SceneWalker::flush() {
     run_.clear();
 }
 
-void SceneWalker::setClip(const PixelRect* r) {
+void SceneWalker::State::setClip(const PixelRect* r) {
     flush();
     if (r) clip_ = *r;
     frameList_.commands.push_back({r ? Command::Kind::Clip : Command::Kind::NoClip, r ? *r : PixelRect{}, 0, 0,
@@ -601,11 +609,11 @@ void SceneWalker::setClip(const PixelRect* r) {
 }
 
 // ---------------------------------------------------------------- textures
-bool SceneWalker::roomFor(long pixels) const {
+bool SceneWalker::State::roomFor(long pixels) const {
     return stats_.texturesMade + stats_.textsMade == 0 || uploadedPixels_ + pixels <= uploadPixelsPerFrame_;
 }
 
-SceneWalker::Texture SceneWalker::upload(const Pixels* p, bool smooth) {
+SceneWalker::State::Texture SceneWalker::State::upload(const Pixels* p, bool smooth) {
     Texture t;
     if (!p || p->width <= 0 || p->height <= 0) return t;
     t.tex = target_.makeTexture(*p, smooth);
@@ -617,17 +625,17 @@ SceneWalker::Texture SceneWalker::upload(const Pixels* p, bool smooth) {
     return t;
 }
 
-const SceneWalker::Texture& SceneWalker::placeholder() {
+const SceneWalker::State::Texture& SceneWalker::State::placeholder() {
     if (!placeholder_.tex) placeholder_ = upload(placeholderPixels().get(), false);
     return placeholder_;
 }
 
-const SceneWalker::Texture& SceneWalker::white() {
+const SceneWalker::State::Texture& SceneWalker::State::white() {
     if (!white_.tex) white_ = upload(dotPixels().get(), options_.smooth);
     return white_;
 }
 
-const SceneWalker::Texture& SceneWalker::picture(const std::string& file) {
+const SceneWalker::State::Texture& SceneWalker::State::picture(const std::string& file) {
     if (auto it = textures_.find(file); it != textures_.end()) {
         it->second.lastUsed = frame_;
         return it->second;
@@ -661,7 +669,7 @@ const SceneWalker::Texture& SceneWalker::picture(const std::string& file) {
 
 // A picture is made a texture only while it and what is held already fit the
 // budget (its size from the engine, which read the file's header).
-bool SceneWalker::fitsTheBudget(const std::string& file) {
+bool SceneWalker::State::fitsTheBudget(const std::string& file) {
     if (!Engine::exists()) return true;
     const Size s = assets().picture(file).size;
     const double bytes = static_cast<double>(s.width) * static_cast<double>(s.height) * 4;
@@ -674,7 +682,7 @@ bool SceneWalker::fitsTheBudget(const std::string& file) {
     return false;
 }
 
-void SceneWalker::sweep() {
+void SceneWalker::State::sweep() {
     stats_.textures = textures_.size();
     stats_.texts = texts_.size();
     if (frame_ < lastSweep_ + kSweepEvery) return;
