@@ -1,5 +1,6 @@
 #include "engine/director.h"
 
+#include "check.h"
 #include "director_state.h"
 
 #include "engine/platform.h"
@@ -392,7 +393,12 @@ Director::State::Timer* Director::State::findTimer(const Node* target, const std
     auto node = timerIndex.find(target);
     if (node == timerIndex.end()) return nullptr;
     auto it = node->second.find(key);
-    return it == node->second.end() ? nullptr : &timers[it->second];
+    if (it == node->second.end()) return nullptr;
+    // The index names live timers only, each at its own slot.
+    ENG_ASSERT(it->second < timers.size());
+    Timer& t = timers[it->second];
+    ENG_ASSERT(t.target == target && t.key == key && !t.dead);
+    return &t;
 }
 
 void Director::State::killTimer(Timer& t) {
@@ -419,6 +425,12 @@ void Director::State::compactTimers() {
     }
     timers.resize(w);
     deadTimers = 0;
+    ENG_ASSERT(std::all_of(timerIndex.begin(), timerIndex.end(), [&](const auto& node) {
+        return std::all_of(node.second.begin(), node.second.end(), [&](const auto& entry) {
+            return entry.second < timers.size() && timers[entry.second].target == node.first &&
+                   timers[entry.second].key == entry.first;
+        });
+    }));
 }
 
 void Director::schedule(Node* target, std::string key, TimerFn fn, float interval, unsigned repeat, float delay) {
@@ -450,6 +462,7 @@ void Director::unscheduleAll(Node* target) {
     auto node = s.timerIndex.find(target);
     if (node == s.timerIndex.end()) return;
     for (const auto& [key, slot] : node->second) {
+        ENG_ASSERT(slot < s.timers.size() && s.timers[slot].target == target && !s.timers[slot].dead);
         State::Timer& t = s.timers[slot];
         t.dead = true;
         --t.target->timerCount_;
@@ -462,7 +475,10 @@ bool Director::isScheduled(const Node* target, const std::string& key) const {
     return s_->findTimer(target, key) != nullptr;
 }
 
-size_t Director::liveTimers() const { return s_->timers.size() - s_->deadTimers; }
+size_t Director::liveTimers() const {
+    ENG_ASSERT(s_->deadTimers <= s_->timers.size());
+    return s_->timers.size() - s_->deadTimers;
+}
 
 void Director::State::stepTimers(float dt) {
     inTimerPhase = true;
@@ -498,7 +514,15 @@ void Director::State::stepTimers(float dt) {
 // The frame ----------------------------------------------------------------
 bool Director::stepFrame(float dt) {
     State& s = *s_;
+    // A frame asked for from inside a frame (a call-back, a listener) would step
+    // the lists it is walking.
+    ENG_ASSERT(!s.inFrame);
     if (!s.animating || s.ended) return false;
+    struct InFrame {
+        bool& on;
+        explicit InFrame(bool& b) : on(b) { on = true; }
+        ~InFrame() { on = false; }
+    } inFrame(s.inFrame);  // also when a call-back throws
     ++s.frames;
     s.time = static_cast<double>(s.frames) * static_cast<double>(dt);
     s.dispatchInput();
