@@ -58,6 +58,23 @@ PixelRect pixelBox(const Affine& m, Size s) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// Pixels covered by a rectangle whose corners through m are p (in any order):
+// the same box as pixelBox, from corners already at hand.
+PixelRect cornerBox(const Vec2 (&p)[4]) {
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const int k : {0, 1, 3, 2}) {  // in Affine::applyToRect's order
+        x0 = std::min(x0, p[k].x);
+        x1 = std::max(x1, p[k].x);
+        y0 = std::min(y0, p[k].y);
+        y1 = std::max(y1, p[k].y);
+    }
+    // As a Rect keeps it: its far edges are its origin plus its size.
+    const float right = x0 + (x1 - x0), bottom = y0 + (y1 - y0);
+    const int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));
+    const int ix1 = static_cast<int>(std::ceil(right)), iy1 = static_cast<int>(std::ceil(bottom));
+    return {ix0, iy0, ix1 - ix0, iy1 - iy0};
+}
+
 // Where the ray from c along d leaves the box [0, s].
 Vec2 rimPoint(Vec2 c, Vec2 d, Size s) {
     float t = 1e30f;
@@ -205,6 +222,7 @@ void SceneWalker::State::begin(Size design, const PixelRect& vp) {
     // Design points have their origin at the bottom left; target pixels at the top left.
     toPixels_ = Affine{sx, 0, 0, -sy, static_cast<float>(vp.x), static_cast<float>(vp.y + vp.h)};
     frameList_.clear();
+    runStart_ = 0;
     frameList_.commands.push_back({Command::Kind::Clear, {}, 0, 0, Blend::Normal, 0, 0});  // the borders stay black
     setClip(&vp);
 }
@@ -390,6 +408,14 @@ void SceneWalker::State::scene(const Node& root) {
 void SceneWalker::State::visit(const Node& n, const Affine& parentWorld) {
     if (!n.isVisible()) return;
     const Affine world = parentWorld * n.nodeToParentTransform();  // before the push: parentWorld is in walk_
+    if (n.childCount() == 0) {
+        // A leaf (most sprites): shown at once, nothing on the stack to come back to.
+        Visit v{&n, world};
+        v.shown = true;
+        show(v);
+        if (v.clipped) setClip(&v.outer);
+        return;
+    }
     walk_.push_back({&n, world});
 }
 
@@ -416,13 +442,16 @@ bool SceneWalker::State::show(Visit& v) {
 void SceneWalker::State::sprite(const Sprite& s, const Affine& m, uint8_t alpha) {
     if (s.getPicture().empty() || alpha == 0) return;  // a sprite without a picture shows nothing
     const Size cs = s.getContentSize();
-    switch (sight(pixelBox(m, cs))) {
+    // Its corners once, for its box and its quad alike.
+    const Vec2 p[4] = {m.apply({0, 0}), m.apply({0 + cs.width, 0}), m.apply({0 + cs.width, 0 + cs.height}),
+                       m.apply({0, 0 + cs.height})};
+    switch (sight(cornerBox(p))) {
     case Sight::InView: break;
     case Sight::Near: picture(s.getPicture()); return;  // ready before it scrolls in
     case Sight::Far: farAway(s.getPicture()); return;
     }
     const Texture& t = picture(s.getPicture());
-    quad(t, m, 0, 0, cs.width, cs.height, 0, 0, 1, 1, whiteWithAlpha(alpha), Blend::Normal);
+    quad(t, p, m, 0, 0, cs.width, cs.height, 0, 0, 1, 1, whiteWithAlpha(alpha), Blend::Normal);
 }
 
 void SceneWalker::State::bar(const ProgressBar& b, const Affine& m, uint8_t alpha) {
@@ -470,7 +499,7 @@ void SceneWalker::State::bar(const ProgressBar& b, const Affine& m, uint8_t alph
         q.corner[1] = last;
         q.corner[2] = next;
         q.corner[3] = next;
-        run_.push_back(q);
+        frameList_.quads.push_back(q);
         ++stats_.quads;
         last = next;
     }
@@ -543,7 +572,7 @@ void SceneWalker::State::particles(const ParticleSystem& p, const Affine& m, uin
             out.corner[k] = {px.x, px.y, kUv[k][0], kUv[k][1]};
         }
         classify(out, to, -half, -half, 2 * half, 2 * half, 0, 0, 1, 1, t.w, t.h);
-        run_.push_back(out);
+        frameList_.quads.push_back(out);
         ++stats_.quads;
     }
 }
@@ -573,14 +602,19 @@ void SceneWalker::State::fill(const PixelRect& r, uint8_t alpha) {
 void SceneWalker::State::quad(const Texture& t, const Affine& m, float x, float y, float w, float h, float u0, float v0,
                        float u1, float v1, Colour c, Blend blend) {
     if (!t.tex) return;
-    use(t.tex, blend);
-    Quad q;
-    q.colour = c;
     const Vec2 p[4] = {m.apply({x, y}), m.apply({x + w, y}), m.apply({x + w, y + h}), m.apply({x, y + h})};
+    quad(t, p, m, x, y, w, h, u0, v0, u1, v1, c, blend);
+}
+
+void SceneWalker::State::quad(const Texture& t, const Vec2 (&p)[4], const Affine& m, float x, float y, float w, float h,
+                              float u0, float v0, float u1, float v1, Colour c, Blend blend) {
+    if (!t.tex) return;
+    use(t.tex, blend);
+    Quad& q = frameList_.quads.emplace_back();
+    q.colour = c;
     const float uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
     for (int k = 0; k < 4; ++k) q.corner[k] = {p[k].x, p[k].y, uv[k][0], uv[k][1]};
     classify(q, m, x, y, w, h, u0, v0, u1, v1, t.w, t.h);
-    run_.push_back(q);
     ++stats_.quads;
 }
 
@@ -592,13 +626,14 @@ void SceneWalker::State::use(TextureId t, Blend blend) {
 }
 
 void SceneWalker::State::flush() {
-    if (!run_.empty() && runTex_) {
-        frameList_.commands.push_back(
-            {Command::Kind::Quads, {}, 0, runTex_, runBlend_, frameList_.quads.size(), run_.size()});
-        frameList_.quads.insert(frameList_.quads.end(), run_.begin(), run_.end());
+    const size_t count = frameList_.quads.size() - runStart_;
+    if (count > 0 && runTex_) {
+        frameList_.commands.push_back({Command::Kind::Quads, {}, 0, runTex_, runBlend_, runStart_, count});
         ++stats_.batches;
+    } else {
+        frameList_.quads.resize(runStart_);
     }
-    run_.clear();
+    runStart_ = frameList_.quads.size();
 }
 
 void SceneWalker::State::setClip(const PixelRect* r) {

@@ -58,6 +58,9 @@ struct SceneWalker::State {
     // rectangle (x, y, w, h) (y upwards), through m.
     void quad(const Texture& t, const Affine& m, float x, float y, float w, float h, float u0, float v0, float u1,
               float v1, Colour c, Blend blend);
+    // The same, its corners p (bottom left first, counter-clockwise) through m at hand.
+    void quad(const Texture& t, const Vec2 (&p)[4], const Affine& m, float x, float y, float w, float h, float u0,
+              float v0, float u1, float v1, Colour c, Blend blend);
     void use(TextureId t, Blend blend);
     void flush();
     void setClip(const PixelRect* r);
@@ -136,7 +139,7 @@ struct SceneWalker::State {
     // The run being built: one texture and blend mode.
     TextureId runTex_ = 0;
     Blend runBlend_ = Blend::Normal;
-    std::vector<Quad> run_;
+    size_t runStart_ = 0;  // its first quad in frameList_.quads
     DrawStats stats_;
 };
 
