@@ -227,7 +227,9 @@ std::vector<WalkSprite> walkSprites() {
         r = r * 1664525u + 1013904223u;
         return static_cast<float>(r >> 8) / 16777216.f;
     };
-    for (int i = 0; i < kWalkSprites; ++i) v.push_back({next() * 900 + 50, next() * 650 + 50, 0.1f + 0.2f * next(), i % 4});
+    // A picture's sprites come together, as a screen's mostly do: four runs of quads.
+    for (int i = 0; i < kWalkSprites; ++i)
+        v.push_back({next() * 900 + 50, next() * 650 + 50, 0.1f + 0.2f * next(), i * 4 / kWalkSprites});
     return v;
 }
 

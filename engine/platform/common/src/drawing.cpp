@@ -163,8 +163,11 @@ void classify(Quad& q, const Affine& m, float x, float y, float w, float h, floa
     q.flipX = q.flipY = false;
     q.angle = 0;
     if (w <= 0 || h <= 0 || u1 <= u0 || v1 <= v0) return;
-    int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
-    if (!wholeTexel(u0, texW, sx0) || !wholeTexel(v0, texH, sy0) || !wholeTexel(u1, texW, sx1) || !wholeTexel(v1, texH, sy1))
+    int sx0 = 0, sy0 = 0, sx1 = texW, sy1 = texH;
+    // The whole picture (most quads) is whole texels without a rounding.
+    const bool whole = u0 == 0 && v0 == 0 && u1 == 1 && v1 == 1;
+    if (!whole && (!wholeTexel(u0, texW, sx0) || !wholeTexel(v0, texH, sy0) || !wholeTexel(u1, texW, sx1) ||
+                   !wholeTexel(v1, texH, sy1)))
         return;
     // The picture's right (u) runs along local x, its down (v) against local y.
     const Vec2 ex{m.a, m.b}, ey{m.c, m.d};
@@ -370,6 +373,7 @@ void SceneWalker::State::dropWhere(Cache& cache, const std::function<bool(const 
         if (gone(it->first, it->second)) {
             // Counted as alive until freeSome frees it.
             if (it->second.tex && it->second.tex != placeholder_.tex) letGo_.push_back(it->second);
+            if (&*it == lastPicture_) lastPicture_ = nullptr;
             it = cache.erase(it);
         } else {
             ++it;
@@ -671,7 +675,14 @@ const SceneWalker::State::Texture& SceneWalker::State::white() {
 }
 
 const SceneWalker::State::Texture& SceneWalker::State::picture(const std::string& file) {
+    // A picture's sprites mostly come one after the other: the last one looked up is
+    // compared first, before a hash of the name.
+    if (lastPicture_ && lastPicture_->first == file) {
+        lastPicture_->second.lastUsed = frame_;
+        return lastPicture_->second;
+    }
     if (auto it = textures_.find(file); it != textures_.end()) {
+        lastPicture_ = &*it;
         it->second.lastUsed = frame_;
         return it->second;
     }
@@ -699,7 +710,8 @@ const SceneWalker::State::Texture& SceneWalker::State::picture(const std::string
     }
     if (!t.tex) t = placeholder();
     t.lastUsed = frame_;
-    return textures_.emplace(file, t).first->second;
+    lastPicture_ = &*textures_.emplace(file, t).first;
+    return lastPicture_->second;
 }
 
 // A picture is made a texture only while it and what is held already fit the

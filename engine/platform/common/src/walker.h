@@ -109,6 +109,7 @@ struct SceneWalker::State {
     long uploadPixelsPerFrame_ = 0;  // a full screen of the design
     long uploadedPixels_ = 0;
     Cache textures_;
+    Cache::value_type* lastPicture_ = nullptr;  // the entry picture() found last (entries stay put until erased)
     // Files warned about: unreadable, or over the budget (one warning each, however
     // often their placeholder is made again; a broken file is not read again).
     std::unordered_set<std::string> broken_, overBudget_;
