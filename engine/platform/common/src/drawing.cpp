@@ -10,6 +10,7 @@
 #include <engine/ui.h>
 
 #include <algorithm>
+#include <typeinfo>
 #include <cmath>
 #include <unordered_set>
 #ifdef __GLIBC__
@@ -61,13 +62,11 @@ PixelRect pixelBox(const Affine& m, Size s) {
 // Pixels covered by a rectangle whose corners through m are p (in any order):
 // the same box as pixelBox, from corners already at hand.
 PixelRect cornerBox(const Vec2 (&p)[4]) {
-    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-    for (const int k : {0, 1, 3, 2}) {  // in Affine::applyToRect's order
-        x0 = std::min(x0, p[k].x);
-        x1 = std::max(x1, p[k].x);
-        y0 = std::min(y0, p[k].y);
-        y1 = std::max(y1, p[k].y);
-    }
+    // In Affine::applyToRect's order: 0, 1, 3, 2.
+    const float x0 = std::min(std::min(std::min(p[0].x, p[1].x), p[3].x), p[2].x);
+    const float x1 = std::max(std::max(std::max(p[0].x, p[1].x), p[3].x), p[2].x);
+    const float y0 = std::min(std::min(std::min(p[0].y, p[1].y), p[3].y), p[2].y);
+    const float y1 = std::max(std::max(std::max(p[0].y, p[1].y), p[3].y), p[2].y);
     // As a Rect keeps it: its far edges are its origin plus its size.
     const float right = x0 + (x1 - x0), bottom = y0 + (y1 - y0);
     const int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));
@@ -427,7 +426,8 @@ bool SceneWalker::State::show(Visit& v) {
     const Node& n = *v.node;
     const Affine& m = v.world;
     const uint8_t alpha = n.getOpacity();
-    if (const auto* s = dynamic_cast<const Sprite*>(&n)) sprite(*s, m, alpha);
+    if (typeid(n) == typeid(Sprite)) sprite(static_cast<const Sprite&>(n), m, alpha);  // most nodes: no cast to search
+    else if (const auto* s = dynamic_cast<const Sprite*>(&n)) sprite(*s, m, alpha);
     else if (const auto* l = dynamic_cast<const Label*>(&n)) label(*l, m, alpha);
     else if (const auto* b = dynamic_cast<const ProgressBar*>(&n)) bar(*b, m, alpha);
     else if (const auto* p = dynamic_cast<const ParticleSystem*>(&n)) particles(*p, m, alpha);
