@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <emmintrin.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -301,6 +302,58 @@ void BM_WalkFloor(benchmark::State& state) {
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// ---------------------------------------------------------------- costs that stay
+// n timers that do not fire (due in 30 years), on n nodes of a running scene: what
+// an idle timer costs every frame.
+void BM_IdleTimers(benchmark::State& state) {
+    const int n = int(state.range(0));
+    auto engine = makeEngine();
+    eng::Scene* scene = eng::Scene::create();
+    eng::Layer* layer = eng::Layer::create();
+    scene->addChild(layer);
+    for (int i = 0; i < n; ++i) {
+        eng::Node* node = eng::Node::create();
+        layer->addChild(node);
+        node->scheduleOnce("Idle_Timer", [](float) {}, 1e9f);
+    }
+    eng::director().runWithScene(scene);
+    for (auto _ : state) eng::director().stepFrame(kDt);
+    state.counters["ns_per_node"] =
+        benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Its floor: a clock and its due time in a flat array, each advanced and compared.
+void BM_IdleTimerFloor(benchmark::State& state) {
+    const int n = int(state.range(0));
+    struct Clock {
+        double elapsed, due;
+    };
+    std::vector<Clock> v(size_t(n), Clock{0, 1e9});
+    int fired = 0;
+    for (auto _ : state) {
+        for (Clock& c : v) {
+            c.elapsed += kDt;
+            if (c.elapsed >= c.due) ++fired;
+        }
+        benchmark::DoNotOptimize(v.data());
+    }
+    benchmark::DoNotOptimize(fired);
+    state.counters["ns_per_node"] =
+        benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// What one one-shot timer holds on the heap: n of them on n nodes, by the heap's own count.
+size_t bytesPerOneShot(int n) {
+    auto engine = makeEngine();
+    std::vector<eng::Ptr<eng::Node>> nodes;
+    for (int i = 0; i < n; ++i) nodes.emplace_back(eng::Node::create());
+    eng::drainAutoreleasePool();
+    const size_t before = mallinfo2().uordblks;
+    for (auto& node : nodes) node->scheduleOnce("Open_Level", [](float) {}, 1);
+    const size_t after = mallinfo2().uordblks;
+    return (after - before) / size_t(n);
+}
+
 // The bulk corners, each a whole operation on n of a kind.
 // n timers on one layer, each with its own key, then every one asked for again (re-armed).
 void BM_ScheduleTimers(benchmark::State& state) {
@@ -344,6 +397,8 @@ BENCHMARK(BM_EngineUpdate)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_FlatFloor)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SoaFloor)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IdleTimers)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IdleTimerFloor)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EngineWalk)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WalkFloor)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -392,6 +447,15 @@ int main(int argc, char** argv) {
             std::printf("drawing walk, %d upright sprites: %.2f ns a sprite (median); floor (transform, corners, cull, "
                         "append) %.2f ns, ratio %.2f (target <= 3)\n",
                         kWalkSprites, engine, floor, engine / floor);
+    }
+    {
+        const double idle = reporter.perNode["BM_IdleTimers/10000"], floor = reporter.perNode["BM_IdleTimerFloor/10000"];
+        if (idle > 0 && floor > 0)
+            std::printf("idle timers, 10,000 on as many nodes: %.2f ns a timer a frame (median); floor %.2f ns, ratio %.2f\n",
+                        idle, floor, idle / floor);
+        std::printf("a one-shot timer holds %zu bytes of heap (10,000 on as many nodes; the floor: %zu, a clock, "
+                    "its due time and a call-back in place)\n",
+                    bytesPerOneShot(10000), 2 * sizeof(double) + sizeof(void*) * 2);
     }
     // Where the floors' data lies: a floor that fits a cache measures the loop, not the memory.
     auto kib = [](int name) {

@@ -445,11 +445,13 @@ void Director::schedule(Node* target, std::string key, TimerFn fn, float interva
         t->elapsed = 0;
         t->fired = 0;
         t->armedInPhase = s.inTimerPhase;
+        s.armedWhileFiring = s.armedWhileFiring || s.inTimerPhase;
         return;
     }
+    s.armedWhileFiring = s.armedWhileFiring || s.inTimerPhase;
     s.timerIndex[target][key] = s.timers.size();
-    s.timers.push_back({target, std::move(key), std::move(fn), std::max(0.0, double(interval)),
-                        std::max(0.0, double(delay)), 0.0, repeat, 0, delay > 0, false, s.inTimerPhase});
+    s.timers.push_back({target, std::max(0.0, double(interval)), std::max(0.0, double(delay)), 0.0, repeat, 0,
+                        delay > 0, false, s.inTimerPhase, std::move(key), std::move(fn)});
     ++target->timerCount_;
 }
 
@@ -507,7 +509,11 @@ void Director::State::stepTimers(float dt) {
         }
     }
     inTimerPhase = false;
-    for (Timer& t : timers) t.armedInPhase = false;
+    // Outside the phase no timer is marked: only one armed while firing needs clearing.
+    if (armedWhileFiring)
+        for (Timer& t : timers) t.armedInPhase = false;
+    armedWhileFiring = false;
+    ENG_ASSERT(std::none_of(timers.begin(), timers.end(), [](const Timer& t) { return t.armedInPhase; }));
     compactTimers();
 }
 

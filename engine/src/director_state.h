@@ -14,12 +14,13 @@ namespace eng {
 
 struct Director::State {
     struct Timer {
+        // What every frame reads first, together: a timer that does not fire touches only these.
         Node* target;
-        std::string key;
-        TimerFn fn;
         double interval, delay, elapsed;
         unsigned repeat, fired;
         bool useDelay, dead, armedInPhase;
+        std::string key;
+        TimerFn fn;
     };
     struct Listener {
         int id;
@@ -69,6 +70,7 @@ struct Director::State {
     Vec2 touchStart;  // where the touch down now began
     bool touchDown = false, inTimerPhase = false, inActionPhase = false, holes = false;
     bool inFrame = false;  // stepFrame is running
+    bool armedWhileFiring = false;  // a timer was started or re-armed while timers fired this frame
     bool ended = false, stats = true, animating = true;
     double interval = 1.0 / 60.0;
     uint64_t frames = 0;
