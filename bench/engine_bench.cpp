@@ -266,19 +266,20 @@ void BM_EngineWalk(benchmark::State& state) {
 
 // The floor: each sprite's transform to target pixels, its four corners, the cull
 // against the target and the quad appended, from a flat array.
+struct WalkFlat {
+    float x, y, scale, w, h;
+    eng::draw::TextureId tex;
+};
+
 void BM_WalkFloor(benchmark::State& state) {
-    struct FlatSprite {
-        float x, y, scale, w, h;
-        eng::draw::TextureId tex;
-    };
-    std::vector<FlatSprite> flat;
+    std::vector<WalkFlat> flat;
     for (const WalkSprite& w : walkSprites()) flat.push_back({w.x, w.y, w.scale, 200, 150, eng::draw::TextureId(w.picture + 1)});
     std::vector<eng::draw::Quad> out;
     out.reserve(flat.size());
     const eng::Affine toPixels{1, 0, 0, -1, 0, 768};
     for (auto _ : state) {
         out.clear();
-        for (const FlatSprite& f : flat) {
+        for (const WalkFlat& f : flat) {
             eng::Affine local{f.scale, 0, 0, f.scale, f.x - f.scale * f.w / 2, f.y - f.scale * f.h / 2};
             const eng::Affine m = toPixels * local;
             eng::draw::Quad q;
@@ -458,18 +459,17 @@ int main(int argc, char** argv) {
                     bytesPerOneShot(10000), 2 * sizeof(double) + sizeof(void*) * 2);
     }
     // Where the floors' data lies: a floor that fits a cache measures the loop, not the memory.
-    auto kib = [](int name) {
-        const long b = sysconf(name);
-        return b > 0 ? b / 1024 : 0L;
-    };
-    std::printf("caches of this machine: L1d %ld KiB, L2 %ld KiB, L3 %ld KiB\n", kib(_SC_LEVEL1_DCACHE_SIZE),
-                kib(_SC_LEVEL2_CACHE_SIZE), kib(_SC_LEVEL3_CACHE_SIZE));
+    std::printf("caches of this machine:");
+    for (const auto& c : benchmark::CPUInfo::Get().caches)
+        if (c.type != "Instruction") std::printf(" L%d %s %d KiB;", c.level, c.type.c_str(), c.size / 1024);
+    std::printf("\n");
     for (const long n : {10000L, 1000L})
         std::printf("floors' data at %ld sprites: flat %ld KiB, structure-of-arrays %ld KiB\n", n,
                     n * long(sizeof(Flat)) / 1024, n * 9 * long(sizeof(float)) / 1024);
     std::printf("walk floor's data: %d sprites x %zu bytes in, %zu bytes a quad out: %zu KiB\n", kWalkSprites,
-                sizeof(float) * 5 + sizeof(eng::draw::TextureId), sizeof(eng::draw::Quad),
-                size_t(kWalkSprites) * (sizeof(float) * 5 + sizeof(eng::draw::TextureId) + sizeof(eng::draw::Quad)) / 1024);
+                sizeof(WalkFlat), sizeof(eng::draw::Quad),
+                size_t(kWalkSprites) * (sizeof(WalkFlat) + sizeof(eng::draw::Quad)) / 1024);
+    std::printf("idle timer floor's data: 10,000 x 16 bytes: 156 KiB\n");
     for (const char* name : {"BM_ScheduleTimers", "BM_ChildrenFallingZ"})
         for (const char* n : {"10000", "100000"})
             if (auto it = reporter.medians.find(std::string(name) + "/" + n); it != reporter.medians.end())
