@@ -567,12 +567,10 @@ TEST_F(EngineTest, StoppedFrameLoopRunsNothing) {
     EXPECT_EQ(ticks, 10);
 }
 
+#if ENG_CHECKS  // the engine's checks: on in the debug and sanitizer builds
 // A frame stepped from inside a frame would walk the timers, actions and
 // listeners the outer frame is walking: the engine's checks stop it at once.
 TEST_F(EngineTest, AFrameSteppedFromInsideAFrameIsStoppedByTheEnginesChecks) {
-#if !ENG_CHECKS
-    GTEST_SKIP() << "the engine's checks are on in the debug and sanitizer builds";
-#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* from;
@@ -601,8 +599,8 @@ TEST_F(EngineTest, AFrameSteppedFromInsideAFrameIsStoppedByTheEnginesChecks) {
     layer->schedule("tick", [&](float) { ++fired; }, 0);
     frames(3);
     EXPECT_EQ(fired, 3);
-#endif
 }
+#endif
 
 // ---------------------------------------------------------------- input
 TEST_F(EngineTest, OnlyClaimingListenersGetMovedAndEndedAndPausedOnesGetNothing) {
