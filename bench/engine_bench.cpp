@@ -438,7 +438,7 @@ int main(int argc, char** argv) {
         const double soa = reporter.perNode[std::string("BM_SoaFloor/") + n];
         if (engine > 0 && floor > 0 && soa > 0)
             std::printf("\n%s sprites: engine update %.2f ns per node per frame (median); flat floor %.2f ns, ratio %.2f; "
-                        "SSE2 structure-of-arrays floor %.2f ns, ratio %.2f (target <= 5)",
+                        "SSE2 structure-of-arrays floor %.2f ns, ratio %.2f (target <= 2.5)",
                         n, engine, floor, engine / floor, soa, engine / soa);
     }
     std::printf("\n");
