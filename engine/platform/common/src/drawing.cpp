@@ -10,6 +10,7 @@
 #include <engine/ui.h>
 
 #include <algorithm>
+#include <climits>
 #include <typeinfo>
 #include <cmath>
 #include <unordered_set>
@@ -59,6 +60,18 @@ PixelRect pixelBox(const Affine& m, Size s) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// static_cast<int>(std::floor(v)) and of std::ceil(v), without the rounding calls:
+// the conversion cuts towards zero, and one step fixes the side it cut from. Past
+// the range of int (and for NaN) the conversion gives INT_MIN as before.
+int floorToInt(float v) {
+    const int i = static_cast<int>(v);
+    return v < static_cast<float>(i) && i != INT_MIN ? i - 1 : i;
+}
+int ceilToInt(float v) {
+    const int i = static_cast<int>(v);
+    return v > static_cast<float>(i) && i != INT_MIN ? i + 1 : i;
+}
+
 // Pixels covered by a rectangle whose corners through m are p (in any order):
 // the same box as pixelBox, from corners already at hand.
 PixelRect cornerBox(const Vec2 (&p)[4]) {
@@ -69,8 +82,8 @@ PixelRect cornerBox(const Vec2 (&p)[4]) {
     const float y1 = std::max(std::max(std::max(p[0].y, p[1].y), p[3].y), p[2].y);
     // As a Rect keeps it: its far edges are its origin plus its size.
     const float right = x0 + (x1 - x0), bottom = y0 + (y1 - y0);
-    const int ix0 = static_cast<int>(std::floor(x0)), iy0 = static_cast<int>(std::floor(y0));
-    const int ix1 = static_cast<int>(std::ceil(right)), iy1 = static_cast<int>(std::ceil(bottom));
+    const int ix0 = floorToInt(x0), iy0 = floorToInt(y0);
+    const int ix1 = ceilToInt(right), iy1 = ceilToInt(bottom);
     return {ix0, iy0, ix1 - ix0, iy1 - iy0};
 }
 
@@ -582,8 +595,10 @@ void SceneWalker::State::particles(const ParticleSystem& p, const Affine& m, uin
 }
 
 SceneWalker::State::Sight SceneWalker::State::sight(const PixelRect& box) const {
-    const PixelRect seen = intersect(box, clip_);
-    if (seen.w > 0 && seen.h > 0) return Sight::InView;
+    // Overlapping the clip by a pixel or more (the part both cover is not empty).
+    if (std::max(box.x, clip_.x) < std::min(box.x + box.w, clip_.x + clip_.w) &&
+        std::max(box.y, clip_.y) < std::min(box.y + box.h, clip_.y + clip_.h))
+        return Sight::InView;
     // Edges that touch count: a sprite scaled to nothing, about to grow, is near where it stands.
     const PixelRect near = intersect(box, {clip_.x - marginX_, clip_.y - marginY_, clip_.w + 2 * marginX_, clip_.h + 2 * marginY_});
     return near.w >= 0 && near.h >= 0 ? Sight::Near : Sight::Far;
