@@ -148,18 +148,19 @@ public:
     size_t liveActions() const;
     size_t liveListeners() const;
 
-    // Internal: actions and per-frame updates.
+    Director();
+    ~Director();
+    void shutdown();  // releases every scene, timer and listener
+
+private:
+    // A node's actions and per-frame update, from the node itself.
+    friend class Node;
     void startAction(Node* n, Action* a);
     void trackUpdate(Node* n);
     void untrackUpdate(Node* n);
     void forgetNode(Node* n);  // a node is being destroyed
     void retireAction(ActionPtr a);  // freed after the action phase, never under its own step
 
-    Director();
-    ~Director();
-    void shutdown();  // releases every scene, timer and listener
-
-private:
     // Its scenes, timers, listeners, queued input and running actions: the
     // engine's own (src/director_state.h).
     struct State;
