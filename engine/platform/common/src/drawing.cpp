@@ -10,6 +10,7 @@
 #include <engine/ui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <typeinfo>
 #include <cmath>
@@ -58,6 +59,17 @@ PixelRect pixelBox(const Affine& m, Size s) {
     const int x0 = static_cast<int>(std::floor(r.minX())), y0 = static_cast<int>(std::floor(r.minY()));
     const int x1 = static_cast<int>(std::ceil(r.maxX())), y1 = static_cast<int>(std::ceil(r.maxY()));
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// std::sqrt(p * p + q * q), to the bit. Along an axis (q zero, as for every upright
+// quad) that is |p| whenever p * p is a normal float: the square root of a
+// float's square, rounded, is the float again (checked for every float).
+float length(float p, float q) {
+    if (q == 0) {
+        const float square = p * p;
+        if (square >= FLT_MIN && square <= FLT_MAX) return std::fabs(p);
+    }
+    return std::sqrt(p * p + q * q);
 }
 
 // static_cast<int>(std::floor(v)) and of std::ceil(v), without the rounding calls:
@@ -183,7 +195,7 @@ void classify(Quad& q, const Affine& m, float x, float y, float w, float h, floa
         return;
     // The picture's right (u) runs along local x, its down (v) against local y.
     const Vec2 ex{m.a, m.b}, ey{m.c, m.d};
-    const float lx = std::sqrt(ex.x * ex.x + ex.y * ex.y), ly = std::sqrt(ey.x * ey.x + ey.y * ey.y);
+    const float lx = length(ex.x, ex.y), ly = length(ey.x, ey.y);
     if (!(lx > 0) || !(ly > 0) || !std::isfinite(lx) || !std::isfinite(ly)) return;
     if (std::fabs(ex.x * ey.x + ex.y * ey.y) > kSquareTolerance * lx * ly) return;  // sheared
     q.src = {sx0, sy0, sx1 - sx0, sy1 - sy0};
