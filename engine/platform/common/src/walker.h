@@ -113,6 +113,9 @@ struct SceneWalker::State {
     // Files warned about: unreadable, or over the budget (one warning each, however
     // often their placeholder is made again; a broken file is not read again).
     std::unordered_set<std::string> broken_, overBudget_;
+    // Effects whose particles would cover more than kParticleScreens viewports in a
+    // frame: the particles past that are left out of the frame, one warning each.
+    std::unordered_set<std::string> particlesOverBudget_;
     bool fitsTheBudget(const std::string& file);
     std::unordered_map<std::string, std::string> fonts_;  // label font -> the backend's font
     Cache texts_;
@@ -126,6 +129,7 @@ struct SceneWalker::State {
     Affine toPixels_;
     PixelRect clip_{};
     int marginX_ = 0, marginY_ = 0;  // what counts as near the clip: half the viewport
+    double viewportPixels_ = 0;
     uint64_t frame_ = 0, lastSweep_ = 0;
     // The scene shown alone (no transition, nothing pushed over another) and since when.
     uint64_t settledScene_ = 0, settledSince_ = 0;

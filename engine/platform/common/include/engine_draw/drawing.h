@@ -218,6 +218,9 @@ public:
     // most, by default: eight times what the whole game ever holds at once. A
     // picture that would go past it is shown as the placeholder, with one warning.
     static constexpr size_t kPictureBudgetBytes = size_t{192} << 20;
+    // The pixels one particle effect may cover in a frame, in viewports: the game's
+    // largest covers a fifth; past it, its particles that do not fit are not drawn.
+    static constexpr int kParticleScreens = 1;
     struct Options {
         bool smooth = true;           // textures filtered when scaled
         bool waitForPictures = true;  // screenshots: every picture waited for; the window keeps its pace
