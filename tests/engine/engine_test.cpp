@@ -1,4 +1,5 @@
 // The engine on its own: timers, actions, boxes, the scene stack, input and widgets.
+#include "check.h"
 #include "support/Temp_Dir.h"
 
 #include <engine/engine.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -564,6 +566,41 @@ TEST_F(EngineTest, StoppedFrameLoopRunsNothing) {
     frames(10);
     EXPECT_EQ(ticks, 10);
 }
+
+#if ENG_CHECKS  // the engine's checks: on in the debug and sanitizer builds
+// A frame stepped from inside a frame would walk the timers, actions and
+// listeners the outer frame is walking: the engine's checks stop it at once.
+TEST_F(EngineTest, AFrameSteppedFromInsideAFrameIsStoppedByTheEnginesChecks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* from;
+        std::function<void(Layer*)> arm;
+    };
+    const Case cases[] = {
+        {"a timer", [](Layer* l) { l->scheduleOnce("again", [](float) { director().stepFrame(kFrame); }, 0); }},
+        {"an action", [](Layer* l) { l->runAction(act::callFunc([] { director().stepFrame(kFrame); })); }},
+        {"a touch listener",
+         [](Layer* l) {
+             director().addTouchListener(l, {[](const Touch&) { return director().stepFrame(kFrame); }, {}, {}, {}});
+             director().queueTouchBegan({10, 10});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        EXPECT_DEATH(
+            {
+                c.arm(layer);
+                frames(2);
+            },
+            "engine check failed: !s.inFrame");
+    }
+    // The same frames stepped one after the other are no fault.
+    int fired = 0;
+    layer->schedule("tick", [&](float) { ++fired; }, 0);
+    frames(3);
+    EXPECT_EQ(fired, 3);
+}
+#endif
 
 // ---------------------------------------------------------------- input
 TEST_F(EngineTest, OnlyClaimingListenersGetMovedAndEndedAndPausedOnesGetNothing) {
