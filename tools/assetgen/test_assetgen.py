@@ -85,6 +85,22 @@ class Hermetic(unittest.TestCase):
                 self.assertEqual(first[0].decode(), hashlib.sha256(f.read()).hexdigest())
 
 
+class PackSize(unittest.TestCase):
+    def test_no_large_file_ships_twice(self):
+        # the label font was once shipped under two names; small pictures that two screens name
+        # alike may repeat, anything large must not
+        seen = {}
+        for n in assetgen.pack_files(PACK):
+            path = os.path.join(PACK, n)
+            if os.path.getsize(path) < 32 * 1024:
+                continue
+            with open(path, "rb") as f:
+                digest = hashlib.sha256(f.read()).hexdigest()
+            self.assertFalse(digest in seen, "%s is the same file as %s" % (n, seen.get(digest)))
+            seen[digest] = n
+        self.assertIn("arial.ttf", seen.values())
+
+
 class Catalogue(unittest.TestCase):
     def test_every_name_the_game_forms_is_made_and_nothing_else(self):
         made = set(assetgen.catalogue())
