@@ -172,11 +172,19 @@ def select_three():
     return t
 
 
+# An item that lands plays "item1.mp3" and, at the same moment, a praise word: the glissando is
+# over (notes and sparkle faded) by PRAISE_AT, where the word begins, so the word is heard alone.
+CHIME_END = 0.30
+PRAISE_AT = 0.32
+PRAISE_VOICE = ("en-us+f5", 62, 150)  # espeak-ng voice, pitch, words a minute
+PRAISE_SHIFT = 200  # cents
+
+
 def magic():
-    t = Track(0.65)
-    for k in range(10):
-        t.add(tone(midi(84 + k * 2), 0.12, vol=0.25, decay=0.05, shape="tri"), k * 0.045)
-    t.add(noise(0.5, 4, (9000, 5000), vol=0.1, shape=lambda u: (1 - u)), 0.05)
+    t = Track(CHIME_END)
+    for k in range(8):
+        t.add(tone(midi(84 + k * 2), 0.1, vol=0.25, decay=0.04, shape="tri"), k * 0.028)
+    t.add(noise(0.25, 4, (9000, 5000), vol=0.1, shape=lambda u: (1 - u) ** 2), 0.03)
     return t
 
 
@@ -401,12 +409,15 @@ def jingle(notes, at, vol=0.1, step=0.07):
 
 
 def praise(text, notes):
-    """A praise word in a child's voice, bright and quick, with a little jingle under it."""
-    word = speak(text, 62, 165, "en-us+f5", shift=400)
-    under = jingle(notes, 0.0)
-    t = Track(max(len(word.s) / RATE + 0.12, len(under.s) / RATE))
-    t.add(under.s, 0)
-    t.add(word.s, 0.08)
+    """A praise word in a bright young voice, raised two semitones only (further up the words stop
+    being heard as words), after the landing chime; a little jingle follows the word."""
+    voice, pitch, speed = PRAISE_VOICE
+    word = speak(text, pitch, speed, voice, shift=PRAISE_SHIFT)
+    end = PRAISE_AT + len(word.s) / RATE
+    after = jingle(notes, 0.0, vol=0.08)
+    t = Track(end + len(after.s) / RATE)
+    t.add(word.s, PRAISE_AT)
+    t.add(after.s, end - 0.05)
     return t
 
 

@@ -31,6 +31,53 @@ def render(name):
     return fn(*args)
 
 
+def band(s, rate, lo=300.0, hi=3400.0):
+    """The samples through a speech-band filter (a high-pass and a low-pass, two poles each)."""
+    def biquad(x, f, kind):
+        w = 2 * math.pi * f / rate
+        a = math.sin(w) / math.sqrt(2)
+        c = math.cos(w)
+        if kind == "low":
+            b = ((1 - c) / 2, 1 - c, (1 - c) / 2)
+        else:
+            b = ((1 + c) / 2, -(1 + c), (1 + c) / 2)
+        a0, a1, a2 = 1 + a, -2 * c, 1 - a
+        y, x1, x2, y1, y2 = [], 0.0, 0.0, 0.0, 0.0
+        for v in x:
+            out = (b[0] * v + b[1] * x1 + b[2] * x2 - a1 * y1 - a2 * y2) / a0
+            x2, x1, y2, y1 = x1, v, y1, out
+            y.append(out)
+        return y
+    return biquad(biquad(s, lo, "high"), hi, "low")
+
+
+def pitch_hz(s, rate):
+    """The median fundamental of the voiced 30 ms frames: the shortest lag (120..600 Hz) whose
+    normalised autocorrelation comes within 10 % of the frame's best, which keeps octave errors out."""
+    n, found = int(0.03 * rate), []
+    loud = max(abs(v) for v in s)
+    lo, hi = rate // 600, rate // 120
+    for start in range(0, len(s) - n - hi, n // 2):
+        f = s[start:start + n]
+        if max(abs(v) for v in f) < loud * 0.3:
+            continue
+        e0 = sum(v * v for v in f)
+        nacf = []
+        for k in range(lo, hi):
+            g = s[start + k:start + k + n]
+            r = sum(a * b for a, b in zip(f, g))
+            nacf.append(r / math.sqrt(e0 * sum(v * v for v in g) + 1e-12))
+        top = max(nacf)
+        if top < 0.7:
+            continue
+        for i in range(1, len(nacf) - 1):
+            if nacf[i] >= 0.9 * top and nacf[i] >= nacf[i - 1] and nacf[i] >= nacf[i + 1]:
+                found.append(rate / (lo + i))
+                break
+    found.sort()
+    return found[len(found) // 2] if found else 0.0
+
+
 class CheckMode(unittest.TestCase):
     def test_compare_names_each_differing_missing_and_extra_file(self):
         with tempfile.TemporaryDirectory() as ref, tempfile.TemporaryDirectory() as fresh:
@@ -220,6 +267,26 @@ class Sounds(unittest.TestCase):
         self.assertLessEqual(levels["Wrong_match.mp3"], sounds.TARGET_DB - 5)
         for name in self.CELEBRATIONS:
             self.assertGreater(levels[name], levels["Wrong_match.mp3"] + 5, name)
+
+    def test_praise_words_are_heard_clear_of_the_landing_chime_near_the_voice_s_own_pitch(self):
+        # The chime and a praise word start together when an item lands; the word, in the speech
+        # band, must stand well above what is left of the chime while it is spoken.
+        chime, rate = decoded("item1.mp3")
+        voice, pitch, speed = sounds.PRAISE_VOICE
+        for name, text in (("Nice.mp3", "Nice!"), ("perfect.mp3", "Perfect!"), ("awesome.mp3", "Awesome!")):
+            word, r = decoded(name)
+            self.assertEqual(r, rate)
+            both = [w + (chime[i] if i < len(chime) else 0.0) for i, w in enumerate(word)]
+            start = int(sounds.PRAISE_AT * rate)
+            spoken = band(word, rate)[start:start + int(0.4 * rate)]
+            left = band(chime + [0.0] * len(word), rate)[start:start + int(0.4 * rate)]
+            self.assertGreater(sounds.db(sounds.rms(spoken)), sounds.db(sounds.rms(left)) + 20, name)
+            self.assertLess(sounds.db(sounds.rms(band(word[:start], rate))), sounds.db(sounds.rms(spoken)) - 20,
+                            name + ": the word begins before the chime has ended")
+            own = pitch_hz(sounds.speak(text, pitch, speed, voice).s, sounds.RATE)
+            heard = pitch_hz(both[start:], rate)
+            self.assertGreater(own, 150, name)
+            self.assertLess(heard / own, 2 ** (2.5 / 12), "%s: %.0f Hz against the voice's %.0f Hz" % (name, heard, own))
 
     def test_music_is_long_whole_bars_and_silent_at_its_seam(self):
         s, rate = decoded("bg_music.mp3")
