@@ -244,7 +244,6 @@ def pictures():
     yield "Dress_button_Bg.png", dress_room, ()
     yield "makeup_Backgrounds.png", makeup_room, ()
     yield "Skatting_Dressip_Bg.png", skate_shop, ()
-    yield "trans-bg.png", art_street.full, ((60, 30, 90, 235),)
     yield "progress-back.png", progress, (True,)
     yield "progress-up.png", progress, (False,)
     yield "Animation.png", ornament, ()

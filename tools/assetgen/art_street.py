@@ -228,14 +228,6 @@ def result(win):
     return pic.finish()
 
 
-def full(colour):
-    pic = Pic(1024, 768)
-    with pic.glass() as g:
-        g.rect(-512, -384, 512, 384, fill=colour, outline=None)
-    return pic.finish()
-
-
-
 def backdrop():
     """The dark backdrop behind the end panel: darkest behind the panel (560 x 440 in the middle)
     and clearing towards the corners, where the win's fireworks burst, so they stay bright."""

@@ -13,7 +13,7 @@ import sys
 import tempfile
 import unittest
 
-from PIL import ImageChops
+from PIL import ImageChops, ImageStat
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -183,6 +183,30 @@ class Catalogue(unittest.TestCase):
         self.assertGreater(middle, 128)
         for x, y in ((108, 638), (898, 638), (935, 141), (134, 141)):
             self.assertLess(back.getpixel((x, 767 - y))[3], middle / 2, (x, y))
+
+
+class ExitQuestion(unittest.TestCase):
+    def test_the_exit_screen_is_light_and_its_white_message_still_readable(self):
+        def luminance(c):
+            def lin(v):
+                v /= 255
+                return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+            return 0.2126 * lin(c[0]) + 0.7152 * lin(c[1]) + 0.0722 * lin(c[2])
+        bg = render("trans-bg.png").convert("RGB")
+        self.assertEqual(bg.size, (1024, 768))
+        grey = bg.convert("L")
+        self.assertGreater(sum(grey.getdata()) / (1024 * 768 * 255), 0.55)
+        # the message: two lines of 50-unit white letters centred at (512, 100), about 690 x 120
+        behind = bg.crop((512 - 350, 768 - 165, 512 + 350, 768 - 35))
+        brightest = max(luminance(c) for c in behind.getdata())
+        self.assertGreaterEqual(1.05 / (brightest + 0.05), 4.5, "white on the message band")
+        # yes leaves (warm), no stays and plays on (green)
+        def mean_colour(name):
+            im = render(name).convert("RGBA")
+            return ImageStat.Stat(im.convert("RGB"), mask=im.getchannel("A").point(lambda a: 255 * (a > 200))).mean
+        yes, no = mean_colour("YES.png"), mean_colour("NO.png")
+        self.assertGreater(yes[0], yes[1])
+        self.assertGreater(no[1], no[0])
 
 
 class Sizes(unittest.TestCase):
