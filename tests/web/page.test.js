@@ -194,6 +194,7 @@ test('the sound plays once touched: the music loops at its volume, effects play'
   assert.ok(after.music > 0 && after.loop, JSON.stringify(after));
   assert.ok(Math.abs(after.volume - 0.3) < 1e-6, JSON.stringify(after));
   assert.ok(after.effects >= 6, JSON.stringify(after));  // five buttons landing and the press
+  assert.strictEqual(after.limiter, -3, 'music and effects end in the limiter: ' + JSON.stringify(after));
   assert.deepStrictEqual(problems(said), []);
 });
 
