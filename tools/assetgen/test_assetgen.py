@@ -243,6 +243,38 @@ class Sizes(unittest.TestCase):
             overlap = (w + foot[0]) / 16 / 60
             self.assertGreater(above - overlap, 0.5, n)
 
+    def test_juice_pieces_fit_their_places(self):
+        # the jar's handle stays inside its picture (its right and left columns are clear)
+        jar = render("Juicer_Part_1.png").getchannel("A")
+        w, h = jar.size
+        self.assertEqual(max(jar.getpixel((x, y)) for x in (0, w - 1) for y in range(h)), 0)
+        # the pop-up fruits are as large as their home places allow: no two boxes overlap, and the
+        # nearest neighbours across and down leave at most 2 units between them
+        homes = [(86, 543), (160, 534), (236, 542), (301, 547), (81, 431), (153, 428), (224, 433), (300, 429),
+                 (87, 343), (163, 344), (234, 337), (297, 340)]
+        fw, fh = render("Fruit_Selection_Pop_Fruit_ (1).png").size
+        gap_x, gap_y = [], []
+        for i, (x, y) in enumerate(homes):
+            for u, v in homes[i + 1:]:
+                self.assertFalse(abs(x - u) < fw and abs(y - v) < fh, "fruits at %s and %s overlap" % ((x, y), (u, v)))
+                (gap_x if abs(y - v) < fh else gap_y).append(abs(x - u) - fw if abs(y - v) < fh else abs(y - v) - fh)
+        self.assertLessEqual(min(gap_x), 2)
+        self.assertLessEqual(min(gap_y), 2)
+        # the bottle's cap fills its picture, the picture wider than the bottle's neck
+        cap = render("Bottle_Cover.png")
+        x0, y0, x1, y1 = cap.getchannel("A").getbbox()
+        self.assertGreaterEqual(cap.width, 70)
+        self.assertGreaterEqual((x1 - x0) / cap.width, 0.95)
+
+    def test_street_obstacles_are_drawn_over_their_whole_box(self):
+        # the picture is the box the girl has to clear: what is drawn reaches its top and both ends
+        for n in range(1, 5):
+            a = render("Object_Street_ (%d).png" % n).getchannel("A")
+            x0, y0, x1, y1 = a.getbbox()
+            self.assertLessEqual(y0, 2, n)
+            self.assertGreaterEqual(y1, a.height - 2, n)
+            self.assertGreaterEqual(x1 - x0, a.width * 0.9, n)
+
     def test_side_panels_end_inside_the_screen_and_hold_their_items(self):
         def opaque_x(name, centre):
             x0, _, x1, _ = render(name).getchannel("A").point(lambda a: 255 if a > 8 else 0).getbbox()
