@@ -24,13 +24,16 @@ def tile(pen, x0, y0, x1, y1, colour=PINK):
     pen.rect(x0, y0, x1, y1, fill=light(colour, 0.82), outline=colour, width=4, r=16)
 
 
-def thumb(w, h, colour, src_box, draw_item, *args, pad=9, inset=12):
+def thumb(w, h, colour, src_box, draw_item, *args, pad=9, inset=12, tile_y=None, item_box=None):
     """A panel item: tile plus the item drawn by `draw_item(pen, *args)` shrunk into it.  The tile
     stays `inset` units inside the picture's sides, so that on a side panel whose slots lie 60
-    units from the screen's right edge it keeps clear of the panel's frame and of the edge."""
+    units from the screen's right edge it keeps clear of the panel's frame and of the edge.
+    `tile_y` (bottom, top) and `item_box` put the tile and the item elsewhere in the picture."""
     pic = Pic(w, h)
-    tile(pic.pen, -w / 2 + inset, -h / 2 + 2, w / 2 - inset, h / 2 - 2, colour)
-    draw_item(pic, pic.fit(src_box, (-w / 2 + inset - 2, -h / 2, w / 2 - inset + 2, h / 2), pad=pad), *args)
+    y0, y1 = tile_y or (-h / 2 + 2, h / 2 - 2)
+    tile(pic.pen, -w / 2 + inset, y0, w / 2 - inset, y1, colour)
+    box = item_box or (-w / 2 + inset - 2, y0 - 2, w / 2 - inset + 2, y1 + 2)
+    draw_item(pic, pic.fit(src_box, box, pad=pad), *args)
     return pic.finish()
 
 

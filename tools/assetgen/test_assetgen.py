@@ -78,6 +78,14 @@ def pitch_hz(s, rate):
     return found[len(found) // 2] if found else 0.0
 
 
+def render_tile_colour(kind, n):
+    import art_skate
+    from draw import LILAC, TEN
+    if n == 9:
+        return LILAC
+    return art_skate.wheel_colour(n) if kind == "wheel" else TEN[n - 1]
+
+
 class CheckMode(unittest.TestCase):
     def test_compare_names_each_differing_missing_and_extra_file(self):
         with tempfile.TemporaryDirectory() as ref, tempfile.TemporaryDirectory() as fresh:
@@ -274,6 +282,23 @@ class Sizes(unittest.TestCase):
             self.assertLessEqual(y0, 2, n)
             self.assertGreaterEqual(y1, a.height - 2, n)
             self.assertGreaterEqual(x1 - x0, a.width * 0.9, n)
+
+    def test_skate_items_leave_room_above_and_the_lock_badge_s_corner_clear(self):
+        import art_girl, art_skate
+        for kind, fmt in (("shoe", "Color_Shoes"), ("lace", "Less"), ("sticker", "Sticker"), ("wheel", "Wheel")):
+            for n in (1, 3, 10):
+                name = "Sketing_Dressup_Panel_%s_ (%d).png" % (fmt, n)
+                item = render(name).convert("RGBA")
+                w, h = item.size
+                # the top slot (y 451) against the panel's top edge (290 + 195)
+                top = 451 + h / 2 - item.getchannel("A").getbbox()[1]
+                self.assertLessEqual(top, 485 - 10, name)
+                # the badge (x 4..44, y 2..31 from the slot's centre) covers only the bare tile
+                colour = art_skate.STICKER_COLOURS[n - 1] if kind == "sticker" else render_tile_colour(kind, n)
+                bare = art_girl.thumb(w, h, colour, (0, 0, 1, 1), lambda pic, pen: None,
+                                      tile_y=art_skate.SKATE_TILE, item_box=art_skate.SKATE_ITEM).convert("RGBA")
+                corner = (w // 2 + 4, h // 2 - 31, w // 2 + 44, h // 2 - 2)
+                self.assertIsNone(ImageChops.difference(item.crop(corner), bare.crop(corner)).getbbox(), name)
 
     def test_side_panels_end_inside_the_screen_and_hold_their_items(self):
         def opaque_x(name, centre):
