@@ -372,12 +372,29 @@ class Sounds(unittest.TestCase):
     def test_music_is_long_whole_bars_and_silent_at_its_seam(self):
         s, rate = decoded("bg_music.mp3")
         bar = 4 * 60 * rate // sounds.BPM
-        self.assertGreaterEqual(len(s) / rate, 45.0)
+        self.assertGreaterEqual(len(s) / rate, 90.0)  # a minute and a half before it repeats
         self.assertEqual(len(s) % bar, 0)
         tail, head = s[-rate // 100:], s[:rate // 1000]
         self.assertLess(max(abs(v) for v in tail), 1e-3)  # the last 10 ms have died away
         self.assertLess(max(abs(v) for v in head), 0.1)  # and the first 1 ms is still rising from silence
         self.assertLess(abs(s[0] - s[-1]), max(abs(s[i + 1] - s[i]) for i in range(len(s) - 1)) / 10)
+
+    def test_no_bar_of_the_tune_is_a_near_copy_of_another(self):
+        # a bar's melody as the notes it starts (eighth, pitch); two bars are near copies when
+        # they differ in one note or less (one changed note is two in the symmetric difference)
+        def onsets(bar):
+            at, out = 0, set()
+            for n, length in bar:
+                if n is not None:
+                    out.add((at, n))
+                at += length
+            self.assertEqual(at, 8)
+            return out
+        bars = [(k, b, onsets(bar)) for k, (_, _, tune) in enumerate(sounds.SCORE) for b, bar in enumerate(tune)]
+        self.assertEqual(len(bars), 48)
+        for i, (k, b, x) in enumerate(bars):
+            for k2, b2, y in bars[i + 1:]:
+                self.assertGreater(len(x ^ y), 2, "bar %d of section %d, bar %d of section %d" % (b + 1, k + 1, b2 + 1, k2 + 1))
 
     def test_master_reaches_the_loudness_without_crossing_the_ceiling(self):
         rnd = random.Random(3)
