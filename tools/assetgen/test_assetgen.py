@@ -217,6 +217,24 @@ class ExitQuestion(unittest.TestCase):
         self.assertGreater(no[1], no[0])
 
 
+class Clothes(unittest.TestCase):
+    def test_each_of_the_ten_dresses_helmets_and_gloves_is_its_own_shape(self):
+        # recolours of one cut have the same lines inside them (edges of the picture without its
+        # colours); a pair of items may share only part of theirs: helmets and gloves keep one
+        # base (a dome, a hand), dresses share far less
+        from PIL import ImageFilter
+        def lines(name):
+            im = render(name).convert("RGBA")
+            inner = im.convert("L").filter(ImageFilter.FIND_EDGES).point(lambda v: 255 * (v > 60))
+            inner = ImageChops.multiply(inner, im.getchannel("A").point(lambda a: 255 * (a > 250)))
+            return set(i for i, v in enumerate(inner.filter(ImageFilter.MaxFilter(3)).getdata()) if v)
+        for kind, most in (("Dress", 0.6), ("Helmet", 0.9), ("Gloves", 0.9)):
+            items = [lines("Girl_dressup_view_%s_Use_ (%d).png" % (kind, n)) for n in range(1, 11)]
+            for i in range(10):
+                for j in range(i + 1, 10):
+                    shared = len(items[i] & items[j]) / len(items[i] | items[j])
+                    self.assertLess(shared, most, "%s %d and %d share %.0f %% of their lines" % (kind, i + 1, j + 1, 100 * shared))
+
 class Sizes(unittest.TestCase):
     def test_worn_layers_share_their_character_canvas(self):
         for base, layer in (("Girl_Ch.png", "Girl_dressup_view_Locket_Use_ (10).png"),
