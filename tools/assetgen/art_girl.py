@@ -316,12 +316,18 @@ def gloves(pic, pen, n):
             pen.circle(hx + side * -6, cuff, 4, fill=PINK, width=1.5)
 
 
-HAIR_COLOURS = [BROWN, (250, 206, 90), (52, 40, 48), (214, 96, 40), PINK, PURPLE, SKY,
+# The heroine: auburn hair in a side ponytail with a yellow star clip, the same round face,
+# eyes and blush on every screen.  Hair 1 of the dress-up level is hers, so the level starts
+# with her own look.
+HEROINE_HAIR = (214, 96, 40)
+HAIR_COLOURS = [HEROINE_HAIR, (250, 206, 90), (52, 40, 48), BROWN, PINK, PURPLE, SKY,
                 (186, 120, 74), (240, 236, 220), DARK_BROWN]
+HAIR_STYLE = {1: 4, 4: 1}  # item -> drawing: the heroine's ponytail is item 1
 
 
 def hair_shape(n, cx, cy, rx, ry):
     """Back hair, drawn behind the face; (points, extras) for style n."""
+    n = HAIR_STYLE.get(n, n)
     long_ = [(cx - rx - 14, cy + 10), (cx - rx - 6, cy + ry * 0.8), (cx, cy + ry + 16),
              (cx + rx + 6, cy + ry * 0.8), (cx + rx + 14, cy + 10)]
     length = [cy - 140, cy - 60, cy - 120, cy - 40, cy - 150, cy - 90, cy - 30, cy - 130, cy - 100,
@@ -337,8 +343,9 @@ def draw_hair(pic, pen, n, head=HEAD, face_hole=True):
     cx, cy, rx, ry = head
     colour = HAIR_COLOURS[n - 1]
     k = rx / 60.0
+    item, n = n, HAIR_STYLE.get(n, n)
     with pic.layer(pen) as p:
-        p.blob(hair_shape(n, cx, cy, rx, ry), fill=colour)
+        p.blob(hair_shape(item, cx, cy, rx, ry), fill=colour)
         if n in (2, 6):  # pigtails
             for side in (-1, 1):
                 p.blob([(cx + side * (rx + 2), cy + 24 * k), (cx + side * (rx + 40 * k), cy + 10 * k),
@@ -368,8 +375,9 @@ def draw_hair(pic, pen, n, head=HEAD, face_hole=True):
                (cx - rx * 0.7, top - 4 * k)]
         p.blob(fr, fill=colour, steps=6)
         p.curve([(cx - 20 * k, top - 6 * k), (cx - 8 * k, cy + 40 * k)], light(colour, 0.35), 4)
-        if n in (1, 5, 8):  # hair clip
-            p.star(cx + rx * 0.6, cy + 44 * k, 10 * k, fill=[PINK, YELLOW, TEAL][(1, 5, 8).index(n)])
+        if item in (1, 4, 5, 8):  # hair clip: the heroine's is a yellow star
+            p.star(cx + rx * 0.6, cy + 44 * k, (12 if item == 1 else 10) * k,
+                   fill={1: YELLOW, 4: PINK, 5: PINK, 8: TEAL}[item])
 
 
 # Ten helmets, each its own shape and pattern.  The dress-up canvas ends 6 units above the dome,
@@ -660,8 +668,11 @@ def lips(pic, pen, n):
 
 def makeup_hair(pic, pen):
     fx, fy, rx, ry = FACE
-    colour = BROWN
+    colour = HEROINE_HAIR
     with pic.layer(pen) as p:
+        # her side ponytail, behind the hair round her face
+        p.blob([(fx + rx - 10, 600), (fx + rx + 70, 610), (fx + rx + 120, 520), (fx + rx + 110, 380),
+                (fx + rx + 70, 300), (fx + rx + 50, 420), (fx + rx + 20, 520)], fill=colour)
         p.blob([(fx - rx - 40, 140), (fx - rx - 30, 420), (fx - rx + 10, 640), (fx, 742), (fx + rx - 10, 640),
                 (fx + rx + 30, 420), (fx + rx + 40, 140), (fx + rx - 10, 150), (fx + rx - 20, 380),
                 (fx, 600), (fx - rx + 20, 380), (fx - rx + 10, 150)], fill=colour)
@@ -673,7 +684,7 @@ def makeup_hair(pic, pen):
         p.blob(fr, fill=colour, steps=6)
         p.curve([(fx - 70, 650), (fx - 30, 600)], light(colour, 0.35), 8)
         p.curve([(fx + 40, 660), (fx + 80, 600)], light(colour, 0.35), 8)
-        p.heart(fx + 110, 620, 22, fill=PINK)
+        p.star(fx + 118, 622, 28, fill=YELLOW)
 
 
 def makeup_panel(kind, n):
@@ -773,8 +784,7 @@ def juice_girl(pic, pen):
     for ex in (cx - rx + 2, cx + rx - 2):
         pen.circle(ex, cy - 2, 11, fill=SKIN)
     draw_face(pen, cx, cy, rx, ry, [(cx - 21, cy + 5), (cx + 21, cy + 5)], mouth=False)
-    draw_hair(pic, pen, 4, head=J_HEAD)
-    pen.star(cx - 40, cy + 50, 12, fill=YELLOW)
+    draw_hair(pic, pen, 1, head=J_HEAD)
 
 
 def juice_hand(pic, pen):
@@ -810,7 +820,8 @@ def run_girl(pic, pen, helmet_colour=PINK):
     cx, cy, rx, ry = R_HEAD
     # ponytail flying back
     pen.blob([(cx - 20, cy + 20), (cx - 62, cy + 30), (cx - 76, cy), (cx - 60, cy - 20), (cx - 30, cy)],
-             fill=BROWN)
+             fill=HEROINE_HAIR)
+    pen.star(cx - 34, cy + 16, 7, fill=YELLOW, width=1.5)  # her clip, at the ponytail's root
     # back arm and leg
     limb(pen, [(140, 330), (112, 300), (96, 318)], 16, SKIN_SHADE)
     limb(pen, [(136, 250), (112, 200), (102, 158)], 20, SKIN_SHADE)
@@ -834,7 +845,7 @@ def run_girl(pic, pen, helmet_colour=PINK):
         g.ellipse(cx + 16, cy - 10, 9, 5, fill=with_alpha(BLUSH, 150), outline=None)
     # fringe and helmet
     pen.blob([(cx - rx, cy + 4), (cx + rx - 6, cy + 20), (cx + rx - 10, cy + 36), (cx - rx + 6, cy + 38)],
-             fill=BROWN)
+             fill=HEROINE_HAIR)
     dome = arc_points(cx - 2, cy + 26, 46, 44, 0, 180, 24)
     pen.poly(dome, fill=helmet_colour)
     pen.rect(cx - 50, cy + 20, cx + 46, cy + 30, fill=dark(helmet_colour, 0.2), r=5)

@@ -218,6 +218,18 @@ class ExitQuestion(unittest.TestCase):
 
 
 class Clothes(unittest.TestCase):
+    def test_one_heroine_on_every_screen_that_shows_her(self):
+        # her auburn hair and yellow star clip, in the menu, the makeup close-up, the dress-up
+        # level's first hair, the kitchen and on the street
+        import art_girl
+        from draw import YELLOW
+        for name in ("Main_Charecter.png", "makeup_Hair.png", "Girl_dressup_view_Hair_Use_ (1).png",
+                     "Juice_Char_Girl_Ch.png", "Skatiing_Girl.png"):
+            colours = dict((c[:3], k) for k, c in render(name).convert("RGBA").getcolors(1 << 20) if c[3] == 255)
+            opaque = sum(colours.values())
+            self.assertGreater(colours.get(art_girl.HEROINE_HAIR, 0) / opaque, 0.04, name + ": her hair")
+            self.assertGreater(colours.get(YELLOW, 0), 20, name + ": her star clip")
+
     def test_each_of_the_ten_dresses_helmets_and_gloves_is_its_own_shape(self):
         # recolours of one cut have the same lines inside them (edges of the picture without its
         # colours); a pair of items may share only part of theirs: helmets and gloves keep one
