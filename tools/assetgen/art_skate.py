@@ -160,9 +160,9 @@ def layer(fn, n):
 # The skate's side panel (y 95..485) holds its five slots at y 451..149: each tile runs from 33
 # below its slot to 20 above, so the top one sits 14 under the frame's edge and the bottom one 21
 # over it.  The lock badge covers a tile's top right corner (x 4..44, y 2..31 of the slot), so
-# the item is drawn in the tile's left part and stays in view beside it.
+# the item is drawn inside the tile's left part and stays in view beside it.
 SKATE_TILE = (-33, 20)
-SKATE_ITEM = (-52, -35, 4, 22)
+SKATE_ITEM = (-50, -32, 2, 19)
 
 
 def panel_item(kind, n):
