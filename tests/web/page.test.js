@@ -108,7 +108,9 @@ async function spoil(page, file, keep, over = null) {
   const at = js.match(new RegExp('"filename":"/assets/' + file.replace(/[.()]/g, '\\$&') + '","start":(\\d+),"end":(\\d+)'));
   assert.ok(at, file + ' is in the pack');
   const data = fs.readFileSync(path.join(h.site, 'playday.data'));
-  for (let i = Number(at[1]) + keep; i < Number(at[2]); i++) data[i] = (i * 7) & 0xff;
+  // The garbage follows the offset inside the file, not inside the data, so that the same bytes
+  // spoil the file wherever the pack puts it (a chunk length with its high bit set after the header).
+  for (let i = Number(at[1]) + keep; i < Number(at[2]); i++) data[i] = ((i - Number(at[1])) * 7) & 0xff;
   // Or, given `over`, the file is those bytes (and zeros after them).
   if (over) {
     assert.ok(over.length <= Number(at[2]) - Number(at[1]), 'the bytes fit in ' + file);
