@@ -123,16 +123,25 @@ mergeInto(LibraryManager.library, {
   // One AudioContext, made at the first sound; browsers start it only after a
   // touch or a key, so the page resumes it then (playday.unlockAudio).
   $PW_AUDIO: {
-    ctx: null, music: null, musicGain: null, musicKey: 0, musicLoop: false, volume: 1,
+    ctx: null, out: null, music: null, musicGain: null, musicKey: 0, musicLoop: false, volume: 1,
     buffers: {}, decoding: {}, effects: {}, nextId: 0,
     context: function () {
       if (!this.ctx) {
         var C = window.AudioContext || window.webkitAudioContext;
         if (!C) return null;
         this.ctx = new C();
+        // Everything heard goes through one limiter, so that sounds playing together never clip.
+        this.out = this.ctx.destination;
+        if (this.ctx.createDynamicsCompressor) {
+          var lim = this.ctx.createDynamicsCompressor();
+          lim.threshold.value = -3; lim.knee.value = 0; lim.ratio.value = 20;
+          lim.attack.value = 0.002; lim.release.value = 0.1;
+          lim.connect(this.ctx.destination);
+          this.out = lim;
+        }
         this.musicGain = this.ctx.createGain();
         this.musicGain.gain.value = this.volume;
-        this.musicGain.connect(this.ctx.destination);
+        this.musicGain.connect(this.out);
         var self = this;
         window.playday.unlockAudio = function () {
           if (self.ctx.state !== 'running' && !document.hidden && !self.over) self.ctx.resume();
@@ -141,7 +150,8 @@ mergeInto(LibraryManager.library, {
         // What is heard, for a test: the context's state, the music playing, its volume, effects started.
         window.playday.audio = function () {
           return { state: self.ctx.state, music: self.music ? self.musicKey : 0, loop: self.music ? self.music.loop : false,
-                   volume: self.musicGain.gain.value, effects: self.nextId, decoded: Object.keys(self.buffers).length };
+                   volume: self.musicGain.gain.value, effects: self.nextId, decoded: Object.keys(self.buffers).length,
+                   limiter: self.out !== self.ctx.destination ? self.out.threshold.value : null };
         };
       }
       return this.ctx;
@@ -241,7 +251,7 @@ mergeInto(LibraryManager.library, {
         out = p;
       }
       s.connect(g);
-      out.connect(ctx.destination);
+      out.connect(PW_AUDIO.out);
       PW_AUDIO.effects[id] = s;
       s.onended = function () { delete PW_AUDIO.effects[id]; };
       s.start();
