@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 
 namespace eng::sdl {
@@ -16,5 +17,10 @@ bool xServerWithoutDirectRendering(SDL_Window* w);
 // True when a GL renderer's name (GL_RENDERER) is one of Mesa's rasterisers on
 // the CPU: the window then draws with SDL's software renderer instead.
 bool rasterisesOnTheCpu(const std::string& glRenderer);
+
+// When the X connection of w is lost, calls lost and ends the process with status 1
+// (Xlib ends it anyway once told; this way the caller has its word first). Nothing
+// when w is not on X11, or without Xlib.
+void onDisplayLost(SDL_Window* w, std::function<void()> lost);
 
 }  // namespace eng::sdl
