@@ -619,7 +619,7 @@ TEST_F(EngineTest, OnlyClaimingListenersGetMovedAndEndedAndPausedOnesGetNothing)
     director().addKeyListener(a, kl);
     director().addKeyListener(b, KeyListener{[&](KeyCode) { log += "L"; }});  // a key reaches every listener
     director().queueTouchBegan({1, 1});
-    director().queueTouchBegan({5, 5});  // a second finger while the first is down is not seen
+    director().queueTouchBegan({5, 5});  // the same finger reported down again begins nothing
     director().queueTouchMoved({2, 2});
     director().queueTouchEnded({2, 2});
     director().queueKeyReleased(KeyCode::Back);
