@@ -9,6 +9,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev
   emscripten libstb-dev node-acorn chromium
+  brotli openssl
 )
 # The page's test harness runs on Node.js with npm (a machine may bring its own).
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

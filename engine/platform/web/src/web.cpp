@@ -192,16 +192,23 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*) {
     return EM_TRUE;
 }
 
-EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+// The game is away (in the background) while the page is hidden or covered.
+bool g_covered = false;
+void setAway(bool hidden, bool covered) {
+    const bool was = g_hidden || g_covered, now = hidden || covered;
+    g_hidden = hidden;
+    g_covered = covered;
     Application* app = Application::instance();
-    if (e->hidden && !g_hidden) {
-        g_hidden = true;
+    if (now && !was) {
         g_touch.lost();
         if (app) app->applicationDidEnterBackground();
-    } else if (!e->hidden && g_hidden) {
-        g_hidden = false;
+    } else if (!now && was) {
         if (app) app->applicationWillEnterForeground();
     }
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    setAway(e->hidden != 0, g_covered);
     return EM_FALSE;
 }
 
@@ -364,6 +371,10 @@ void install(PlatformParts& parts, const WebOptions& o) {
     };
     listen();
 }
+
+// The page covers the game with a picture of its own (index.html's "turn me sideways" while a
+// phone is held upright): the game waits as in the background and goes on where it was.
+extern "C" EMSCRIPTEN_KEEPALIVE void eng_web_covered(int covered) { setAway(g_hidden, covered != 0); }
 
 void publishTrace(const std::string& line) { pw_trace(line.c_str()); }
 void publishError(const std::string& text) { pw_error(text.c_str()); }
