@@ -35,7 +35,7 @@ def site_files(site):
             rel = os.path.relpath(os.path.join(base, name), site).replace(os.sep, "/")
             if not rel.endswith(CODINGS):
                 found.append(rel)
-    return found
+    return sorted(found)
 
 
 def digest(path):
@@ -67,6 +67,15 @@ def write_worker(site, template, files, hashes):
     return version
 
 
+def stamp(path):
+    """Size and time of a copy: one not as this step left it is made again."""
+    try:
+        st = os.stat(path)
+    except OSError:
+        return None
+    return [st.st_size, st.st_mtime_ns]
+
+
 def gzip_bytes(data):
     return gzip.compress(data, compresslevel=9, mtime=0)
 
@@ -85,9 +94,10 @@ def compress(site, files, hashes, state, brotli):
                     os.remove(copy)
                 continue
             key = name + ext
-            if state.get(key, {}).get("from") == hashes[name] and (
-                    state[key].get("size") is None or os.path.exists(copy)):
-                n = state[key].get("size")
+            seen = state.get(key, {})
+            if seen.get("from") == hashes[name] and (
+                    seen.get("size") is None or seen.get("copy") == stamp(copy)):
+                n = seen.get("size")
             else:
                 if ext == ".gz":
                     with open(path, "rb") as f:
@@ -111,6 +121,7 @@ def compress(site, files, hashes, state, brotli):
             # A copy is never older than its file: the server takes an older one for a leftover.
             st = os.stat(path)
             os.utime(copy, ns=(st.st_atime_ns, max(st.st_mtime_ns, os.stat(copy).st_mtime_ns)))
+            state[key]["copy"] = stamp(copy)
             made[name][ext] = n
     return made
 

@@ -15,16 +15,21 @@ const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: dpr, i
 const mib = (n) => (n / 1048576).toFixed(2) + ' MiB';
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 
+// Every file of the site with the precompressed copies the build left beside it.
 function size() {
-  let raw = 0, gz = 0;
-  for (const f of fs.readdirSync(h.site)) {
-    const bytes = fs.readFileSync(path.join(h.site, f));
-    const z = zlib.gzipSync(bytes, { level: 9 }).length;
-    raw += bytes.length;
-    gz += z;
-    console.log(`  ${f}: ${bytes.length} bytes, gzipped ${z}`);
+  const walk = (rel) => fs.readdirSync(path.join(h.site, rel), { withFileTypes: true }).flatMap((e) =>
+    e.isDirectory() ? walk(path.join(rel, e.name)) : /\.(gz|br)$/.test(e.name) ? [] : [path.join(rel, e.name)]);
+  const bytes = (f) => (fs.existsSync(path.join(h.site, f)) ? fs.statSync(path.join(h.site, f)).size : null);
+  const total = { raw: 0, gz: 0, br: 0 };
+  console.log('| file | raw | gzip | brotli |\n|---|---|---|---|');
+  for (const f of walk('').sort()) {
+    const raw = bytes(f), gz = bytes(f + '.gz'), br = bytes(f + '.br');
+    total.raw += raw;
+    total.gz += gz === null ? raw : gz;  // a file without its copy goes as it is
+    total.br += br === null ? (gz === null ? raw : gz) : br;
+    console.log(`| ${f} | ${raw} | ${gz === null ? '-' : gz} | ${br === null ? '-' : br} |`);
   }
-  console.log(`folder: ${raw} bytes (${mib(raw)}), gzipped file by file ${gz} bytes (${mib(gz)})`);
+  console.log(`| all | ${total.raw} (${mib(total.raw)}) | ${total.gz} (${mib(total.gz)}) | ${total.br} (${mib(total.br)}) |`);
 }
 
 async function startup(browser, base, runs) {

@@ -30,6 +30,8 @@ def _backdrop(size, radius):
     g = ImageDraw.Draw(grad)
     for y in range(size):
         g.line((0, y, size, y), fill=mix(SKY_TOP, SKY_BOTTOM, y / max(1, size - 1)) + (255,))
+    sparkles = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    g = ImageDraw.Draw(sparkles)
     for fx, fy, fr in ((0.17, 0.2, 0.06), (0.84, 0.26, 0.045), (0.8, 0.8, 0.05), (0.16, 0.76, 0.035)):
         cx, cy, r = fx * size, fy * size, fr * size
         pts = []
@@ -38,6 +40,7 @@ def _backdrop(size, radius):
             rr = r if i % 2 == 0 else r * 0.38
             pts.append((cx + rr * math.cos(a), cy - rr * math.sin(a)))
         g.polygon(pts, fill=(255, 255, 255, 230))
+    grad.alpha_composite(sparkles)
     if radius <= 0:
         return grad
     mask = Image.new("L", (size * 4, size * 4), 0)
