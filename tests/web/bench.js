@@ -1,6 +1,9 @@
 // The page's figures, in headless Chromium drawing WebGL on the CPU:
 //   node bench.js size          the folder the page loads, as served and gzipped
 //   node bench.js startup [N]   opening the page to its first drawn frame, N loads (median)
+//   node bench.js transfer [N]  the same through tools/serve.py on a slow phone link (1.6 Mbit/s,
+//                               150 ms round trip, CPU 4x), with the build's compressed copies and
+//                               without them, taking turns, N loads each (median)
 //   node bench.js tour [--dpr=N] the demo tour at 60 frames a second on a phone held sideways:
 //                               wall time against game time, each animation frame's work,
 //                               the WebAssembly heap and the textures at their peak
@@ -48,6 +51,45 @@ async function startup(browser, base, runs) {
     `median ${median(whole).toFixed(1)} ms (${list(whole)})`);
 }
 
+async function transfer(browser, runs) {
+  const { spawn } = require('node:child_process');
+  const os = require('node:os');
+  const plain = fs.mkdtempSync(path.join(os.tmpdir(), 'playday-plain-'));
+  fs.cpSync(h.site, plain, { recursive: true, filter: (f) => !/\.(gz|br)$/.test(f) });
+  const serve = (dir) => new Promise((resolve, reject) => {
+    const child = spawn('/usr/bin/python3', [path.join(h.root, 'tools', 'serve.py'), '--port', '0', '--quiet', dir]);
+    child.stdout.on('data', (d) => { const m = String(d).match(/(http:\/\/[^/\s]+)\//); if (m) resolve({ url: m[1], child }); });
+    child.on('exit', reject);
+  });
+  const servers = { compressed: await serve(h.site), plain: await serve(plain) };
+  const times = { compressed: [], plain: [] }, bytes = { compressed: [], plain: [] };
+  try {
+    for (let i = 0; i < runs; i++) {
+      for (const kind of i % 2 ? ['plain', 'compressed'] : ['compressed', 'plain']) {
+        const context = await browser.newContext(phone);
+        const page = await context.newPage();
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Network.enable');
+        await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150,
+          downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 });
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+        let received = 0;
+        cdp.on('Network.loadingFinished', (e) => { received += e.encodedDataLength; });
+        await page.goto(servers[kind].url + '/');
+        await page.waitForFunction(() => window.playday && window.playday.firstFrameMs !== undefined, null, { timeout: 120000 });
+        times[kind].push(await page.evaluate(() => window.playday.firstFrameMs));
+        bytes[kind].push(received);
+        await context.close();
+      }
+    }
+  } finally {
+    for (const s of Object.values(servers)) s.child.kill();
+  }
+  for (const kind of ['compressed', 'plain'])
+    console.log(`${kind}: first drawn frame median ${(median(times[kind]) / 1000).toFixed(2)} s ` +
+      `(${times[kind].map((t) => (t / 1000).toFixed(2)).join(', ')}); bytes received ${median(bytes[kind])}`);
+}
+
 async function tour(browser, base) {
   const { context, page, console: said } = await h.open(browser, base, 'demo&seed=2', { context: phone });
   const t0 = Date.now();
@@ -78,8 +120,9 @@ async function tour(browser, base) {
   const browser = await h.launch();
   try {
     if (what === 'startup') await startup(browser, base, Number(process.argv[3] || 7));
+    else if (what === 'transfer') await transfer(browser, Number(process.argv[3] || 3));
     else if (what === 'tour') await tour(browser, base);
-    else throw new Error('node bench.js size | startup [N] | tour');
+    else throw new Error('node bench.js size | startup [N] | transfer [N] | tour');
   } finally {
     await browser.close();
     server.close();
