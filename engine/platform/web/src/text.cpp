@@ -9,16 +9,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <set>
+#include <sys/stat.h>
 #include <vector>
 
 namespace eng::web {
 
 namespace {
 
-// The pack's faces for the game's system font.
-constexpr const char* kSystemFonts[] = {"arial.ttf", "fonts/LiberationSans-Regular.ttf"};
+// The pack's face for the game's system font (Liberation Sans, metric-compatible with Arial).
+constexpr const char* kSystemFonts[] = {"arial.ttf"};
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -27,7 +27,8 @@ std::string lower(std::string s) {
 
 bool inPack(const std::string& root, const std::string& file) {
     if (file.empty() || file.front() == '/' || file.find("..") != std::string::npos) return false;
-    return std::ifstream(root + "/" + file).good();
+    struct stat st {};
+    return ::stat((root + "/" + file).c_str(), &st) == 0 && S_ISREG(st.st_mode);  // (opening a FIFO would wait)
 }
 
 void warnOnce(const std::string& key, const std::string& what) {

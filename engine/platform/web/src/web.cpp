@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 namespace eng::web {
 
@@ -35,24 +36,27 @@ constexpr double kAheadBudgetMs = 4;  // after its drawing, a frame begins decod
 class WebAudio : public AudioBackend {
 public:
     void playMusic(const std::string& path, bool loop) override {
-        if (const int k = key(path)) pw_music_play(k, loop ? 1 : 0);
+        if (const int k = key(path, false)) pw_music_play(k, loop ? 1 : 0);
     }
     void setMusicVolume(float v) override { pw_music_volume(std::clamp(v, 0.f, 1.f)); }
     unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override {
-        const int k = key(path);
+        const int k = key(path, true);
         return k ? pw_effect_play(k, loop ? 1 : 0, pitch, std::clamp(pan, -1.f, 1.f), std::max(gain, 0.f)) : 0;
     }
     void stopAllEffects() override { pw_effects_stop(); }
 
 private:
-    int key(const std::string& path) {
+    int key(const std::string& path, bool effect) {
         auto [it, fresh] = keys_.try_emplace(path, 0);
         if (!fresh) return it->second;
         const std::string& root = assets().root();
         if (path.size() <= root.size() + 1 || path.compare(0, root.size() + 1, root + "/") != 0) return 0;
         const std::string file = path.substr(root.size() + 1);
         std::string bytes;
-        if (!assets().readFile(file, bytes)) return 0;
+        // An effect is decoded whole: a limit of its own, smaller than music's.
+        if (!assets().readFile(file, bytes, effect ? kMaxSoundEffectBytes : kMaxAssetBytes,
+                               effect ? "a sound effect" : "an asset"))
+            return 0;
         it->second = ++next_;
         pw_audio_load(it->second, bytes.data(), bytes.size(), file.c_str());
         return it->second;
@@ -114,40 +118,53 @@ public:
 };
 
 // ---------------------------------------------------------------- input
-// The first finger (or the mouse) down is the touch until it lifts; a drag that
-// leaves the design area goes on along its edge.
-class Touch {
+// Every finger down on the picture is its own touch, the mouse's main button
+// one more; a finger is the engine's by the lowest number no finger down has,
+// as a phone numbers its pointers. A press in the borders is no touch at all,
+// and a drag that leaves the design area goes on along its edge.
+class Touches {
 public:
     void began(long id, double cx, double cy) {
-        if (down_) return;
+        if (find(id)) return;
         Vec2 design;
         if (!toDesign(cx, cy, false, design)) return;  // in the borders
-        down_ = true;
-        id_ = id;
-        last_ = design;
-        director().queueTouchBegan(design);
+        int finger = 0;
+        while (std::any_of(down_.begin(), down_.end(), [&](const Down& d) { return d.finger == finger; })) ++finger;
+        down_.push_back({id, finger, design});
+        director().queueTouchBegan(design, finger);
     }
     void moved(long id, double cx, double cy) {
-        if (!down_ || id != id_) return;
+        Down* d = find(id);
+        if (!d) return;
         Vec2 design;
         toDesign(cx, cy, true, design);
-        if (design == last_) return;
-        last_ = design;
-        director().queueTouchMoved(design);
+        if (design == d->last) return;
+        d->last = design;
+        director().queueTouchMoved(design, d->finger);
     }
     void ended(long id, double cx, double cy) {
-        if (!down_ || id != id_) return;
-        down_ = false;
-        toDesign(cx, cy, true, last_);
-        director().queueTouchEnded(last_);
+        Down* d = find(id);
+        if (!d) return;
+        toDesign(cx, cy, true, d->last);
+        director().queueTouchEnded(d->last, d->finger);
+        down_.erase(down_.begin() + (d - down_.data()));
     }
-    void lost() {  // the page hidden with a finger down: it must not stay down
-        if (!down_) return;
-        down_ = false;
-        director().queueTouchEnded(last_);
+    void lost() {  // the page hidden with fingers down: none may stay down
+        for (const Down& d : down_) director().queueTouchEnded(d.last, d.finger);
+        down_.clear();
     }
 
 private:
+    struct Down {
+        long id;     // the browser's
+        int finger;  // the engine's
+        Vec2 last;
+    };
+    Down* find(long id) {
+        for (Down& d : down_)
+            if (d.id == id) return &d;
+        return nullptr;
+    }
     static bool toDesign(double cx, double cy, bool clamp, Vec2& design) {
         if (!g_page.view) return false;
         g_page.fit();
@@ -159,12 +176,10 @@ private:
         }
         return g_page.view->windowToDesign(p, design);
     }
-    bool down_ = false;
-    long id_ = 0;
-    Vec2 last_;
+    std::vector<Down> down_;
 };
-Touch g_touch;
-constexpr long kMouse = -1;
+Touches g_touch;
+constexpr long kMouse = -1;  // touch identifiers are never negative
 bool g_hidden = false;
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
@@ -227,6 +242,7 @@ void listen() {
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    pw_listen_back();
 }
 
 // ---------------------------------------------------------------- the loop
@@ -379,6 +395,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void eng_web_covered(int covered) { setAway(g_hi
 void publishTrace(const std::string& line) { pw_trace(line.c_str()); }
 void publishError(const std::string& text) { pw_error(text.c_str()); }
 void publishEnded() { pw_ended(); }
+void offerFreshGame() { pw_game_over(); }
 
 void runPageLoop(std::function<bool()> beforeFrame, std::function<void()> onEnd, LoopOptions o) {
     auto* loop = new Loop{std::move(beforeFrame), std::move(onEnd), o};
@@ -391,3 +408,8 @@ std::string screenshotDataUrl() {
 }
 
 }  // namespace eng::web
+
+// The browser's back (library.js): the back key, as Escape is.
+extern "C" EMSCRIPTEN_KEEPALIVE void pw_back() {
+    if (eng::Engine::exists()) eng::director().queueKeyReleased(eng::KeyCode::Back);
+}
