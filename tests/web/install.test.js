@@ -370,8 +370,10 @@ test('held upright a phone shows the turn picture and the game waits; turned, it
       const t = document.getElementById('turn'), img = t.querySelector('img');
       return getComputedStyle(t).display !== 'none' && img.complete && img.naturalWidth > 0;
     });
+    const sound = () => page.evaluate(() => window.playday.audio ? window.playday.audio().state : 'none');
     await page.goto(site.url + '/?start=2');
-    await page.waitForFunction(() => window.playday.trace.some((l) => l.endsWith('running Girl_DressUp_View')), null, { timeout: 30000 });
+    await page.waitForFunction(() => window.playday.trace.some((l) => l.endsWith('running Girl_DressUp_View')) && window.playday.audio,
+      null, { timeout: 30000 });
     if (c.turnAt === 'running') await page.setViewportSize(upright);  // before the first category button lands (1.2 s)
     if (c.turnAt === 'never') {
       assert.strictEqual(await hint(), false, c.what);
@@ -381,8 +383,10 @@ test('held upright a phone shows the turn picture and the game waits; turned, it
       assert.strictEqual(await hint(), true, c.what);
       await page.waitForTimeout(2500);
       assert.strictEqual(await landed(page), 0, c.what + ': the level waits');
+      assert.strictEqual(await sound(), 'suspended', c.what + ': and is silent');
       await page.setViewportSize(sideways);
       assert.strictEqual(await hint(), false, c.what);
+      await page.waitForFunction(() => window.playday.audio().state === 'running', null, { timeout: 5000 });
       await page.waitForFunction(() => window.playday.trace.filter((l) => l.endsWith('sound "item_back_to_place.mp3"')).length === 5,
         null, { timeout: 10000 });
     }

@@ -390,7 +390,10 @@ void install(PlatformParts& parts, const WebOptions& o) {
 
 // The page covers the game with a picture of its own (index.html's "turn me sideways" while a
 // phone is held upright): the game waits as in the background and goes on where it was.
-extern "C" EMSCRIPTEN_KEEPALIVE void eng_web_covered(int covered) { setAway(g_hidden, covered != 0); }
+extern "C" EMSCRIPTEN_KEEPALIVE void eng_web_covered(int covered) {
+    pw_audio_covered(covered);
+    setAway(g_hidden, covered != 0);
+}
 
 void publishTrace(const std::string& line) { pw_trace(line.c_str()); }
 void publishError(const std::string& text) { pw_error(text.c_str()); }
