@@ -166,7 +166,8 @@ mergeInto(LibraryManager.library, {
     followVisibility: function (ctx) {
       var self = this;
       var follow = function () {
-        if (self.away()) { if (ctx.state === 'running') ctx.suspend(); }
+        // (A context just made may not be running yet: suspended now, it does not start by itself.)
+        if (self.away()) { if (ctx.state !== 'closed') ctx.suspend(); }
         else if (!self.over && ctx.state !== 'running') ctx.resume();
       };
       this.follow = follow;
