@@ -1,6 +1,6 @@
 #include "app/Monkey.h"
 
-#include "app/Demo.h"
+#include "app/Skate_Pilot.h"
 #include "dressup/Girl_DressUp_View.h"
 #include "dressup/Girl_Makeup_View.h"
 #include "dressup/Skatting_DressUP_View.h"

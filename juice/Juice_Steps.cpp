@@ -16,6 +16,7 @@
 #include "juice/Juice_Making_View.h"
 
 #include "juice/Juice_Places.h"
+#include "juice/Juice_Rules.h"
 #include "menus/Exit_PopUp_Ad_View.h"
 #include "shell/AdBridge.h"
 
@@ -110,25 +111,25 @@ eng::ActionPtr way_back(eng::Vec2 to) { return act::easeOut(act::moveTo(kWay_Bac
 const V::Step_Row V::kSteps[] = {
     {.step = 0,  .gate = Gate::Hand, .touched = &V::Cover, .on_touch = &V::Take_Lid},
     {.step = 1,  .on_move = &V::Drag_Lid_Showing_Hint,
-                 .drop = {&V::Cover, kLid_Outline, &V::Lid_Off, kLid_Back_Above_Juicer, 0}},
+                 .drop = {&V::Cover, kLidOutline, &V::Lid_Off, kLid_Back_Above_Juicer, 0}},
     {.step = 2,  .gate = Gate::Flavours_Open, .on_touch = &V::Choose_Flavour},
     {.step = 3,  .on_touch = &V::Pick_Fruit, .on_move = &V::Drag_Fruit, .on_release = &V::Drop_Fruit},
     {.step = 4,  .gate = Gate::Hand, .touched = &V::Cover, .on_touch = &V::Touch_Lid_On_Outline,
                  .on_move = &V::Drag_Lid,
-                 .drop = {&V::Cover, kJuicer_Top, &V::Lid_On, kLid_Back_To_Outline, 4}},
+                 .drop = {&V::Cover, kJuicerTop, &V::Lid_On, kLid_Back_To_Outline, 4}},
     {.step = 5,  .gate = Gate::Hand, .touched = &V::Power_Btn, .on_touch = &V::Switch_On},
     {.step = 6,  .gate = Gate::Hand, .touched = &V::Power_Btn, .on_touch = &V::Switch_Off},
     {.step = 7,  .gate = Gate::Hand, .touched = &V::Cover, .on_touch = &V::Take_Lid_Again},
     {.step = 20, .on_move = &V::Drag_Lid_Showing_Hint,
-                 .drop = {&V::Cover, kLid_Outline, &V::Lid_Off_Again, kLid_Back_Above_Juicer, 7}},
+                 .drop = {&V::Cover, kLidOutline, &V::Lid_Off_Again, kLid_Back_Above_Juicer, 7}},
     {.step = 8,  .gate = Gate::Hand, .touched = &V::Jar_Front, .on_touch = &V::Take_Jar},
     {.step = 9,  .on_move = &V::Carry_Jar},  // a released jar stays where it was let go
     {.step = 10, .gate = Gate::Hand_At_254, .touched = &V::Cover, .on_touch = &V::Take_Lid_After_Pour},
     {.step = 11, .on_move = &V::Drag_Lid,
-                 .drop = {&V::Cover, kJuicer_Top, &V::Lid_Back_On, kLid_Back_To_Outline, 10}},
+                 .drop = {&V::Cover, kJuicerTop, &V::Lid_Back_On, kLid_Back_To_Outline, 10}},
     {.step = 12, .gate = Gate::Hand, .touched = &V::Bottle_Cover, .on_touch = &V::Take_Bottle_Cover},
     {.step = 13, .on_move = &V::Drag_Bottle_Cover,
-                 .drop = {&V::Bottle_Cover, kBottle_Top, &V::Bottle_Closed, kBottle_Cover_Waits, 12}},
+                 .drop = {&V::Bottle_Cover, kBottleTop, &V::Bottle_Closed, kBottle_Cover_Waits, 12}},
     {.step = 14, .gate = Gate::Hand, .touched = &V::Straw_Panel, .on_touch = &V::Take_Straw},
     {.step = 15, .on_move = &V::Carry_Straw, .on_release = &V::Straw_Back},
     {.step = 16},  // the recipe is finished
@@ -246,22 +247,6 @@ void V::Lid_Off() {
 
 // ---------------------------------------------------------------- 5. steps 2, 3: flavour, fruits
 namespace {
-struct Recipe {
-    int fruits[4];
-    int needed;
-};
-constexpr Recipe kRecipes[5] = {{}, {{1, 11, 12}, 3}, {{4, 8, 10}, 3}, {{3, 5, 7, 9}, 4}, {{2, 5, 6, 9}, 4}};
-
-bool in_recipe(int flavour, int fruit) {
-    const Recipe& r = kRecipes[flavour];
-    for (int i = 0; i < r.needed; ++i)
-        if (r.fruits[i] == fruit) return true;
-    return false;
-}
-
-// The drop target of the fruits: lower-left corner in design units, 100 x 100 window units.
-constexpr eng::Vec2 kMouth_Corner{503, 364};
-constexpr float kMouth_Side = 100;
 }  // namespace
 
 // Every flavour under the finger is chosen in turn; the last one stays.
@@ -303,10 +288,10 @@ void V::Drag_Fruit(eng::Vec2 p) {
 void V::Drop_Fruit() {
     if (Picked_Fruit == 0) return;
     eng::Sprite* fruit = Popup_Fruit[Picked_Fruit];
-    const eng::Vec2 corner = At(kMouth_Corner);
-    const eng::Rect mouth(corner.x, corner.y, kMouth_Side, kMouth_Side);
+    const eng::Vec2 corner = At(kMouthCorner);
+    const eng::Rect mouth(corner.x, corner.y, kMouthSide, kMouthSide);
     const bool in_mouth = fruit->getBoundingBox().intersects(mouth);
-    if (in_mouth && in_recipe(Flavour_Num, Picked_Fruit)) {
+    if (in_mouth && inRecipe(Flavour_Num, Picked_Fruit)) {
         Take_In_Fruit(Picked_Fruit);
         return;
     }
@@ -388,7 +373,7 @@ void V::Switch_Off(eng::Vec2) {
 void V::Take_Lid_Again(eng::Vec2) {
     Hold(Cover);
     kit::sfx(kButton_Sound);
-    Step_Num = 20;
+    Step_Num = kLidOffAgainStep;
     Pointer_Hand->setVisible(false);
 }
 
@@ -524,7 +509,7 @@ void V::Carry_Straw(eng::Vec2 p) {
     Straw->setPosition(p);
     if (!kit::overlapping(Straw, Bottle_Cover)) return;
     Pointer_Hand->setVisible(false);
-    Step_Num = 16;
+    Step_Num = kLastStep;
     Straw->setPosition(At(kStraw_In_Bottle));
     for (const Firework& f : kFireworks) {
         eng::ParticleSystem* fw = eng::ParticleSystem::create(f.file);
