@@ -32,6 +32,9 @@
 #include <string>
 #include <system_error>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace {
 
 using play::Failure;
@@ -129,7 +132,31 @@ struct Prepared {
     std::optional<TraceOut> trace;
 };
 
+// A folder files can be made in: one is made and taken away again.
+bool writableFolder(const std::string& dir, std::string& why) {
+    std::string probe = dir + "/.playday-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return why = lastError(), false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
 Failure prepare(const Args& a, Prepared& p) {
+    if (!a.assets.empty()) {
+        std::error_code ec;
+        const auto kind = std::filesystem::status(a.assets, ec).type();
+        if (kind == std::filesystem::file_type::not_found)
+            return Failure::request("playday: the assets folder " + a.assets + " does not exist");
+        if (kind != std::filesystem::file_type::directory)
+            return Failure::request("playday: --assets names " + a.assets + ", which is not a folder");
+    }
+    // The trace is made empty when it is opened: it must not be the script it plays (a link to it included).
+    if (!a.script.empty() && !a.traceOut.empty()) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(a.script, a.traceOut, ec))
+            return Failure::request("playday: --trace " + a.traceOut + " is the script itself: it would be overwritten");
+    }
     if (!a.script.empty()) {
         std::string text;
         if (Failure f = play::readScript(a.script, text)) return f;
@@ -140,6 +167,9 @@ Failure prepare(const Args& a, Prepared& p) {
         std::filesystem::create_directories(a.screenshots, ec);
         if (!ec && !std::filesystem::is_directory(a.screenshots, ec)) ec = std::make_error_code(std::errc::not_a_directory);
         if (ec) return Failure::request("playday: cannot make the screenshots folder " + a.screenshots + ": " + ec.message());
+        // Found now rather than after the whole tour.
+        if (std::string why; !writableFolder(a.screenshots, why))
+            return Failure::request("playday: cannot write in the screenshots folder " + a.screenshots + ": " + why);
     }
     // Headless, a script's trace goes to standard output unless --trace names a file.
     const bool toStdout = a.headless && !a.demo && a.monkey < 0;
@@ -265,6 +295,8 @@ Failure runWindow(const Args& a, Prepared& p) {
         return playing || !played || a.keepOpen;
     });
     Failure f = status ? Failure::play("playday: the window closed before the game could be played") : Failure{};
+    // Closed while a script still had lines to play: not a run that went well.
+    if (playing && !a.demo && !(trace && trace->failed())) f.keepFirst(Failure::play("playday: the window was closed before the script " + a.script + " ended"));
     f.keepFirst(player.finish(secondsSince(t0)));
     release_app_delegate();
     AppDelegate::setFirstScene(nullptr);

@@ -55,4 +55,19 @@ TEST_F(PlaydayWindow, FailsAsHeadlessDoes) {
     }
 }
 
+// Closing the window (SDL hears SIGTERM as the window's close) while the script has
+// lines left: a message and status 1, as the demo does; the trace so far is kept.
+TEST_F(PlaydayWindow, ClosingTheWindowInTheMiddleOfAScriptIsAFailure) {
+    write("long.play", "wait 1\ntap 512 200\nwait 60\n");
+    const std::string cmd = std::string(PLAYDAY_BINARY) + " --start menu --script " + at("long.play") + " --trace " +
+                            at("t.txt") + " >" + at("o.txt") + " 2>" + at("e.txt") + " & p=$!; sleep 3; kill -TERM $p; wait $p";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 1) << readAll(dir / "e.txt");
+    EXPECT_NE(readAll(dir / "e.txt").find("the window was closed before the script " + at("long.play") + " ended"),
+              std::string::npos)
+        << readAll(dir / "e.txt");
+    EXPECT_NE(readAll(dir / "t.txt").find("running HelloWorld"), std::string::npos);
+}
+
 }  // namespace
