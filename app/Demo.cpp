@@ -77,16 +77,15 @@ struct DressUpTour {
     const char* milestone;
     std::vector<const char*> categories;  // member prefixes: "Dress" -> Dress_Panel[n], Dress_Use
     std::vector<const char*> worn;        // the worn sprite that changes, per category
-    int pages;                            // pages of the item panel
     double flight;                        // longest wait for an item to land
 };
 
 const DressUpTour kMakeup{1, "makeup", {"Eyeball", "Eyelash", "Lips"},
-                          {"Eyeball_Use", "Eyelash_Use", "Lips_Use"}, 2, 2.3};
+                          {"Eyeball_Use", "Eyelash_Use", "Lips_Use"}, 2.3};
 const DressUpTour kDressUp{2, "dress-up", {"Dress", "Gloves", "Hair", "Helmet", "Locket"},
-                           {"Dress_Use", "Gloves_Use", "Hair_Use", "Helmet_Use", "Locket_Use"}, 4, 1.0};
+                           {"Dress_Use", "Gloves_Use", "Hair_Use", "Helmet_Use", "Locket_Use"}, 1.0};
 const DressUpTour kSkate{4, "skate-dress-up", {"Shoes", "Lace", "Sticker", "Wheel"},
-                         {"Shoes_Use", "Lace_Use", "Sticker_Use", "Wheel_Front_Use"}, 2, 1.0};
+                         {"Shoes_Use", "Lace_Use", "Sticker_Use", "Wheel_Front_Use"}, 1.0};
 
 std::string wornPicture(const char* member) {
     auto* s = dynamic_cast<eng::Sprite*>(find(member));

@@ -5,6 +5,7 @@
 // files are checked and opened once (the script, the trace, the screenshots
 // folder), the same player feeds each frame, and every fault is one Failure
 // that carries the exit status.
+#include "app/Args.h"
 #include "app/Demo.h"
 #include "app/Failure.h"
 #include "app/Game_Runner.h"
@@ -60,13 +61,7 @@ int usage(const std::string& why) {
     return Failure::Request;
 }
 
-struct Args {
-    bool headless = false, adSdk = true, demo = false, keepOpen = false;
-    long monkey = -1;
-    std::string script, traceOut, start = "loading", assets, screenshots;
-    unsigned long long seed = 1;
-    std::string program = "playday";  // as it was typed, for hints that must run as typed
-};
+using play::Args;
 
 play::Options gameOptions(const Args& a) {
     play::Options o;
@@ -306,7 +301,7 @@ Failure runWindow(const Args& a, Prepared& p) {
 }
 #endif
 
-Failure run(const Args& a) {
+Failure run(const Args& a, const std::string& program) {
     Prepared p;
     if (Failure f = prepare(a, p)) return f;
     if (a.headless) return a.monkey > 0 ? runMonkey(a) : runHeadless(a, p);
@@ -314,10 +309,10 @@ Failure run(const Args& a) {
     std::string why;
     if (eng::sdl::displayAvailable(why)) return runWindow(a, p);
     return Failure::play("playday: no window can be opened here (" + why +
-                         ").\nPlay it headless instead, e.g.: " + a.program + " --headless --demo --screenshots shots");
+                         ").\nPlay it headless instead, e.g.: " + program + " --headless --demo --screenshots shots");
 #else
     return Failure::play("playday: this build has no desktop window (SDL2 was not found when it was configured).\n"
-                         "Play it headless instead, e.g.: " + a.program + " --headless --demo");
+                         "Play it headless instead, e.g.: " + program + " --headless --demo");
 #endif
 }
 
@@ -325,49 +320,14 @@ Failure run(const Args& a) {
 
 int main(int argc, char** argv) {
     Args a;
-    if (argc > 0 && argv[0] && *argv[0]) a.program = argv[0];
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--headless") a.headless = true;
-        else if (arg == "--no-ad-sdk") a.adSdk = false;
-        else if (arg == "--demo") a.demo = true;
-        else if (arg == "--keep-open") a.keepOpen = true;
-        else if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (arg == "--script" || arg == "--trace" || arg == "--start" || arg == "--assets" || arg == "--seed" ||
-                   arg == "--screenshots" || arg == "--monkey") {
-            if (i + 1 >= argc) return usage(arg + " needs a value");
-            const char* v = argv[++i];
-            unsigned long long n = 0;
-            if (arg == "--script") a.script = v;
-            else if (arg == "--trace") a.traceOut = v;
-            else if (arg == "--assets") a.assets = v;
-            else if (arg == "--screenshots") a.screenshots = v;
-            else if (arg == "--start") {
-                if (!play::isStartName(v)) return usage(std::string("unknown screen '") + v + "' for --start");
-                a.start = v;
-            } else if (arg == "--seed") {
-                if (!play::parseWhole(v, a.seed)) return usage(std::string("--seed takes a whole number, not '") + v + "'");
-            } else {
-                if (!play::parseWhole(v, n) || n == 0 || n > 1000000000ull)
-                    return usage(std::string("--monkey takes a number of events from 1 to 1000000000, not '") + v + "'");
-                a.monkey = long(n);
-            }
-        } else {
-            return usage("unknown option '" + arg + "'");
-        }
+    std::string why;
+    if (!play::readArgs(argc, argv, play::ArgsFrom::CommandLine, a, why)) return usage(why);
+    if (a.help) {
+        std::cout << kUsage;
+        return 0;
     }
-    if (a.demo && (a.monkey > 0 || !a.script.empty())) return usage("--demo plays by itself: no --script or --monkey with it");
-    if (a.demo && a.start != "loading") return usage("--demo tours the game from the loading screen: no --start with it");
-    if (a.monkey > 0 && !a.script.empty()) return usage("--monkey plays by itself: no --script with it");
-    if (a.monkey > 0 && !a.traceOut.empty())
-        return usage("--monkey writes no trace: its report, and a script that replays a broken invariant, go to standard output");
-    if (a.monkey > 0 && !a.headless) return usage("--monkey plays headless: add --headless");
-    if (a.keepOpen && a.headless) return usage("--keep-open is for the window: not with --headless");
-    if (!a.screenshots.empty() && !a.demo) return usage("--screenshots goes with --demo");
-
-    const Failure f = run(a);
+    const std::string program = argc > 0 && argv[0] && *argv[0] ? argv[0] : "playday";  // for hints that must run as typed
+    const Failure f = run(a, program);
     if (f && !f.message.empty()) std::cerr << f.message << '\n';
     return f.status;
 }

@@ -54,6 +54,7 @@ TEST_F(PlaydayTest, RefusesWhatCannotBeDoneWithStatusTwoBeforeAnythingPlays) {
         {"--frobnicate", "unknown option '--frobnicate'"},
         {"--headless --start 9", "unknown screen '9' for --start"},
         {"--headless --seed -3", "--seed takes a whole number"},
+        {"--headless --seed 123456789012345678901234567890", "--seed 123456789012345678901234567890 is too large"},
         {"--headless --script " + at("missing.play"), "missing.play:0: cannot read the script: No such file"},
         {"--headless --script " + dir.string(), ":0: cannot read the script: it is a folder"},
         {"--headless --script /dev/zero", "/dev/zero:0: script larger than 16 MiB"},

@@ -24,8 +24,8 @@ std::unique_ptr<AudioBackend> silentAudio();
 std::unique_ptr<JniBackend> recordingJni(std::vector<JavaMethod> answered);
 // Checks PNG files without inflating them (header, every chunk's checksum, the
 // chunks a picture needs) and keeps only the size. Pictures over kMaxPictureSide
-// on a side are refused. Null in a build without
-// libpng (the page, whose platform decodes pictures itself).
+// on a side are refused. Null in a build without zlib, whose crc32 the checks use
+// (the page, whose platform decodes pictures itself).
 std::unique_ptr<PictureDecoder> pngDecoder();
 constexpr unsigned kMaxPictureSide = 8192;
 
