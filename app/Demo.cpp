@@ -72,22 +72,7 @@ bool settled() { return !eng::director().isTransitioning(); }
 // ============================================================== the levels
 namespace {
 
-struct DressUpTour {
-    int level;
-    const char* milestone;
-    std::vector<const char*> categories;  // member prefixes: "Dress" -> Dress_Panel[n], Dress_Use
-    std::vector<const char*> worn;        // the worn sprite that changes, per category
-    double flight;                        // longest wait for an item to land
-};
-
-const DressUpTour kMakeup{1, "makeup", {"Eyeball", "Eyelash", "Lips"},
-                          {"Eyeball_Use", "Eyelash_Use", "Lips_Use"}, 2.3};
-const DressUpTour kDressUp{2, "dress-up", {"Dress", "Gloves", "Hair", "Helmet", "Locket"},
-                           {"Dress_Use", "Gloves_Use", "Hair_Use", "Helmet_Use", "Locket_Use"}, 1.0};
-const DressUpTour kSkate{4, "skate-dress-up", {"Shoes", "Lace", "Sticker", "Wheel"},
-                         {"Shoes_Use", "Lace_Use", "Sticker_Use", "Wheel_Front_Use"}, 1.0};
-
-std::string wornPicture(const char* member) {
+std::string wornPicture(const std::string& member) {
     auto* s = dynamic_cast<eng::Sprite*>(find(member));
     return s ? s->getPicture() : std::string();
 }
@@ -102,11 +87,15 @@ Steps tapNode(std::string name, DemoReport& report) {
     co_yield 1;
 }
 
-Steps dressUp(const DressUpTour& t, DemoReport& report) {
+// Every category of a dress-up level, as its rules name them.
+Steps dressUp(const levels::Level& lv, DemoReport& report) {
+    const std::vector<dressup::Category_Rules>& cats = lv.dressUp->categories;
+    double flight = 0;  // the longest wait for an item to land
+    for (const dressup::Category_Rules& c : cats) flight = std::max(flight, double(c.flight) + 0.3);
     co_yield frames(2.3);  // the category buttons slide in
-    for (size_t c = 0; c < t.categories.size(); ++c) {
-        const std::string cat = t.categories[c];
-        const std::string before = wornPicture(t.worn[c]);
+    for (size_t c = 0; c < cats.size(); ++c) {
+        const std::string& items = cats[c].items;
+        const std::string before = wornPicture(cats[c].worn);
         PLAY_STEPS(tapNode(kit::indexed("Category_Btn", int(c) + 1), report));
         co_yield frames(1.2);  // items slide onto their slots; input rests 0.5 s
         PLAY_STEPS(tapNode("Down_Btn", report));
@@ -114,14 +103,14 @@ Steps dressUp(const DressUpTour& t, DemoReport& report) {
         PLAY_STEPS(tapNode("Up_Btn", report));
         co_yield frames(1.8);
         // An even item applies at once; an odd one of a locked category asks for a video first.
-        PLAY_STEPS(tapNode(kit::indexed((cat + "_Panel").c_str(), 2), report));
-        co_yield frames(t.flight + 0.3);
-        PLAY_STEPS(tapNode(kit::indexed((cat + "_Panel").c_str(), 3), report));
+        PLAY_STEPS(tapNode(kit::indexed(items.c_str(), 2), report));
+        co_yield frames(flight + 0.3);
+        PLAY_STEPS(tapNode(kit::indexed(items.c_str(), 3), report));
         co_yield frames(0.3);
-        PLAY_STEPS(tapNode(kit::indexed((cat + "_Panel").c_str(), 3), report));
-        co_yield frames(t.flight + 0.3);
-        if (wornPicture(t.worn[c]) == before)
-            report.failures.push_back(std::string(levels::level(t.level).screen) + ": " + t.worn[c] + " did not change");
+        PLAY_STEPS(tapNode(kit::indexed(items.c_str(), 3), report));
+        co_yield frames(flight + 0.3);
+        if (wornPicture(cats[c].worn) == before)
+            report.failures.push_back(std::string(lv.screen) + ": " + cats[c].worn + " did not change");
     }
 }
 
@@ -269,11 +258,9 @@ Steps demoTour(DemoOptions o, DemoReport& report) {
         }
         PLAY_STEPS(openLevel(lv.number, lv.screen, report));
         if (screen() != lv.screen) break;
+        if (lv.dressUp) PLAY_STEPS(dressUp(lv, report));
         switch (lv.number) {
-        case 1: PLAY_STEPS(dressUp(kMakeup, report)); break;
-        case 2: PLAY_STEPS(dressUp(kDressUp, report)); break;
         case 3: PLAY_STEPS(juice(int(o.seed % juice::kFlavours) + 1, report)); break;
-        case 4: PLAY_STEPS(dressUp(kSkate, report)); break;
         case 5: {
             bool won = false;
             for (int run = 0; run < o.maxSkatingRuns && !won; ++run) {

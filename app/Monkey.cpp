@@ -1,12 +1,10 @@
 #include "app/Monkey.h"
 
 #include "app/Skate_Pilot.h"
-#include "dressup/Girl_DressUp_View.h"
-#include "dressup/Girl_Makeup_View.h"
-#include "dressup/Skatting_DressUP_View.h"
 #include "dressup/Unlock_Flags.h"
 #include "shell/Levels.h"
 #include "juice/Juice_Making_View.h"
+#include "juice/Juice_Rules.h"
 #include "skating/Skatting_PlayArea_View.h"
 
 #include <algorithm>
@@ -51,33 +49,6 @@ void reachedEnd(InvariantState& st, const eng::Node& layer, int level) {
     ++st.levelEnds[level];
 }
 
-// Categories dressed (an item applied) on a dress-up level.
-template <class View, size_t N>
-void dressed(InvariantState& st, const eng::Node* layer, int level, int View::* const (&nums)[N]) {
-    auto* v = dynamic_cast<const View*>(layer);
-    if (!v) return;
-    int n = 0;
-    for (int View::*num : nums) n += v->*num != 0;
-    st.mostDressed[level] = std::max(st.mostDressed[level], n);
-    if (n == int(N)) reachedEnd(st, *layer, level);
-}
-constexpr int Girl_Makeup_View::* kMakeupNums[] = {&Girl_Makeup_View::Eyeball_Num, &Girl_Makeup_View::Eyelash_Num,
-                                                  &Girl_Makeup_View::Lips_Num};
-constexpr int Girl_DressUp_View::* kDressUpNums[] = {&Girl_DressUp_View::Dress_Num, &Girl_DressUp_View::Gloves_Num,
-                                                    &Girl_DressUp_View::Hair_Num, &Girl_DressUp_View::Helmet_Num,
-                                                    &Girl_DressUp_View::Locket_Num};
-constexpr int Skatting_DressUP_View::* kSkateNums[] = {&Skatting_DressUP_View::Shoes_Num, &Skatting_DressUP_View::Lace_Num,
-                                                      &Skatting_DressUP_View::Sticker_Num, &Skatting_DressUP_View::Wheel_Num};
-
-template <class View>
-std::string pageBounds(const eng::Node* layer, int lo, int hi) {
-    auto* v = dynamic_cast<const View*>(layer);
-    if (!v) return {};
-    if (v->Page_Num < lo || v->Page_Num > hi)
-        return "Page_Num " + std::to_string(v->Page_Num) + " outside " + std::to_string(lo) + ".." + std::to_string(hi);
-    return {};
-}
-
 }  // namespace
 
 std::string checkInvariants(InvariantState& st) {
@@ -99,17 +70,24 @@ std::string checkInvariants(InvariantState& st) {
     const eng::Node* layer = nullptr;
     for (eng::Scene* s = d.getRunningScene(); s && s->childCount(); s = nullptr) layer = s->childAt(0);
     if (!layer) return {};
-    // The paging rules stop next_method above the last page and prev_method below 1.
-    if (std::string b = pageBounds<Girl_DressUp_View>(layer, 0, 5); !b.empty()) return "dress-up " + b;
-    if (std::string b = pageBounds<Girl_Makeup_View>(layer, 0, 3); !b.empty()) return "makeup " + b;
-    if (std::string b = pageBounds<Skatting_DressUP_View>(layer, 0, 3); !b.empty()) return "skate dress-up " + b;
+    // Each level's own rules, from its tables: the dress-up levels' pages and categories, the juice steps.
+    for (const levels::Level& lv : levels::all()) {
+        int page = 0;
+        std::vector<int> applied;
+        if (!lv.dressUp || !lv.dressUp->state(layer, page, applied)) continue;
+        // The paging rules stop next_method above the last page and prev_method below 1.
+        if (page < 0 || page > lv.dressUp->pages + 1)
+            return std::string(lv.screen) + " Page_Num " + std::to_string(page) + " outside 0.." +
+                   std::to_string(lv.dressUp->pages + 1);
+        const int dressed = int(std::count_if(applied.begin(), applied.end(), [](int n) { return n != 0; }));
+        st.mostDressed[lv.number] = std::max(st.mostDressed[lv.number], dressed);
+        if (dressed == int(applied.size())) reachedEnd(st, *layer, lv.number);
+    }
     if (auto* j = dynamic_cast<const Juice_Making_View*>(layer)) {
-        if (!((j->Step_Num >= 0 && j->Step_Num <= 16) || j->Step_Num == 20))
+        if (!((j->Step_Num >= 0 && j->Step_Num <= juice::kLastStep) || j->Step_Num == juice::kLidOffAgainStep))
             return "juice Step_Num " + std::to_string(j->Step_Num);
-        // 20 lies between 7 and 8 in the order of play.
-        const int order = j->Step_Num == 20 ? 7 : j->Step_Num;
-        st.deepestJuiceStep = std::max(st.deepestJuiceStep, order);
-        if (j->Step_Num == 16) reachedEnd(st, *layer, 3);
+        st.deepestJuiceStep = std::max(st.deepestJuiceStep, juice::stepOrder(j->Step_Num));
+        if (j->Step_Num == juice::kLastStep) reachedEnd(st, *layer, 3);
     }
     if (auto* r = dynamic_cast<const Skatting_PlayArea_View*>(layer)) {
         if (st.run != r->serial()) {
@@ -122,9 +100,6 @@ std::string checkInvariants(InvariantState& st) {
         if (r->Black_Bg && r->Black_Bg->isVisible() && r->Result_Sprite && r->Result_Sprite->getPicture() == "You_Win.png")
             reachedEnd(st, *layer, 5);
     }
-    dressed(st, layer, 1, kMakeupNums);
-    dressed(st, layer, 2, kDressUpNums);
-    dressed(st, layer, 4, kSkateNums);
     return {};
 }
 
@@ -301,14 +276,14 @@ MonkeyResult runMonkey(const Options& options, long events, uint64_t seed) {
         const char* toNode;
     };
     static const Hint kJuiceHints[] = {
-        {"Cover", {720, 170}, nullptr},        {"Cover", {523, 372}, nullptr},
-        {"Jar_Front", {}, "Bottle_Back"},      {"Bottle_Cover", {558, 318}, nullptr},
-        {"Straw_Panel", {}, "Bottle_Cover"},   {"Popup_Fruit[%d]", {553, 414}, nullptr},
+        {"Cover", juice::kDropLidOff, nullptr},        {"Cover", juice::kDropLidOn, nullptr},
+        {"Jar_Front", {}, "Bottle_Back"},              {"Bottle_Cover", juice::kDropBottleCover, nullptr},
+        {"Straw_Panel", {}, "Bottle_Cover"},           {"Popup_Fruit[%d]", juice::kDropFruit, nullptr},
     };
     auto hintedDrag = [&](eng::Vec2& a, eng::Vec2& b) {
         if (gamePtr->screen() != levels::level(3).screen) return false;
         const Hint& h = kJuiceHints[size_t(pick(int(std::size(kJuiceHints))))];
-        const std::string from = eng::format(h.from, 1 + pick(12));
+        const std::string from = eng::format(h.from, 1 + pick(juice::kFruits));
         eng::Node* n = gamePtr->node(from);
         if (!n) return false;
         a = screenPoint(n);

@@ -251,10 +251,11 @@ Failure runMonkey(const Args& a) {
                 "deepest juice step %d, most coins %d, categories unlocked %d of %zu\n",
                 a.seed, r.events, r.frames, double(r.frames) / 60.0, r.launches, secondsSince(t0), r.screens.c_str(),
                 r.deepestJuiceStep, r.mostCoins, r.unlocked, levels::unlockFlags().size());
-    std::printf("monkey seed %llu: level ends reached: makeup %ld (most dressed %d of 3), dress-up %ld (%d of 5), "
-                "juice %ld, skate dress-up %ld (%d of 4), skating wins %ld; %ld screens played aimed\n",
-                a.seed, r.levelEnds[1], r.mostDressed[1], r.levelEnds[2], r.mostDressed[2], r.levelEnds[3], r.levelEnds[4],
-                r.mostDressed[4], r.levelEnds[5], r.aimedVisits);
+    auto cats = [](int level) { return levels::level(level).dressUp->categories.size(); };
+    std::printf("monkey seed %llu: level ends reached: makeup %ld (most dressed %d of %zu), dress-up %ld (%d of %zu), "
+                "juice %ld, skate dress-up %ld (%d of %zu), skating wins %ld; %ld screens played aimed\n",
+                a.seed, r.levelEnds[1], r.mostDressed[1], cats(1), r.levelEnds[2], r.mostDressed[2], cats(2), r.levelEnds[3],
+                r.levelEnds[4], r.mostDressed[4], cats(4), r.levelEnds[5], r.aimedVisits);
     for (const auto& [events, kib] : r.resident)
         std::printf("monkey seed %llu: resident memory after %ld events: %ld KiB\n", a.seed, events, kib);
     if (r.ok) return {};

@@ -84,6 +84,28 @@ bool Dress_Up_Level<View>::set_up_scene() {
     return true;
 }
 
+// ---- the rules, from the tables
+template <class View>
+const Level_Rules& Dress_Up_Level<View>::rules() {
+    static const Level_Rules r = [] {
+        const Level<View>& L = View::level();
+        Level_Rules out;
+        out.pages = L.paging.pages;
+        for (const Category<View>& c : L.categories)
+            out.categories.push_back({c.panelName, c.wornName, c.flagName, c.flag, c.T});
+        out.state = [](const eng::Node* layer, int& page, std::vector<int>& applied) {
+            auto* v = dynamic_cast<const View*>(layer);
+            if (!v) return false;
+            page = v->Page_Num;
+            applied.clear();
+            for (const Category<View>& c : View::level().categories) applied.push_back(v->*c.num);
+            return true;
+        };
+        return out;
+    }();
+    return r;
+}
+
 // ---- the group rows
 template <class View>
 void Dress_Up_Level<View>::Category_Buttons(View& v, const kit::Basis& b) {
