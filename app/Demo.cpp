@@ -10,7 +10,7 @@
 
 #include "juice/Juice_Rules.h"
 #include "shell/Levels.h"
-#include "shell/Screen_Kit.h"
+#include "kit/Screen_Kit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "menus/HelloWorld.h"
 #include "menus/Level_Screen.h"
 #include "menus/lodingscreen.h"
-#include "shell/AdBridge.h"
+#include "kit/AdBridge.h"
 #include "shell/AppDelegate.h"
 #include "shell/Levels.h"
 

@@ -1,7 +1,7 @@
 #include "app/Monkey.h"
 
 #include "app/Skate_Pilot.h"
-#include "dressup/Unlock_Flags.h"
+#include "kit/Unlock_Flags.h"
 #include "shell/Levels.h"
 #include "juice/Juice_Making_View.h"
 #include "juice/Juice_Rules.h"

@@ -12,7 +12,7 @@
 #include "app/Monkey.h"
 #include "app/Player.h"
 #include "app/Script.h"
-#include "shell/AdBridge.h"
+#include "kit/AdBridge.h"
 #include "shell/AppDelegate.h"
 #include "shell/Levels.h"
 

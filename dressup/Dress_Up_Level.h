@@ -26,7 +26,7 @@
 #pragma once
 
 #include "dressup/Dress_Up_Rules.h"
-#include "shell/Screen_Kit.h"
+#include "kit/Screen_Kit.h"
 
 #include <engine/engine.h>
 

@@ -9,7 +9,7 @@
 #include "dressup/Girl_DressUp_View.h"
 
 #include "dressup/Dress_Up_Level_Impl.h"
-#include "dressup/Unlock_Flags.h"
+#include "kit/Unlock_Flags.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "juice/Juice_Places.h"
 #include "menus/Exit_PopUp_Ad_View.h"
-#include "shell/AdBridge.h"
+#include "kit/AdBridge.h"
 
 namespace act = eng::act;
 

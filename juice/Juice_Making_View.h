@@ -8,7 +8,7 @@
 #pragma once
 
 #include "juice/Juice_Rules.h"
-#include "shell/Screen_Kit.h"
+#include "kit/Screen_Kit.h"
 
 #include <engine/engine.h>
 

@@ -18,7 +18,7 @@
 #include "juice/Juice_Places.h"
 #include "juice/Juice_Rules.h"
 #include "menus/Exit_PopUp_Ad_View.h"
-#include "shell/AdBridge.h"
+#include "kit/AdBridge.h"
 
 namespace act = eng::act;
 using V = Juice_Making_View;

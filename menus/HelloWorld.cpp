@@ -10,8 +10,8 @@
 #include "menus/HelloWorld.h"
 
 #include "menus/Level_Screen.h"
-#include "shell/AdBridge.h"
-#include "shell/Screen_Kit.h"
+#include "kit/AdBridge.h"
+#include "kit/Screen_Kit.h"
 
 namespace {
 

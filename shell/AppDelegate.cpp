@@ -1,11 +1,14 @@
 #include "shell/AppDelegate.h"
 
+#include "kit/AdBridge.h"
+#include "menus/Level_Screen.h"
 #include "menus/lodingscreen.h"
-#include "shell/AdBridge.h"
+#include "shell/Levels.h"
 
 #include <engine/engine.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -48,6 +51,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     AdBridge::Coppa_Active();
     AdBridge::Show_Banner_Top();
     AdBridge::Show_interstitial_Cross_Promotion();
+
+    // The level selection opens the levels the registry knows.
+    std::vector<Level_Screen::Level_Factory> levelScenes;
+    for (const levels::Level& l : levels::all()) levelScenes.push_back(l.createScene);
+    Level_Screen::setLevelFactories(levelScenes);
 
     director.runWithScene(g_firstScene ? g_firstScene() : lodingscreen::createScene());
     return true;

@@ -18,8 +18,8 @@
 
 #include "menus/Exit_PopUp_Ad_View.h"
 #include "menus/Level_Screen.h"
-#include "shell/AdBridge.h"
-#include "shell/Screen_Kit.h"
+#include "kit/AdBridge.h"
+#include "kit/Screen_Kit.h"
 #include "skating/Skating_Rules.h"
 
 namespace {

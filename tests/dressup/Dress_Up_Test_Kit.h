@@ -7,8 +7,8 @@
 #include "dressup/Girl_DressUp_View.h"
 #include "dressup/Girl_Makeup_View.h"
 #include "dressup/Skatting_DressUP_View.h"
-#include "dressup/Unlock_Flags.h"
-#include "shell/AdBridge.h"
+#include "kit/Unlock_Flags.h"
+#include "kit/AdBridge.h"
 
 #include <engine/engine.h>
 #include <gtest/gtest.h>

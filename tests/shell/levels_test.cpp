@@ -1,6 +1,6 @@
 // The registry of levels: each number's factory builds its named screen, and
 // each level's unlock flags are the ones its locked items set.
-#include "dressup/Unlock_Flags.h"
+#include "kit/Unlock_Flags.h"
 #include "menus/Menu_Test_Kit.h"
 #include "shell/Levels.h"
 
