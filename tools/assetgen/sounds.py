@@ -24,6 +24,28 @@ RATE = 22050  # effects and words
 MUSIC_RATE = 44100
 
 
+# ------------------------------------------------------------------ the tools' surroundings
+def tool_env(tmp):
+    """The environment every outside tool runs in: a fresh empty home with its own config, cache
+    and runtime folders inside `tmp`, one fixed locale, and an audio server address that leads
+    nowhere.  espeak-ng links the PulseAudio client even when it only writes a file, and on its
+    first run in a home the client's setup changes the noise in the voice; with no server to
+    look for, and nothing of the user's, the same text gives the same samples on every machine."""
+    home = os.path.join(tmp, "home")
+    env = {"PATH": "/usr/bin:/bin", "HOME": home, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TZ": "UTC",
+           "PULSE_SERVER": "unix:" + os.path.join(tmp, "no-audio-server"),
+           "PULSE_RUNTIME_PATH": os.path.join(tmp, "pulse")}
+    for var, sub in (("XDG_CONFIG_HOME", ".config"), ("XDG_CACHE_HOME", ".cache"),
+                     ("XDG_DATA_HOME", ".local/share"), ("XDG_RUNTIME_DIR", "run")):
+        env[var] = os.path.join(home, sub)
+        os.makedirs(env[var], mode=0o700, exist_ok=True)
+    return env
+
+
+def run_tool(args, tmp):
+    subprocess.run(args, check=True, capture_output=True, env=tool_env(tmp), stdin=subprocess.DEVNULL)
+
+
 # ------------------------------------------------------------------ synthesis helpers
 class Track:
     def __init__(self, seconds, rate=RATE):
@@ -356,13 +378,11 @@ def speak(text, pitch=70, speed=140, voice="en-us+f4", shift=0):
     cents (formants with it, which is what makes a grown voice sound like a child's); as a Track."""
     with tempfile.TemporaryDirectory() as tmp:
         raw, clean = os.path.join(tmp, "raw.wav"), os.path.join(tmp, "clean.wav")
-        subprocess.run(["espeak-ng", "-v", voice, "-p", str(pitch), "-s", str(speed), "-w", raw, text],
-                       check=True, capture_output=True)
+        run_tool(["espeak-ng", "-v", voice, "-p", str(pitch), "-s", str(speed), "-w", raw, text], tmp)
         effects = ["pitch", str(shift)] if shift else []
-        subprocess.run(["sox", "-D", raw, "-r", str(RATE), "-c", "1", clean] + effects +
-                       ["silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%", "reverse",
-                        "norm", "-1"],
-                       check=True, capture_output=True)
+        run_tool(["sox", "-D", raw, "-r", str(RATE), "-c", "1", clean] + effects +
+                 ["silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%", "reverse",
+                  "norm", "-1"], tmp)
         with wave.open(clean) as w:
             frames = w.readframes(w.getnframes())
     t = Track(0)
@@ -508,7 +528,7 @@ def _encode(samples, rate, tmp):
         w.setframerate(rate)
         w.writeframes(pcm)
     kbps = "96" if rate == MUSIC_RATE else "64"
-    subprocess.run(["lame", "--quiet", "--noreplaygain", "-m", "m", "-b", kbps, src, dst], check=True)
+    run_tool(["lame", "--quiet", "--noreplaygain", "-m", "m", "-b", kbps, src, dst], tmp)
     with open(dst, "rb") as f:
         data = f.read()
     return data, decode(dst)[0]
@@ -518,7 +538,7 @@ def decode(path):
     """The samples (-1..1) and rate of an MP3 file as a gapless decoder gives them back."""
     with tempfile.TemporaryDirectory() as tmp:
         back = os.path.join(tmp, "back.wav")
-        subprocess.run(["lame", "--quiet", "--decode", path, back], check=True)
+        run_tool(["lame", "--quiet", "--decode", path, back], tmp)
         with wave.open(back) as w:
             frames, rate = w.readframes(w.getnframes()), w.getframerate()
     return [v / 32768.0 for v in struct.unpack("<%dh" % (len(frames) // 2), frames)], rate

@@ -3,10 +3,12 @@
 
 Run: /usr/bin/python3 -m unittest discover -s tools/assetgen -p 'test_*.py'
 """
+import hashlib
 import math
 import os
 import plistlib
 import random
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -50,6 +52,37 @@ class CheckMode(unittest.TestCase):
     def test_same_picture_twice_gives_the_same_bytes(self):
         for name in ("Sketing_Play Area_Backgrounds_ (7).png", "Girl_dressup_view_Hair_Use_ (6).png"):
             self.assertEqual(assetgen.draw.png_bytes(render(name)), assetgen.draw.png_bytes(render(name)), name)
+
+
+class Hermetic(unittest.TestCase):
+    SPEECH = ("awesome.mp3", "kids_arrive.mp3")
+
+    def speech_made_in(self, home, extra_env):
+        """The digests of the speech files as a fresh generator process makes them with this home."""
+        code = ("import hashlib, sys, sounds\n"
+                "for n in sys.argv[1:]: print(hashlib.sha256(sounds.mp3_bytes(n)).hexdigest())\n")
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home}
+        env.update(extra_env)
+        out = subprocess.run([sys.executable, "-c", code] + list(self.SPEECH), env=env, check=True,
+                             capture_output=True, cwd=os.path.dirname(os.path.abspath(__file__))).stdout
+        return out.split()
+
+    def test_speech_is_the_same_bytes_from_two_fresh_empty_homes(self):
+        # The speech tool's first run in a home used to change its output; a home that has run it
+        # before (with the audio client's folder in it) and a different locale must not matter either.
+        with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b, \
+                tempfile.TemporaryDirectory() as used:
+            os.makedirs(os.path.join(used, ".config", "pulse"))
+            first = self.speech_made_in(a, {})
+            second = self.speech_made_in(b, {"LANG": "C", "LC_ALL": "C", "XDG_RUNTIME_DIR": b})
+            third = self.speech_made_in(used, {"LANG": "en_US.UTF-8"})
+            self.assertEqual(len(first), len(self.SPEECH))
+            for n, x, y, z in zip(self.SPEECH, first, second, third):
+                self.assertEqual(x, y, n + " depends on the home it is made in")
+                self.assertEqual(x, z, n + " depends on the speech tool having run before")
+            self.assertEqual(os.listdir(a), [], "the generator wrote into the user's home")
+            with open(os.path.join(PACK, self.SPEECH[0]), "rb") as f:
+                self.assertEqual(first[0].decode(), hashlib.sha256(f.read()).hexdigest())
 
 
 class Catalogue(unittest.TestCase):
