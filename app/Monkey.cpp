@@ -1,10 +1,11 @@
 #include "app/Monkey.h"
 
 #include "app/Skate_Pilot.h"
-#include "kit/Unlock_Flags.h"
-#include "shell/Levels.h"
 #include "juice/Juice_Making_View.h"
 #include "juice/Juice_Rules.h"
+#include "kit/Screen_Kit.h"
+#include "kit/Unlock_Flags.h"
+#include "shell/Levels.h"
 #include "skating/Skatting_PlayArea_View.h"
 
 #include <algorithm>
@@ -135,7 +136,7 @@ void targets(const eng::Node& n, std::vector<eng::Vec2>& out) {
     if (!n.isVisible()) return;
     if (!n.getName().empty() && dynamic_cast<const eng::Sprite*>(&n)) {
         const eng::Vec2 p = screenPoint(&n);
-        if (p.x > -20 && p.x < 1044 && p.y > -20 && p.y < 788) out.push_back(p);
+        if (p.x > -20 && p.x < kit::kDesignW + 20 && p.y > -20 && p.y < kit::kDesignH + 20) out.push_back(p);
     }
     for (size_t i = 0; i < n.childCount(); ++i) targets(*n.childAt(i), out);
 }
@@ -168,7 +169,7 @@ struct Touchable {
 // The part of a box on the 1024 x 768 screen; false when too little is left to aim at.
 bool clipToScreen(eng::Rect& b) {
     const float x0 = std::max(b.minX(), 0.f), y0 = std::max(b.minY(), 0.f);
-    const float x1 = std::min(b.maxX(), 1024.f), y1 = std::min(b.maxY(), 768.f);
+    const float x1 = std::min(b.maxX(), kit::kDesignW), y1 = std::min(b.maxY(), kit::kDesignH);
     if (!(x1 - x0 >= 4 && y1 - y0 >= 4)) return false;
     b = eng::Rect(x0, y0, x1 - x0, y1 - y0);
     return true;
@@ -291,7 +292,7 @@ private:
             eng::Vec2 p = t[size_t(pick(int(t.size())))];
             return {p.x + float(uniform(-12, 12)), p.y + float(uniform(-12, 12))};
         }
-        return {float(uniform(-40, 1064)), float(uniform(-40, 808))};
+        return {float(uniform(-40, kit::kDesignW + 40)), float(uniform(-40, kit::kDesignH + 40))};
     }
     // A point inside a touchable's box, away from its edges.
     eng::Vec2 inside(const eng::Rect& b) {

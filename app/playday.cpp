@@ -249,7 +249,7 @@ Failure runMonkey(const Args& a) {
     const play::MonkeyResult r = play::runMonkey(gameOptions(a), a.monkey, a.seed);
     std::printf("monkey seed %llu: %ld events, %ld frames (%.0f s of play), %ld launches, in %.1f s; screens: %s; "
                 "deepest juice step %d, most coins %d, categories unlocked %d of %zu\n",
-                a.seed, r.events, r.frames, double(r.frames) / 60.0, r.launches, secondsSince(t0), r.screens.c_str(),
+                a.seed, r.events, r.frames, double(r.frames) * eng::kFrameSeconds, r.launches, secondsSince(t0), r.screens.c_str(),
                 r.deepestJuiceStep, r.mostCoins, r.unlocked, levels::unlockFlags().size());
     auto cats = [](int level) { return levels::level(level).dressUp->categories.size(); };
     std::printf("monkey seed %llu: level ends reached: makeup %ld (most dressed %d of %zu), dress-up %ld (%d of %zu), "

@@ -19,12 +19,8 @@ using View = Girl_DressUp_View;
 // ---------------------------------------------------------------- layout
 using Base = Dress_Up_Level<View>;
 
-// The eyes blink: hidden 2 s, shown 0.5 s, for the life of the level.
-constexpr float kEyesOpen = 2, kEyesShut = 0.5f;
-void eyes_blink(View&, eng::Node* n, const kit::Basis&) {
-    using namespace eng::act;
-    n->runAction(repeatForever(seq(delay(kEyesOpen), show(), delay(kEyesShut), hide())));
-}
+// The eyes blink for the life of the level.
+void eyes_blink(View&, eng::Node* n, const kit::Basis&) { n->runAction(kit::blinking()); }
 
 constexpr auto kFixed = kit::fixedScale(), kDesign = kit::designScale();
 constexpr auto kShown = kit::Seen::Shown, kHidden = kit::Seen::Hidden;

@@ -88,7 +88,6 @@ constexpr float kJuice_Drains_X = 0.1f;        // the jar's juice narrows by thi
 constexpr uint8_t kPour_Over = 254;            // the hand's opacity once the pour has ended
 
 // Sounds.
-constexpr const char* kButton_Sound = "button_press.mp3";
 constexpr const char* kBack_Sound = "item_back_to_place.mp3";
 constexpr const char* kFlavour_Sound = "item_selection_1.mp3";
 constexpr const char* kPick_Sound = "item_pick_up.mp3";
@@ -161,10 +160,10 @@ bool V::onTouchBegan(const eng::Touch& t) {
     // The two buttons answer in every step, and the step's test still runs after them.
     if (kit::touching(More_Btn, p)) {
         AdBridge::Show_MoreGames();
-        kit::sfx(kButton_Sound);
+        kit::sfx(kit::kButtonSound);
     }
     if (kit::touching(Home_Btn, p)) {
-        kit::sfx(kButton_Sound);
+        kit::sfx(kit::kButtonSound);
         eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
     }
     for (const Step_Row& row : kSteps) {
@@ -224,7 +223,7 @@ void V::Show_Hand_At(eng::Vec2 place) {
 // ---------------------------------------------------------------- 4. steps 0, 1: lid off
 void V::Take_Lid(eng::Vec2) {
     Hold(Cover);
-    kit::sfx(kButton_Sound);
+    kit::sfx(kit::kButtonSound);
     Step_Num = 1;
     Pointer_Hand->setVisible(false);
 }
@@ -323,7 +322,7 @@ void V::Take_In_Fruit(int f) {
 // ---------------------------------------------------------------- 6. steps 4, 5, 6: lid on, mixing
 void V::Touch_Lid_On_Outline(eng::Vec2) {
     Hold(Cover);
-    kit::sfx(kButton_Sound);
+    kit::sfx(kit::kButtonSound);
     Pointer_Hand->setVisible(false);
 }
 
@@ -339,7 +338,7 @@ void V::Lid_On() {
 }
 
 void V::Switch_On(eng::Vec2) {
-    kit::sfx(kButton_Sound);
+    kit::sfx(kit::kButtonSound);
     Pointer_Hand->setVisible(false);
     Step_Num = 6;
     Power_Btn->setPicture("On_Button.png");
@@ -360,7 +359,7 @@ void V::Switch_On(eng::Vec2) {
 // The mixing animation runs on to its end; only the shaking stops, where it stands.
 void V::Switch_Off(eng::Vec2) {
     eng::audio().stopAllEffects();
-    kit::sfx(kButton_Sound);
+    kit::sfx(kit::kButtonSound);
     Juicer_Layer->stopAllActions();
     Pointer_Hand->setVisible(false);
     Step_Num = 7;
@@ -372,7 +371,7 @@ void V::Switch_Off(eng::Vec2) {
 // ---------------------------------------------------------------- 7. steps 7, 20, 8, 9, 10: pouring
 void V::Take_Lid_Again(eng::Vec2) {
     Hold(Cover);
-    kit::sfx(kButton_Sound);
+    kit::sfx(kit::kButtonSound);
     Step_Num = kLidOffAgainStep;
     Pointer_Hand->setVisible(false);
 }
@@ -386,7 +385,7 @@ void V::Lid_Off_Again() {
 }
 
 void V::Take_Jar(eng::Vec2) {
-    kit::sfx(kButton_Sound);
+    kit::sfx(kit::kButtonSound);
     Pointer_Hand->setPosition(At(kHand_Over_Bottle));  // it stays shown
     Step_Num = 9;
 }
@@ -442,7 +441,7 @@ void V::Pour() {
 
 void V::Take_Lid_After_Pour(eng::Vec2) {
     Hold(Cover);
-    kit::sfx(kButton_Sound);
+    kit::sfx(kit::kButtonSound);
     Step_Num = 11;  // the hand stays
 }
 
@@ -467,7 +466,7 @@ void V::Lid_Back_On() {
 
 void V::Take_Bottle_Cover(eng::Vec2) {
     Hold(Bottle_Cover);
-    kit::sfx(kButton_Sound);
+    kit::sfx(kit::kButtonSound);
     Step_Num = 13;
     Pointer_Hand->setVisible(false);
 }
@@ -486,20 +485,12 @@ void V::Bottle_Closed() {
 
 void V::Take_Straw(eng::Vec2) {
     Hold(Straw);  // and the panel's coming back with it
-    kit::sfx(kButton_Sound);
+    kit::sfx(kit::kButtonSound);
     Step_Num = 15;
     Pointer_Hand->setPosition(At(kHand_Over_Cover_On_Bottle));  // it stays shown
 }
 
 namespace {
-struct Firework {
-    const char* file;
-    eng::Vec2 pos;
-};
-constexpr Firework kFireworks[] = {{"FW_Blue.plist", {108, 638}},
-                                   {"FW_Green.plist", {898, 638}},
-                                   {"FW_Pink.plist", {935, 141}},
-                                   {"FW_Yellow.plist", {134, 141}}};
 }  // namespace
 
 void V::Carry_Straw(eng::Vec2 p) {
@@ -511,9 +502,9 @@ void V::Carry_Straw(eng::Vec2 p) {
     Pointer_Hand->setVisible(false);
     Step_Num = kLastStep;
     Straw->setPosition(At(kStraw_In_Bottle));
-    for (const Firework& f : kFireworks) {
+    for (const kit::Firework& f : kit::kFireworks) {
         eng::ParticleSystem* fw = eng::ParticleSystem::create(f.file);
-        fw->setPosition(At(f.pos));
+        fw->setPosition(At(f.at));
         fw->setScale(Units.sx, Units.sy);
         addChild(fw);
     }

@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "kit/AdBridge.h"
+#include "kit/Screen_Kit.h"
 #include "menus/Level_Screen.h"
 #include "menus/lodingscreen.h"
 #include "shell/Levels.h"
@@ -16,8 +17,8 @@ namespace {
 constexpr eng::SurfaceAttributes kSurface{.red = 8, .green = 8, .blue = 8, .alpha = 8, .depth = 24, .stencil = 8};
 
 constexpr const char* kViewTitle = "My Game";
-constexpr double kFrameInterval = 1.0 / 60.0;
-constexpr float kDesignWidth = 1024, kDesignHeight = 768;
+constexpr double kFrameInterval = eng::kFrameSeconds;
+constexpr float kDesignWidth = kit::kDesignW, kDesignHeight = kit::kDesignH;
 constexpr const char* kMusic = "bg_music.mp3";
 constexpr float kMusicVolume = 0.3f;
 

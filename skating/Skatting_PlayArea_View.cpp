@@ -38,7 +38,6 @@ constexpr const char* kWinPicture = "You_Win.png";
 // The girl and her eyes skate in to here; the eyes blink 0.5 s in every 2.5 s.
 constexpr eng::Vec2 kGirlRest{148, 307};
 constexpr float kSkateIn = 1, kBlinkIn = 2;
-constexpr float kEyesOpen = 2, kEyesShut = 0.5f;
 
 // The counter: "0/20" (coins, and the coins a win takes) in a TTF font, left and top aligned, black.
 constexpr const char* kCountFormat = "%d/%d";
@@ -70,19 +69,8 @@ constexpr float kPanelGrow = 0.5f;
 // ---------------------------------------------------------------- outcome
 constexpr eng::Vec2 kTrailAt{876, 688};
 constexpr const char* kTrail = "trailCoins.plist";
-struct Firework {
-    const char* file;
-    eng::Vec2 at;
-};
-constexpr Firework kFireworks[] = {
-    {"FW_Blue.plist", {108, 638}},
-    {"FW_Green.plist", {898, 638}},
-    {"FW_Pink.plist", {935, 141}},
-    {"FW_Yellow.plist", {134, 141}},
-};
 
 constexpr const char* kJumpSound = "jump_test3.mp3";
-constexpr const char* kButtonSound = "button_press.mp3";
 constexpr const char* kCoinSound = "coins_2.mp3";
 constexpr const char* kWinSounds[] = {"Star_win_01.mp3", "kids_arrive.mp3"};
 constexpr const char* kLoseSound = "Wrong_match.mp3";
@@ -100,8 +88,7 @@ void skatesIn(View&, eng::Node* n, const kit::Basis& b) {
 }
 void blinksIn(View&, eng::Node* n, const kit::Basis& b) {
     using namespace eng::act;
-    n->runAction(spawn(moveTo(kBlinkIn, b.design(kGirlRest)),
-                       repeatForever(seq(delay(kEyesOpen), show(), delay(kEyesShut), hide()))));
+    n->runAction(spawn(moveTo(kBlinkIn, b.design(kGirlRest)), kit::blinking()));
 }
 
 eng::Node* counter(const std::string&) {
@@ -282,7 +269,7 @@ void Skatting_PlayArea_View::Collect(eng::Sprite* coin) {
 void Skatting_PlayArea_View::Win() {
     const kit::Basis b = kit::Basis::read();
     resumeInput();
-    for (const Firework& f : kFireworks) addEffect(this, b, f.file, f.at);
+    for (const kit::Firework& f : kit::kFireworks) addEffect(this, b, f.file, f.at);
     for (const char* sound : kWinSounds) kit::sfx(sound);
     unscheduleAllCallbacks();
     Result_Sprite->setPicture(kWinPicture);
@@ -320,18 +307,18 @@ bool Skatting_PlayArea_View::onTouchBegan(const eng::Touch& t) {
     }
     if (kit::touching(More_Btn, p)) {
         AdBridge::Show_MoreGames();
-        kit::sfx(kButtonSound);
+        kit::sfx(kit::kButtonSound);
     }
     if (kit::touching(Home_Btn, p)) {
-        kit::sfx(kButtonSound);
+        kit::sfx(kit::kButtonSound);
         Open_Exit_PopUp();
     }
     if (Run_Ended && kit::touching(Panel_Level_Btn, p)) {
-        kit::sfx(kButtonSound);
+        kit::sfx(kit::kButtonSound);
         scheduleOnce(ENG_TIMER(Open_Level), kOpenDelay);
     }
     if (Run_Ended && kit::touching(Reset_Btn, p)) {
-        kit::sfx(kButtonSound);
+        kit::sfx(kit::kButtonSound);
         eng::director().replaceScene(createScene());
     }
     return true;

@@ -129,7 +129,7 @@ public:
 
     // The frame -------------------------------------------------------------
     // Runs one frame of dt seconds if the loop is animating; false when it was stopped.
-    bool stepFrame(float dt = 1.f / 60.f);
+    bool stepFrame(float dt = 1.f / kFramesPerSecond);
     uint64_t frameCount() const { return frames_; }
     double gameTime() const { return time_; }
 
@@ -215,7 +215,7 @@ private:
     Vec2 touchStart_;  // where the touch down now began
     bool touchDown_ = false, inTimerPhase_ = false, inActionPhase_ = false, holes_ = false;
     bool ended_ = false, stats_ = true, animating_ = true;
-    double interval_ = 1.0 / 60.0;
+    double interval_ = kFrameSeconds;
     uint64_t frames_ = 0;
     double time_ = 0;
     int nextListenerId_ = 1;
