@@ -51,8 +51,8 @@ bool hasDecoder(int count, const char* (*name)(int), const char* want) {
 }  // namespace
 
 TEST(MixerAudio, MusicAndEffectsReachTheMixer) {
-    kit::TempDir dir;
-    kit::writeFile(dir / "tone.wav", tone());
+    platformkit::TempDir dir;
+    platformkit::writeFile(dir / "tone.wav", tone());
     SoundEngine s(dir.str(), "dummy");
     audio().playBackgroundMusic("tone.wav", true);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
@@ -84,8 +84,8 @@ TEST(MixerAudio, MusicAndEffectsReachTheMixer) {
 }
 
 TEST(MixerAudio, AMissingSoundIsOneWarningAndSilence) {
-    kit::TempDir dir;
-    kit::writeFile(dir / "broken.mp3", "not a sound at all");
+    platformkit::TempDir dir;
+    platformkit::writeFile(dir / "broken.mp3", "not a sound at all");
     SoundEngine s(dir.str(), "dummy");
     for (int i = 0; i < 2; ++i) {
         audio().playEffect("no-such-sound.mp3");
@@ -101,8 +101,8 @@ TEST(MixerAudio, AMissingSoundIsOneWarningAndSilence) {
 }
 
 TEST(MixerAudio, WithoutASoundDeviceTheGameRunsSilentWithOneWarning) {
-    kit::TempDir dir;
-    kit::writeFile(dir / "tone.wav", tone());
+    platformkit::TempDir dir;
+    platformkit::writeFile(dir / "tone.wav", tone());
     SoundEngine s(dir.str(), "no-such-audio-driver");
     audio().playBackgroundMusic("tone.wav", true);
     audio().setBackgroundMusicVolume(0.5f);
