@@ -4,12 +4,12 @@
 #pragma once
 
 #include "app/Game_Runner.h"
-#include "support/Play_Test_Kit.h"
 #include "dressup/Girl_DressUp_View.h"
 #include "dressup/Girl_Makeup_View.h"
 #include "dressup/Skatting_DressUP_View.h"
-#include "kit/Unlock_Flags.h"
 #include "kit/AdBridge.h"
+#include "kit/Unlock_Flags.h"
+#include "support/Play_Test_Kit.h"
 
 #include <engine/engine.h>
 #include <gtest/gtest.h>
