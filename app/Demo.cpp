@@ -9,13 +9,12 @@
 #include "app/Game_Runner.h"
 
 #include "juice/Juice_Rules.h"
-#include "shell/Levels.h"
 #include "kit/Screen_Kit.h"
+#include "shell/Levels.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
+#include <vector>
 
 namespace play {
 

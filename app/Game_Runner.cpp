@@ -1,10 +1,10 @@
 #include "app/Game_Runner.h"
 
 #include "app/Script.h"
+#include "kit/AdBridge.h"
 #include "menus/HelloWorld.h"
 #include "menus/Level_Screen.h"
 #include "menus/lodingscreen.h"
-#include "kit/AdBridge.h"
 #include "shell/AppDelegate.h"
 #include "shell/Levels.h"
 

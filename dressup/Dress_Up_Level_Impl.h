@@ -13,9 +13,9 @@
 
 #include "dressup/Dress_Up_Level.h"
 
+#include "kit/AdBridge.h"
 #include "kit/Unlock_Flags.h"
 #include "menus/Exit_PopUp_Ad_View.h"
-#include "kit/AdBridge.h"
 
 #include <utility>
 #include <vector>

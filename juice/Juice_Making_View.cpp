@@ -11,8 +11,8 @@
 #include "juice/Juice_Making_View.h"
 
 #include "juice/Juice_Places.h"
-#include "menus/Exit_PopUp_Ad_View.h"
 #include "kit/AdBridge.h"
+#include "menus/Exit_PopUp_Ad_View.h"
 
 namespace act = eng::act;
 

@@ -17,8 +17,8 @@
 
 #include "juice/Juice_Places.h"
 #include "juice/Juice_Rules.h"
-#include "menus/Exit_PopUp_Ad_View.h"
 #include "kit/AdBridge.h"
+#include "menus/Exit_PopUp_Ad_View.h"
 
 namespace act = eng::act;
 using V = Juice_Making_View;

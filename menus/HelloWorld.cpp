@@ -9,9 +9,9 @@
 //   key           any key release ends the game
 #include "menus/HelloWorld.h"
 
-#include "menus/Level_Screen.h"
 #include "kit/AdBridge.h"
 #include "kit/Screen_Kit.h"
+#include "menus/Level_Screen.h"
 
 namespace {
 

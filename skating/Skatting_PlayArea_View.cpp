@@ -16,10 +16,10 @@
 //                   jump button go; the fade to the level selection
 #include "skating/Skatting_PlayArea_View.h"
 
-#include "menus/Exit_PopUp_Ad_View.h"
-#include "menus/Level_Screen.h"
 #include "kit/AdBridge.h"
 #include "kit/Screen_Kit.h"
+#include "menus/Exit_PopUp_Ad_View.h"
+#include "menus/Level_Screen.h"
 #include "skating/Skating_Rules.h"
 
 namespace {
