@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -16,6 +17,7 @@ struct Trial {
     const char* what;
     skating::Rules rules;
 };
+void PrintTo(const Trial& t, std::ostream* os) { *os << t.what; }
 
 skating::Rules with(void (*change)(skating::Rules&)) {
     skating::Rules r;
@@ -54,30 +56,35 @@ int autopilotWins(int runs) {
     return wins;
 }
 
-TEST(SkatingRules, ADesignersChangeLeavesThePlayersWinning) {
-    for (const Trial& t : kTrials) {
-        SCOPED_TRACE(t.what);
-        TrialRules trial(t.rules);
+// One trial a case, so that the suite runs them side by side.
+class DesignersChange : public ::testing::TestWithParam<Trial> {};
 
-        EXPECT_GE(autopilotWins(20), 18);
+TEST_P(DesignersChange, LeavesThePlayersWinning) {
+    const Trial& t = GetParam();
+    SCOPED_TRACE(t.what);
+    TrialRules trial(t.rules);
 
-        for (uint64_t seed : {1, 2}) {
-            play::Game game;  // from the loading screen
-            play::DemoReport report;
-            play::DemoOptions d;
-            d.seed = seed;
-            play::StepsDriver tour(play::demoTour(d, report));
-            while (tour.beforeFrame() && !game.ended()) game.frames(1);
-            EXPECT_TRUE(tour.done() && report.ok()) << "demo seed " << seed << ": "
-                                                    << (report.failures.empty() ? "did not end" : report.failures[0]);
-        }
+    EXPECT_GE(autopilotWins(20), 18);
 
-        const play::MonkeyResult m = play::runMonkey(play::Options{}, 20000, 1);
-        EXPECT_TRUE(m.ok) << "event " << m.failedAt << ": " << m.broken;
-        EXPECT_GT(m.levelEnds[5], 0) << "the monkey's autopilot won no run";
-        EXPECT_GE(m.mostCoins, t.rules.coinsToWin);
+    for (uint64_t seed : {1, 2}) {
+        play::Game game;  // from the loading screen
+        play::DemoReport report;
+        play::DemoOptions d;
+        d.seed = seed;
+        play::StepsDriver tour(play::demoTour(d, report));
+        while (tour.beforeFrame() && !game.ended()) game.frames(1);
+        EXPECT_TRUE(tour.done() && report.ok()) << "demo seed " << seed << ": "
+                                                << (report.failures.empty() ? "did not end" : report.failures[0]);
     }
+
+    const play::MonkeyResult m = play::runMonkey(play::Options{}, 20000, 1);
+    EXPECT_TRUE(m.ok) << "event " << m.failedAt << ": " << m.broken;
+    EXPECT_GT(m.levelEnds[5], 0) << "the monkey's autopilot won no run";
+    EXPECT_GE(m.mostCoins, t.rules.coinsToWin);
 }
+
+INSTANTIATE_TEST_SUITE_P(SkatingRules, DesignersChange, ::testing::ValuesIn(kTrials),
+                         [](const ::testing::TestParamInfo<Trial>& i) { return std::to_string(i.index); });
 
 // The counter says how many coins a win takes.
 TEST(SkatingRules, TheCounterShowsTheCoinsAWinTakes) {
