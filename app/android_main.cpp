@@ -17,6 +17,11 @@
 //   call that is still using it.
 // - Touches and keys may come from any thread, also from inside a call: they
 //   wait in a queue of their own and reach the game at the start of its next step.
+//   The queue is bounded: past its bound the oldest moves go first; every down and
+//   up of a touch it took is kept (a touch begun when nothing can go is refused
+//   whole, with one log line until the queue empties). A coordinate that is not a
+//   finite number is refused: a touch begun so, and a move; an up so ends its touch
+//   where it last was.
 // - A surface made again while the game runs (the app came back) relaunches
 //   nothing. The next surface after the game ended or was shut down starts a
 //   fresh game: the start-up hook again, the engine, the launch with its ads.
@@ -30,7 +35,9 @@
 
 #include <jni.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -50,8 +57,10 @@ constexpr jint kAndroidKeyEscape = 111;
 constexpr const char* kTag = "GameLib";
 
 // ---------------------------------------------------------------- the game, guarded
-// Only an admitted call (see Call) touches these.
-std::unique_ptr<eng::Engine> g_engine;
+// Only an admitted call (see Call) touches these. What has a destructor is never
+// destroyed: the host may exit (System.exit runs the exit handlers) with a game alive,
+// or while another thread is inside a call; the engine goes only in shutDown.
+std::unique_ptr<eng::Engine>& g_engine = *new std::unique_ptr<eng::Engine>;
 bool g_delegateFresh = false;  // the load hook's delegate has not launched a game yet
 bool g_shutdownAsked = false;  // nativeShutdown came from inside a call
 
@@ -66,25 +75,92 @@ struct Input {
     eng::Vec2 at;
     eng::KeyCode key;
 };
+// Far more than a frame's worth of a child's touches: 2,048 taps between two steps.
+constexpr size_t kMaxQueuedInput = 4096;
+void refuse(const char* native, const char* why);
+
+struct InputQueue {
+    std::vector<Input> events;
+    size_t moves = 0;          // of events, the moves (what may go when it is full)
+    bool touching = false;     // a touch the queue took is down: its moves and up are taken
+    bool refusing = false;     // the touch down now was refused: so are its moves and up
+    bool overflowSaid = false; // the one log line of a full queue, until it empties
+    eng::Vec2 last;            // where the touch down now last was
+
+    void clear() {
+        events.clear();
+        moves = 0;
+        overflowSaid = false;
+    }
+    // Room for one more, by dropping the oldest move; false when there is none to drop.
+    bool makeRoom() {
+        if (events.size() < kMaxQueuedInput) return true;
+        if (moves == 0) return false;
+        events.erase(std::find_if(events.begin(), events.end(), [](const Input& i) { return i.kind == Input::Moved; }));
+        --moves;
+        return true;
+    }
+    void push(Input in) {
+        const bool finite = std::isfinite(in.at.x) && std::isfinite(in.at.y);
+        switch (in.kind) {
+            case Input::Began:
+                if (!finite || !makeRoom()) {
+                    touching = false;
+                    refusing = true;
+                    return finite ? full("nativeTouchBegan") : refuse("nativeTouchBegan", "a coordinate is not a finite number");
+                }
+                touching = true;
+                refusing = false;
+                last = in.at;
+                break;
+            case Input::Moved:
+                if (refusing || !touching) return;
+                if (!finite) return refuse("nativeTouchMoved", "a coordinate is not a finite number");
+                if (!makeRoom()) return;  // (only downs and ups are queued: this one goes)
+                last = in.at;
+                ++moves;
+                break;
+            case Input::Ended:
+                if (refusing) {
+                    refusing = false;
+                    return;
+                }
+                if (!finite) in.at = last;             // the touch still ends, where it last was
+                if (!makeRoom() && !touching) return;  // a touch taken is ended even when full
+                touching = false;
+                break;
+            case Input::Key:
+                if (!makeRoom()) return full("nativeKeyReleased");
+                break;
+        }
+        events.push_back(in);
+    }
+    void full(const char* native) {
+        if (!overflowSaid) refuse(native, "the input queue is full (the game has not stepped); until it steps, touches are refused");
+        overflowSaid = true;
+    }
+};
 std::mutex g_inputMutex;
-std::vector<Input> g_input;
+InputQueue& g_input = *new InputQueue;
 
 void queueInput(const Input& in) {
     if (g_gameThread.load() == std::thread::id()) return;  // no game runs: nothing to touch
     std::lock_guard lock(g_inputMutex);
-    g_input.push_back(in);
+    g_input.push(in);
 }
 
 void dropQueuedInput() {
     std::lock_guard lock(g_inputMutex);
     g_input.clear();
+    g_input.touching = g_input.refusing = false;
 }
 
 void deliverQueuedInput(eng::Director& director) {
     std::vector<Input> input;
     {
         std::lock_guard lock(g_inputMutex);
-        input.swap(g_input);
+        input.swap(g_input.events);
+        g_input.clear();
     }
     for (const Input& in : input) {
         switch (in.kind) {

@@ -11,11 +11,11 @@ using namespace eng;
 
 namespace {
 
-// A second of a quiet tone, 16-bit mono WAV.
-std::string tone() {
+// Seconds of a quiet tone, 16-bit mono WAV (44 KiB a second).
+std::string tone(int seconds = 1) {
     constexpr int kRate = 22050;
     std::string pcm;
-    for (int i = 0; i < kRate; ++i) {
+    for (int i = 0; i < kRate * seconds; ++i) {
         const auto v = static_cast<int16_t>(2000 * std::sin(i * 2 * 3.14159265 * 440 / kRate));
         pcm.append(reinterpret_cast<const char*>(&v), 2);
     }
@@ -98,6 +98,26 @@ TEST(MixerAudio, AMissingSoundIsOneWarningAndSilence) {
     EXPECT_EQ(s.warnings[0], "missing-asset \"no-such-sound.mp3\"");
     EXPECT_EQ(s.warnings[1], "missing-asset \"no-such-music.mp3\"");
     EXPECT_EQ(s.warnings[2].rfind("bad-sound ", 0), 0u) << s.warnings[2];
+}
+
+// An effect is decoded whole on the game thread: past its own limit it is refused,
+// while music (which streams) of the same file plays.
+TEST(MixerAudio, AnEffectPastItsLimitIsRefusedWithOneWarningWhileMusicOfItPlays) {
+    platformkit::TempDir dir;
+    const std::string big = tone(60);  // 2.5 MiB
+    ASSERT_GT(big.size(), kMaxSoundEffectBytes);
+    platformkit::writeFile(dir / "long.wav", big);
+    platformkit::writeFile(dir / "tone.wav", tone());
+    SoundEngine s(dir.str(), "dummy");
+    for (int i = 0; i < 2; ++i) audio().playEffect("long.wav");
+    EXPECT_EQ(Mix_Playing(-1), 0) << "not decoded, not played";
+    audio().playEffect("tone.wav");
+    EXPECT_EQ(Mix_Playing(-1), 1) << "a short effect plays";
+    audio().playBackgroundMusic("long.wav", true);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    ASSERT_EQ(s.warnings.size(), 1u);
+    EXPECT_EQ(s.warnings[0], "bad-asset \"long.wav\" too large: " + std::to_string(big.size()) +
+                                 " bytes, over the 2 MiB a sound effect may have");
 }
 
 TEST(MixerAudio, WithoutASoundDeviceTheGameRunsSilentWithOneWarning) {

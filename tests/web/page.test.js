@@ -144,19 +144,39 @@ test('a script that grows past 16 MiB is refused while it downloads', async () =
 
 // Serves playday.data with one file of the pack spoiled: from `keep` bytes on (0: the
 // whole file) its bytes are garbage.
-async function spoil(page, file, keep) {
+async function spoil(page, file, keep, over = null) {
   const js = fs.readFileSync(path.join(h.site, 'playday.js'), 'utf8');
   const at = js.match(new RegExp('"filename":"/assets/' + file.replace(/[.()]/g, '\\$&') + '","start":(\\d+),"end":(\\d+)'));
   assert.ok(at, file + ' is in the pack');
   const data = fs.readFileSync(path.join(h.site, 'playday.data'));
   for (let i = Number(at[1]) + keep; i < Number(at[2]); i++) data[i] = (i * 7) & 0xff;
+  // Or, given `over`, the file is those bytes (and zeros after them).
+  if (over) {
+    assert.ok(over.length <= Number(at[2]) - Number(at[1]), 'the bytes fit in ' + file);
+    data.fill(0, Number(at[1]), Number(at[2]));
+    over.copy(data, Number(at[1]));
+  }
   await page.route('**/playday.data', (route) => route.fulfill({ body: data, contentType: 'application/octet-stream' }));
 }
 
 test('a broken picture is the placeholder and one warning', async () => {
+  // The engine's one picture rule, as headless and in the window: refused from the file, the 64 x 64 placeholder.
+  // A JPEG of the background's size, green all over: the page's decoder reads JPEG files, the rule does not.
+  const maker = await (await browser.newContext()).newPage();
+  const jpeg = Buffer.from(await maker.evaluate(() => {
+    const cv = document.createElement('canvas');
+    cv.width = 1024;
+    cv.height = 768;
+    const g = cv.getContext('2d');
+    g.fillStyle = '#00c800';
+    g.fillRect(0, 0, 1024, 768);
+    return cv.toDataURL('image/jpeg', 0.5).split(',')[1];
+  }), 'base64');
+  await maker.context().close();
   const cases = [
-    { what: 'garbage from its first byte', keep: 0, magenta: 0.002 },
-    { what: 'a good header over garbage', keep: 33, magenta: 0.2 },  // the size is read from it; the pixels fail later
+    { what: 'garbage from its first byte', keep: 0, magenta: 0.002, says: 'not a PNG file' },
+    { what: 'a good header over garbage', keep: 33, magenta: 0.002, says: 'bad chunk length' },
+    { what: 'a JPEG named .png', keep: 0, over: jpeg, magenta: 0.002, says: 'not a PNG file' },
   ];
   for (const c of cases) {
     const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
@@ -164,7 +184,7 @@ test('a broken picture is the placeholder and one warning', async () => {
     const said = [];
     page.on('console', (m) => said.push({ type: m.type(), text: m.text() }));
     page.on('pageerror', (e) => said.push({ type: 'pageerror', text: String(e) }));
-    await spoil(page, 'Main_Bg.png', c.keep);
+    await spoil(page, 'Main_Bg.png', c.keep, c.over);
     await page.goto(base + '/?start=menu&script=fixtures/shot_menu.play&fast');
     await h.waitEnded(page, 60000);
     const trace = await page.evaluate(() => window.playday.trace);
@@ -173,8 +193,9 @@ test('a broken picture is the placeholder and one warning', async () => {
     const warnings = trace.filter((l) => l.includes(' warning ') && l.includes('Main_Bg.png'));
     assert.strictEqual(warnings.length, 1, c.what + ':\n' + warnings.join('\n'));
     assert.match(warnings[0], / warning bad-asset "Main_Bg\.png" /);
+    assert.ok(warnings[0].includes(c.says), c.what + ': ' + warnings[0]);
     assert.deepStrictEqual(problems(said), [], c.what);
-    // The background is the magenta and grey checker now: 64 x 64 when the file told no size, else the picture's.
+    // The background is the magenta and grey checker now, 64 x 64.
     const page2 = await (await browser.newContext()).newPage();
     const magenta = await page2.evaluate(async (url) => {
       const i = new Image();

@@ -194,6 +194,7 @@ void SceneWalker::begin(Size design, const PixelRect& vp) {
     const float sx = vp.w / design.width, sy = vp.h / design.height;
     marginX_ = vp.w / 2;
     marginY_ = vp.h / 2;
+    viewportPixels_ = static_cast<double>(vp.w) * static_cast<double>(vp.h);
     // Design points have their origin at the bottom left; target pixels at the top left.
     toPixels_ = Affine{sx, 0, 0, -sy, static_cast<float>(vp.x), static_cast<float>(vp.y + vp.h)};
     frameList_.clear();
@@ -515,9 +516,18 @@ void SceneWalker::particles(const ParticleSystem& p, const Affine& m, uint8_t al
     // Additive: source alpha, one.
     use(t.tex, p.additive() ? Blend::Additive : Blend::Normal);
     const float a = alpha / 255.f;
+    // What one effect may cost a frame is the pixels it covers, not only its count: a
+    // file within every limit (2,000 particles 1,000 units wide) would blend thousands
+    // of screens a frame. Past the bound, the particles that do not fit are left out.
+    const double budget = kParticleScreens * viewportPixels_, pixelsPerUnit = std::fabs(double(m.a) * m.d - double(m.b) * m.c);
+    double covered = 0, wanted = 0;
     for (const Particle& q : all) {
         const float half = q.size / 2;
         if (half <= 0) continue;
+        const double area = 4.0 * double(half) * double(half) * pixelsPerUnit;
+        wanted += area;
+        if (covered + area > budget) continue;
+        covered += area;
         const float rad = q.rotation * kPi / 180.f;
         const float cs = std::cos(rad) * half, sn = std::sin(rad) * half;  // clockwise, as nodes turn
         auto c8 = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
@@ -538,6 +548,11 @@ void SceneWalker::particles(const ParticleSystem& p, const Affine& m, uint8_t al
         run_.push_back(out);
         ++stats_.quads;
     }
+    if (wanted > budget && Engine::exists() && particlesOverBudget_.insert(p.file()).second)
+        warning("particle-budget " + quoted(p.file()) + " would cover " + std::to_string(std::llround(wanted)) +
+                " pixels in a frame, over the " + std::to_string(std::llround(budget)) + " (" +
+                std::to_string(kParticleScreens) + (kParticleScreens == 1 ? " screen" : " screens") +
+                ") one effect may: the particles past that are not drawn");
 }
 
 SceneWalker::Sight SceneWalker::sight(const PixelRect& box) const {

@@ -7,9 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
 namespace eng::sdl {
@@ -65,7 +63,7 @@ public:
         auto [it, fresh] = chunks_.try_emplace(path, nullptr);
         if (fresh) {
             std::string bytes;
-            if (read(path, bytes)) {
+            if (read(path, bytes, kMaxSoundEffectBytes, "a sound effect")) {
                 SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
                 it->second = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;  // decoded whole: the bytes can go
                 if (!it->second) bad(path, Mix_GetError());
@@ -118,21 +116,21 @@ private:
 
     // Through the engine's assets where the path lies in its folder, so that a
     // missing sound is the same one warning as a missing picture.
-    static bool read(const std::string& path, std::string& bytes) {
+    // Elsewhere, with the same checks (never a FIFO's wait, never a huge file whole). An
+    // effect is decoded whole on the game thread: it has a smaller limit than music,
+    // which streams from its bytes.
+    static bool read(const std::string& path, std::string& bytes, size_t limit = kMaxAssetBytes,
+                     const char* what = "an asset") {
         if (path.empty()) return false;
         if (Engine::exists()) {
             const std::string prefix = assets().root() + "/";
-            if (path.compare(0, prefix.size(), prefix) == 0) return assets().readFile(path.substr(prefix.size()), bytes);
+            if (path.compare(0, prefix.size(), prefix) == 0)
+                return assets().readFile(path.substr(prefix.size()), bytes, limit, what);
         }
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            bad(path, "cannot read the file");
-            return false;
-        }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        bytes = ss.str();
-        return true;
+        std::string why;
+        if (readRegularFile(path, bytes, why, limit, what)) return true;
+        bad(path, why.empty() ? "cannot read the file" : why);
+        return false;
     }
 
     static void bad(const std::string& path, const std::string& why) {

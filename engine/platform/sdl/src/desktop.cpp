@@ -155,6 +155,7 @@ View* Desktop::openWindow(const std::string& title, Size design) {
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (window) {
+            onDisplayLost(window, options.onDisplayLost);
             const std::string note = createRenderer();
             if (renderer) std::fprintf(stderr, "window: %s\n", note.c_str());
         }

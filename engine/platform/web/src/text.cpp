@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <set>
+#include <sys/stat.h>
 #include <vector>
 
 namespace eng::web {
@@ -27,7 +27,8 @@ std::string lower(std::string s) {
 
 bool inPack(const std::string& root, const std::string& file) {
     if (file.empty() || file.front() == '/' || file.find("..") != std::string::npos) return false;
-    return std::ifstream(root + "/" + file).good();
+    struct stat st {};
+    return ::stat((root + "/" + file).c_str(), &st) == 0 && S_ISREG(st.st_mode);  // (opening a FIFO would wait)
 }
 
 void warnOnce(const std::string& key, const std::string& what) {

@@ -35,24 +35,27 @@ constexpr double kAheadBudgetMs = 4;  // after its drawing, a frame begins decod
 class WebAudio : public AudioBackend {
 public:
     void playMusic(const std::string& path, bool loop) override {
-        if (const int k = key(path)) pw_music_play(k, loop ? 1 : 0);
+        if (const int k = key(path, false)) pw_music_play(k, loop ? 1 : 0);
     }
     void setMusicVolume(float v) override { pw_music_volume(std::clamp(v, 0.f, 1.f)); }
     unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override {
-        const int k = key(path);
+        const int k = key(path, true);
         return k ? pw_effect_play(k, loop ? 1 : 0, pitch, std::clamp(pan, -1.f, 1.f), std::max(gain, 0.f)) : 0;
     }
     void stopAllEffects() override { pw_effects_stop(); }
 
 private:
-    int key(const std::string& path) {
+    int key(const std::string& path, bool effect) {
         auto [it, fresh] = keys_.try_emplace(path, 0);
         if (!fresh) return it->second;
         const std::string& root = assets().root();
         if (path.size() <= root.size() + 1 || path.compare(0, root.size() + 1, root + "/") != 0) return 0;
         const std::string file = path.substr(root.size() + 1);
         std::string bytes;
-        if (!assets().readFile(file, bytes)) return 0;
+        // An effect is decoded whole: a limit of its own, smaller than music's.
+        if (!assets().readFile(file, bytes, effect ? kMaxSoundEffectBytes : kMaxAssetBytes,
+                               effect ? "a sound effect" : "an asset"))
+            return 0;
         it->second = ++next_;
         pw_audio_load(it->second, bytes.data(), bytes.size(), file.c_str());
         return it->second;

@@ -220,6 +220,9 @@ public:
     // most, by default: eight times what the whole game ever holds at once. A
     // picture that would go past it is shown as the placeholder, with one warning.
     static constexpr size_t kPictureBudgetBytes = size_t{192} << 20;
+    // The pixels one particle effect may cover in a frame, in viewports: the game's
+    // largest covers a fifth; past it, its particles that do not fit are not drawn.
+    static constexpr int kParticleScreens = 1;
     struct Options {
         bool smooth = true;           // textures filtered when scaled
         bool waitForPictures = true;  // screenshots: every picture waited for; the window keeps its pace
@@ -328,6 +331,9 @@ private:
     // Files warned about: unreadable, or over the budget (one warning each, however
     // often their placeholder is made again; a broken file is not read again).
     std::unordered_set<std::string> broken_, overBudget_;
+    // Effects whose particles would cover more than kParticleScreens viewports in a
+    // frame: the particles past that are left out of the frame, one warning each.
+    std::unordered_set<std::string> particlesOverBudget_;
     bool fitsTheBudget(const std::string& file);
     std::unordered_map<std::string, std::string> fonts_;  // label font -> the backend's font
     Cache texts_;
@@ -341,6 +347,7 @@ private:
     Affine toPixels_;
     PixelRect clip_{};
     int marginX_ = 0, marginY_ = 0;  // what counts as near the clip: half the viewport
+    double viewportPixels_ = 0;
     uint64_t frame_ = 0, lastSweep_ = 0;
     // The scene shown alone (no transition, nothing pushed over another) and since when.
     uint64_t settledScene_ = 0, settledSince_ = 0;

@@ -45,6 +45,10 @@ struct DesktopOptions {
     std::string assetsRoot = "assets";
     bool audio = true;          // false: silent, without a warning
     bool fullscreen = false;    // start in desktop fullscreen (F11 toggles)
+    // The connection to the display was lost (the X server went away): called once,
+    // on the game thread, before the process ends with status 1 (nothing can draw
+    // or go on). The place to end a trace; empty: the process just ends.
+    std::function<void()> onDisplayLost;
 };
 
 // Audio through the mixer (no device: silent with one warning), pictures through
