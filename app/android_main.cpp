@@ -74,18 +74,30 @@ struct Input {
     enum Kind { Began, Moved, Ended, Key } kind;
     eng::Vec2 at;
     eng::KeyCode key;
+    int finger = 0;  // the host's pointer id
 };
 // Far more than a frame's worth of a child's touches: 2,048 taps between two steps.
 constexpr size_t kMaxQueuedInput = 4096;
+constexpr size_t kMaxFingers = 64;
 void refuse(const char* native, const char* why);
 
 struct InputQueue {
     std::vector<Input> events;
     size_t moves = 0;          // of events, the moves (what may go when it is full)
-    bool touching = false;     // a touch the queue took is down: its moves and up are taken
-    bool refusing = false;     // the touch down now was refused: so are its moves and up
     bool overflowSaid = false; // the one log line of a full queue, until it empties
-    eng::Vec2 last;            // where the touch down now last was
+    // Each finger down now, by pointer id: one the queue took has its moves and up
+    // taken; one it refused, its moves and up refused.
+    struct Finger {
+        int id;
+        bool refusing;
+        eng::Vec2 last;        // where it last was
+    };
+    std::vector<Finger> fingers;
+    Finger* finger(int id) {
+        for (Finger& f : fingers)
+            if (f.id == id) return &f;
+        return nullptr;
+    }
 
     void clear() {
         events.clear();
@@ -102,33 +114,35 @@ struct InputQueue {
     }
     void push(Input in) {
         const bool finite = std::isfinite(in.at.x) && std::isfinite(in.at.y);
+        Finger* f = in.kind == Input::Key ? nullptr : finger(in.finger);
         switch (in.kind) {
             case Input::Began:
+                if (!f && fingers.size() >= kMaxFingers)  // a host that never lets go of them
+                    return refuse("nativeTouchBegan", "more fingers down than any screen has");
+                if (!f) f = &fingers.emplace_back(Finger{in.finger, false, {}});
                 if (!finite || !makeRoom()) {
-                    touching = false;
-                    refusing = true;
+                    f->refusing = true;
                     return finite ? full("nativeTouchBegan") : refuse("nativeTouchBegan", "a coordinate is not a finite number");
                 }
-                touching = true;
-                refusing = false;
-                last = in.at;
+                f->refusing = false;
+                f->last = in.at;
                 break;
             case Input::Moved:
-                if (refusing || !touching) return;
+                if (!f || f->refusing) return;
                 if (!finite) return refuse("nativeTouchMoved", "a coordinate is not a finite number");
                 if (!makeRoom()) return;  // (only downs and ups are queued: this one goes)
-                last = in.at;
+                f->last = in.at;
                 ++moves;
                 break;
-            case Input::Ended:
-                if (refusing) {
-                    refusing = false;
-                    return;
-                }
-                if (!finite) in.at = last;             // the touch still ends, where it last was
+            case Input::Ended: {
+                const bool touching = f && !f->refusing, refused = f && f->refusing;
+                if (!finite && !f) return;             // nothing to end, nowhere
+                if (!finite) in.at = f->last;          // the touch still ends, where it last was
+                if (f) fingers.erase(fingers.begin() + (f - fingers.data()));
+                if (refused) return;
                 if (!makeRoom() && !touching) return;  // a touch taken is ended even when full
-                touching = false;
                 break;
+            }
             case Input::Key:
                 if (!makeRoom()) return full("nativeKeyReleased");
                 break;
@@ -152,7 +166,7 @@ void queueInput(const Input& in) {
 void dropQueuedInput() {
     std::lock_guard lock(g_inputMutex);
     g_input.clear();
-    g_input.touching = g_input.refusing = false;
+    g_input.fingers.clear();
 }
 
 void deliverQueuedInput(eng::Director& director) {
@@ -164,9 +178,9 @@ void deliverQueuedInput(eng::Director& director) {
     }
     for (const Input& in : input) {
         switch (in.kind) {
-            case Input::Began: director.queueTouchBegan(in.at); break;
-            case Input::Moved: director.queueTouchMoved(in.at); break;
-            case Input::Ended: director.queueTouchEnded(in.at); break;
+            case Input::Began: director.queueTouchBegan(in.at, in.finger); break;
+            case Input::Moved: director.queueTouchMoved(in.at, in.finger); break;
+            case Input::Ended: director.queueTouchEnded(in.at, in.finger); break;
             case Input::Key: director.queueKeyReleased(in.key); break;
         }
     }
@@ -350,6 +364,19 @@ JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeTouchMoved(JNIEnv*, j
 
 JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeTouchEnded(JNIEnv*, jclass, jfloat x, jfloat y) {
     queueInput({Input::Ended, {x, y}, eng::KeyCode::Other});
+}
+
+// Each finger by the host's pointer id: the engine dispatches them one by one.
+JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeFingerBegan(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+    queueInput({Input::Began, {x, y}, eng::KeyCode::Other, id});
+}
+
+JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeFingerMoved(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+    queueInput({Input::Moved, {x, y}, eng::KeyCode::Other, id});
+}
+
+JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeFingerEnded(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+    queueInput({Input::Ended, {x, y}, eng::KeyCode::Other, id});
 }
 
 JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeKeyReleased(JNIEnv*, jclass, jint keyCode) {

@@ -200,6 +200,37 @@ TEST_F(WalkTest, DrawsWhatIsInViewInOrderAndReadiesWhatIsNear) {
     EXPECT_EQ(target.clears, 1);
 }
 
+// A sprite is drawn when its box reaches a pixel or a part of one into the
+// target; one that only touches an edge is near (its texture made ready), not drawn.
+TEST_F(WalkTest, ASpriteAtTheTargetsEdgeIsDrawnOnlyWhenItReachesIntoIt) {
+    struct Case {
+        const char* name;
+        Vec2 at;  // of a 40 x 20 picture's middle
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"half a pixel over the left edge", {-19.5f, 384}, true},
+        {"touching the left edge from outside", {-20, 384}, false},
+        {"a quarter pixel over the left edge, further out", {-19.75f, 384}, true},
+        {"touching the right edge from outside", {1044, 384}, false},
+        {"half a pixel over the right edge", {1043.5f, 384}, true},
+        {"touching the bottom edge from outside", {512, -10}, false},
+        {"a fraction over the top edge", {512, 777.9f}, true},
+    };
+    draw::SceneWalker walker(target, pictures, text, {true, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* s = add("a.png", c.at);
+        target.runs.clear();
+        walker.draw(director(), {0, 0, 1024, 768});
+        size_t quads = 0;
+        for (const QuadRun& r : target.runs) quads += r.quads.size();
+        EXPECT_EQ(quads, c.drawn ? 1u : 0u);
+        EXPECT_EQ(walker.stats().textures, 1u) << "drawn or near, its texture is made";
+        s->removeFromParent();
+    }
+}
+
 TEST_F(WalkTest, AFadeDrawsTheOldSceneUnderBlackAndAScrollViewClipsItsChildren) {
     ScrollView* view = ScrollView::create();
     view->setContentSize({200, 100});

@@ -149,7 +149,9 @@ async function spoil(page, file, keep, over = null) {
   const at = js.match(new RegExp('"filename":"/assets/' + file.replace(/[.()]/g, '\\$&') + '","start":(\\d+),"end":(\\d+)'));
   assert.ok(at, file + ' is in the pack');
   const data = fs.readFileSync(path.join(h.site, 'playday.data'));
-  for (let i = Number(at[1]) + keep; i < Number(at[2]); i++) data[i] = (i * 7) & 0xff;
+  // The garbage follows the offset inside the file, not inside the data, so that the same bytes
+  // spoil the file wherever the pack puts it (a chunk length with its high bit set after the header).
+  for (let i = Number(at[1]) + keep; i < Number(at[2]); i++) data[i] = ((i - Number(at[1])) * 7) & 0xff;
   // Or, given `over`, the file is those bytes (and zeros after them).
   if (over) {
     assert.ok(over.length <= Number(at[2]) - Number(at[1]), 'the bytes fit in ' + file);
@@ -256,6 +258,7 @@ test('the sound plays once touched: the music loops at its volume, effects play'
   assert.ok(after.music > 0 && after.loop, JSON.stringify(after));
   assert.ok(Math.abs(after.volume - 0.3) < 1e-6, JSON.stringify(after));
   assert.ok(after.effects >= 6, JSON.stringify(after));  // five buttons landing and the press
+  assert.strictEqual(after.limiter, -3, 'music and effects end in the limiter: ' + JSON.stringify(after));
   assert.deepStrictEqual(problems(said), []);
 });
 
@@ -307,7 +310,7 @@ async function touch(cdp, type, points) {
   });
 }
 
-test('real touches on a phone held sideways land through the letterbox; a second finger is ignored', async () => {
+test('real touches on a phone held sideways land through the letterbox; a second finger in the frame Home opens the pop-up presses nothing', async () => {
   // The dress-up level: Category_Btn[1] at (92, 524), Home_Btn at (104, 106), More_Btn at (220, 106).
   // Stretched over the whole width instead of letterboxed, each of these touches would land elsewhere.
   const { context, page, console: said } = await h.open(browser, base, 'start=2', { context: phone });

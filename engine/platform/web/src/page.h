@@ -25,6 +25,9 @@ void pw_music_volume(float v);
 unsigned pw_effect_play(int key, int loop, float pitch, float pan, float gain);
 void pw_effects_stop();
 
+void pw_game_over();
+void pw_listen_back();
+
 int pw_host_given();
 int pw_host_has(const char* method);
 void pw_host_call(const char* method);

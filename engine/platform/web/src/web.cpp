@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 namespace eng::web {
 
@@ -117,40 +118,53 @@ public:
 };
 
 // ---------------------------------------------------------------- input
-// The first finger (or the mouse) down is the touch until it lifts; a drag that
-// leaves the design area goes on along its edge.
-class Touch {
+// Every finger down on the picture is its own touch, the mouse's main button
+// one more; a finger is the engine's by the lowest number no finger down has,
+// as a phone numbers its pointers. A press in the borders is no touch at all,
+// and a drag that leaves the design area goes on along its edge.
+class Touches {
 public:
     void began(long id, double cx, double cy) {
-        if (down_) return;
+        if (find(id)) return;
         Vec2 design;
         if (!toDesign(cx, cy, false, design)) return;  // in the borders
-        down_ = true;
-        id_ = id;
-        last_ = design;
-        director().queueTouchBegan(design);
+        int finger = 0;
+        while (std::any_of(down_.begin(), down_.end(), [&](const Down& d) { return d.finger == finger; })) ++finger;
+        down_.push_back({id, finger, design});
+        director().queueTouchBegan(design, finger);
     }
     void moved(long id, double cx, double cy) {
-        if (!down_ || id != id_) return;
+        Down* d = find(id);
+        if (!d) return;
         Vec2 design;
         toDesign(cx, cy, true, design);
-        if (design == last_) return;
-        last_ = design;
-        director().queueTouchMoved(design);
+        if (design == d->last) return;
+        d->last = design;
+        director().queueTouchMoved(design, d->finger);
     }
     void ended(long id, double cx, double cy) {
-        if (!down_ || id != id_) return;
-        down_ = false;
-        toDesign(cx, cy, true, last_);
-        director().queueTouchEnded(last_);
+        Down* d = find(id);
+        if (!d) return;
+        toDesign(cx, cy, true, d->last);
+        director().queueTouchEnded(d->last, d->finger);
+        down_.erase(down_.begin() + (d - down_.data()));
     }
-    void lost() {  // the page hidden with a finger down: it must not stay down
-        if (!down_) return;
-        down_ = false;
-        director().queueTouchEnded(last_);
+    void lost() {  // the page hidden with fingers down: none may stay down
+        for (const Down& d : down_) director().queueTouchEnded(d.last, d.finger);
+        down_.clear();
     }
 
 private:
+    struct Down {
+        long id;     // the browser's
+        int finger;  // the engine's
+        Vec2 last;
+    };
+    Down* find(long id) {
+        for (Down& d : down_)
+            if (d.id == id) return &d;
+        return nullptr;
+    }
     static bool toDesign(double cx, double cy, bool clamp, Vec2& design) {
         if (!g_page.view) return false;
         g_page.fit();
@@ -162,12 +176,10 @@ private:
         }
         return g_page.view->windowToDesign(p, design);
     }
-    bool down_ = false;
-    long id_ = 0;
-    Vec2 last_;
+    std::vector<Down> down_;
 };
-Touch g_touch;
-constexpr long kMouse = -1;
+Touches g_touch;
+constexpr long kMouse = -1;  // touch identifiers are never negative
 bool g_hidden = false;
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
@@ -223,6 +235,7 @@ void listen() {
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    pw_listen_back();
 }
 
 // ---------------------------------------------------------------- the loop
@@ -371,6 +384,7 @@ void install(PlatformParts& parts, const WebOptions& o) {
 void publishTrace(const std::string& line) { pw_trace(line.c_str()); }
 void publishError(const std::string& text) { pw_error(text.c_str()); }
 void publishEnded() { pw_ended(); }
+void offerFreshGame() { pw_game_over(); }
 
 void runPageLoop(std::function<bool()> beforeFrame, std::function<void()> onEnd, LoopOptions o) {
     auto* loop = new Loop{std::move(beforeFrame), std::move(onEnd), o};
@@ -383,3 +397,8 @@ std::string screenshotDataUrl() {
 }
 
 }  // namespace eng::web
+
+// The browser's back (library.js): the back key, as Escape is.
+extern "C" EMSCRIPTEN_KEEPALIVE void pw_back() {
+    if (eng::Engine::exists()) eng::director().queueKeyReleased(eng::KeyCode::Back);
+}

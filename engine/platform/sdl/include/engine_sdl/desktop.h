@@ -62,9 +62,9 @@ PlatformParts desktopParts(const DesktopOptions& o);
 // there is no window). Frames are paced by the display (vsync) or by a timer at
 // 60 per second, and the engine always steps a fixed 1/60 s; beforeFrame() runs
 // before each engine frame (scripted or demo input goes in there).
-// Input: the mouse (a touch screen arrives as the mouse) is the single touch,
-// in design coordinates through the letterbox; presses in the borders are not
-// seen. Escape and the Android back key are the back key's release; F11 toggles
+// Input: the mouse's left button and every finger of a touch screen are touches,
+// each its own, in design coordinates through the letterbox; presses in the
+// borders are not seen. Escape and the Android back key are the back key's release; F11 toggles
 // fullscreen; other keys never reach the game. Minimise and restore are the
 // application's background and foreground; closing the window ends the game.
 int runWindowLoop(std::function<bool()> beforeFrame);

@@ -86,6 +86,16 @@ public final class HostHarness {
         tap(MORE_X, MORE_Y);
         tap(MORE_X, MORE_Y);
         check("two taps in a row, two calls", sdk ? "Show_More_Games,Show_More_Games" : "", CallLog.take());
+        // A finger resting on the picture holds back no other: each finger is its own touch.
+        GameLib.nativeFingerBegan(0, 512, 700);
+        GameLib.nativeStep();
+        GameLib.nativeFingerBegan(1, MORE_X, MORE_Y);
+        GameLib.nativeFingerEnded(1, MORE_X, MORE_Y);
+        GameLib.nativeStep();
+        check("a tap beside a resting finger", moreGames, CallLog.take());
+        GameLib.nativeFingerEnded(0, 512, 700);
+        GameLib.nativeStep();
+        check("the resting finger's release", "", CallLog.take());
 
         // The app goes to the background and comes back, its surface made anew.
         GameLib.nativePause();
@@ -309,6 +319,19 @@ public final class HostHarness {
         check("an up at infinity ends its touch where it last was", 1, count(CallLog.take()));
         tap(MORE_X, MORE_Y);
         check("and taps land after all that", 1, count(CallLog.take()));
+
+        // Each finger is refused or taken on its own: a second finger begun at NaN takes
+        // nothing from the first, whose up still arrives, so the same finger taps again.
+        GameLib.nativeFingerBegan(0, 512, 700);
+        logs("a second finger begun at NaN is refused", 1, "nativeTouchBegan refused", () ->
+            GameLib.nativeFingerBegan(1, Float.NaN, MORE_Y));
+        GameLib.nativeFingerEnded(0, 512, 700);
+        GameLib.nativeFingerEnded(1, MORE_X, MORE_Y);
+        GameLib.nativeStep();
+        GameLib.nativeFingerBegan(0, MORE_X, MORE_Y);
+        GameLib.nativeFingerEnded(0, MORE_X, MORE_Y);
+        GameLib.nativeStep();
+        check("the first finger let go, its next tap lands", 1, count(CallLog.take()));
         GameLib.nativeShutdown();
     }
 
