@@ -24,7 +24,7 @@ namespace eng::web {
 
 namespace {
 
-constexpr double kStepMs = 1000.0 / 60.0;
+constexpr double kStepMs = 1000.0 / eng::kFramesPerSecond;
 constexpr double kJitterMs = 0.5;     // a display's frame times wobble around 1/60 s by this much
 constexpr int kMaxCatchUp = 4;        // steps run at once after a stall, at most
 constexpr double kFastBudgetMs = 30;  // fast: steps per animation frame for about this long
