@@ -140,8 +140,8 @@ TEST(MixerAudio, WithoutASoundDeviceTheGameRunsSilentWithOneWarning) {
 // The music's volume as asked, held within silence and full; more sounds at
 // once than the mixer has channels all play.
 TEST(MixerAudio, MusicVolumeIsClampedAndNoSoundIsDroppedWhenEveryChannelIsBusy) {
-    kit::TempDir dir;
-    kit::writeFile(dir / "tone.wav", tone());
+    platformkit::TempDir dir;
+    platformkit::writeFile(dir / "tone.wav", tone());
     SoundEngine s(dir.str(), "dummy");
     audio().playBackgroundMusic("tone.wav", true);
     const struct {
@@ -160,8 +160,8 @@ TEST(MixerAudio, MusicVolumeIsClampedAndNoSoundIsDroppedWhenEveryChannelIsBusy) 
 
 // A sound panned to one side is heard on that side only, as the mixer mixes it.
 TEST(MixerAudio, APannedSoundIsHeardOnItsSideOnly) {
-    kit::TempDir dir;
-    kit::writeFile(dir / "tone.wav", tone());
+    platformkit::TempDir dir;
+    platformkit::writeFile(dir / "tone.wav", tone());
     SoundEngine s(dir.str(), "dummy");
     audio().playEffect("tone.wav", false, 1, 0, 1);  // opens the device
     audio().stopAllEffects();
