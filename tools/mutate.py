@@ -139,6 +139,17 @@ def configure(suite, log):
         sys.exit(f"configuring the scratch copy failed; see {log}")
 
 
+def build_headless(log):
+    """The page tests compare the page with the headless game: the scratch copy's
+    optimised playday, built once (the page's faults are not in it)."""
+    env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
+    rc, _ = run(["cmake", "--preset", "release"], SRC, 600, env, log)
+    if rc == 0:
+        rc, _ = run(["cmake", "--build", "--preset", "release", "-j", JOBS, "--target", "playday"], SRC, 1800, env, log)
+    if rc != 0:
+        sys.exit(f"building the headless game for the page tests failed; see {log}")
+
+
 def build(suite, timeout, log):
     if suite == "assets":
         return 0, 0.0
@@ -262,6 +273,8 @@ def main():
     log.write_text("")
     sync_scratch()
     for suite in suites:
+        if suite == "web":
+            build_headless(log)
         configure(suite, log)
         rc, secs = build(suite, 1800, log)
         if rc != 0:
