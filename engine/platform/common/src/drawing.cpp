@@ -229,6 +229,8 @@ bool SceneWalker::draw(const Director& d, const PixelRect& vp, bool always) {
     frame_ = d.frameCount();
     uploadedPixels_ = 0;
     texturesMadeNow_ = 0;
+    missing_ = 0;
+    late_ = heldFor_ >= kHoldFrames;
     begin(d.getWinSize(), vp);
     const Scene* shown = d.visibleScene();
     if (const auto* t = dynamic_cast<const Transition*>(shown)) {
@@ -253,15 +255,59 @@ bool SceneWalker::draw(const Director& d, const PixelRect& vp, bool always) {
     }
     flush();
     setClip(nullptr);
+    stats_.missing = missing_;
+    stats_.held = false;
+    if (missing_ > 0 && !options_.waitForPictures) {
+        if (!late_) return hold(d, vp, always);
+        if (heldFor_++ == kHoldFrames && Engine::exists())
+            warning("pictures-late " + std::to_string(missing_) + " of the screen's pictures and texts not ready after " +
+                    std::to_string(kHoldFrames) + " frames: placeholders stand in until they are");
+    } else {
+        heldFor_ = 0;
+    }
     // The frame is drawn from its list, unless it would draw what the target shows.
     const bool same = !always && lastDrawn_ && texturesMadeNow_ == 0 && frameList_ == lastList_;
     if (!same) replay(frameList_);
     std::swap(frameList_, lastList_);
     lastDrawn_ = true;
+    shownWhole_ = missing_ == 0;
+    shownVp_ = vp;
     freeLeftBehind(d);
     sweep();
     freeSome();
     return !same;
+}
+
+// The frame has pictures missing: the last whole frame stands in for it (black
+// when there is none of this viewport). Textures keep being made as the frame's
+// share allows; none is freed, since the frame shown may draw it.
+bool SceneWalker::hold(const Director& d, const PixelRect& vp, bool always) {
+    ++heldFor_;
+    stats_.held = true;
+    bool drawn = true;
+    if (shownWhole_ && shownVp_ == vp) {
+        drawn = always || !lastDrawn_;
+        if (drawn) replay(lastList_);
+    } else {
+        target_.clear();
+        lastList_.clear();
+        lastList_.commands.push_back({Command::Kind::Clear, {}, 0, 0, Blend::Normal, 0, 0});
+        shownWhole_ = false;
+    }
+    lastDrawn_ = true;
+    freeLeftBehind(d);
+    sweep();
+    return drawn;
+}
+
+void SceneWalker::drawWhole(const Director& d, const PixelRect& vp) {
+    const bool wait = options_.waitForPictures;
+    options_.waitForPictures = true;
+    draw(d, vp, true);
+    options_.waitForPictures = wait;
+    // The target drew elsewhere: the next frame is drawn in full, and holds nothing until then.
+    lastDrawn_ = false;
+    shownWhole_ = false;
 }
 
 // Freeing a texture returns its pixels to the system, about half a millisecond a
@@ -410,7 +456,7 @@ void SceneWalker::sprite(const Sprite& s, const Affine& m, uint8_t alpha) {
     const Size cs = s.getContentSize();
     switch (sight(pixelBox(m, cs))) {
     case Sight::InView: break;
-    case Sight::Near: picture(s.getPicture()); return;  // ready before it scrolls in
+    case Sight::Near: picture(s.getPicture(), false); return;  // ready before it scrolls in
     case Sight::Far: farAway(s.getPicture()); return;
     }
     const Texture& t = picture(s.getPicture());
@@ -488,7 +534,10 @@ void SceneWalker::label(const Label& l, const Affine& m, uint8_t alpha) {
         // budget with the pictures, its size taken from the label's box.
         const Size box = l.getContentSize();
         const long area = std::lround(box.width * px / l.fontSize()) * std::lround(box.height * px / l.fontSize());
-        if (!options_.waitForPictures && !roomFor(area)) return;
+        if (!options_.waitForPictures && !roomFor(area)) {
+            ++missing_;
+            return;
+        }
         uploadedPixels_ += area;
         ++stats_.textsMade;
         const PixelsPtr laidOut = text_.render(f->second, px, l.getString(), wrap, l.hAlign());
@@ -627,7 +676,7 @@ const SceneWalker::Texture& SceneWalker::white() {
     return white_;
 }
 
-const SceneWalker::Texture& SceneWalker::picture(const std::string& file) {
+const SceneWalker::Texture& SceneWalker::picture(const std::string& file, bool shown) {
     if (auto it = textures_.find(file); it != textures_.end()) {
         it->second.lastUsed = frame_;
         return it->second;
@@ -647,7 +696,9 @@ const SceneWalker::Texture& SceneWalker::picture(const std::string& file) {
         if (notYet || (pixels && !options_.waitForPictures && !roomFor(area))) {
             if (pixels) pictures_.giveBack(file, std::move(pixels));
             static const Texture kNothing;
-            return kNothing;
+            if (!shown) return kNothing;
+            ++missing_;
+            return late_ ? placeholder() : kNothing;  // long late: the placeholder, not cached
         }
         uploadedPixels_ += area;
         ++stats_.texturesMade;

@@ -329,7 +329,6 @@ EM_BOOL animationFrame(double now, void* user) {
     if (steps > 0 || !loop->drawnOnce) {
         const double stepped = pw_now();
         if (Renderer* r = Engine::current().parts().renderer.get()) r->drawFrame(d);
-        if (!loop->drawnOnce) pw_first_frame();
         loop->drawnOnce = true;
         const double drawn = pw_now();
         // The frame's spare time decodes what the new scenes named, before the frame that shows it.

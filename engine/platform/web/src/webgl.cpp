@@ -329,7 +329,13 @@ void WebGL::drawToCanvas(const Director& d) {
                       static_cast<int>(std::lround(vp.size.width)), static_cast<int>(std::lround(vp.size.height))});
     decodeMs_ = pictures_.decodeMs;
     uploadMs_ = target_.uploadMs;
-    if (!whole_ && pictures_.waiting() == 0) {
+    pictures_.waiting();
+    // The first frame of the game shown (not black in its place), and the first with every picture in it.
+    if (!shown_ && !walker_->stats().held) {
+        shown_ = true;
+        pw_first_frame();
+    }
+    if (!whole_ && walker_->stats().missing == 0) {
         whole_ = true;
         pw_first_whole_frame();
     }

@@ -105,6 +105,7 @@ private:
     TrueTypeText text_;
     std::unique_ptr<draw::SceneWalker> walker_;  // the canvas's: it keeps its pace
     bool whole_ = false;                         // a frame has been drawn with every picture in it
+    bool shown_ = false;                         // a frame of the game has been shown
     double decodeMs_ = 0, uploadMs_ = 0;
 };
 

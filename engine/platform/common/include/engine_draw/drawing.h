@@ -22,6 +22,12 @@
 //   Without waitForPictures, at most a full screen of new texture pixels is
 //   made a frame (always at least one texture), and as much freed, and a
 //   picture still decoding is left out until it is ready.
+// - Never a half-built screen: without waitForPictures, a frame that would
+//   leave out a picture or a text it shows (still decoding, or no room for its
+//   texture this frame) is not shown; the target shows the last whole frame
+//   again (black before the first), and nothing it draws is freed meanwhile.
+//   After kHoldFrames such frames in a row the frame is shown with the missing
+//   pictures as placeholders, with one warning, until they are ready.
 #pragma once
 
 #include <engine/base.h>
@@ -202,6 +208,8 @@ struct DrawStats {
     size_t texts = 0;         // text textures alive
     size_t textureBytes = 0;  // of the picture and text textures alive, at 4 bytes a pixel
     size_t waitingBytes = 0;  // of decoded pixels waiting for a texture, at the last sweep
+    int missing = 0;          // pictures and texts the last frame would have left out
+    bool held = false;        // the last frame showed the last whole frame again (or black) in its place
 };
 
 // The viewport of a design area shown whole in an output of w x h pixels.
@@ -220,6 +228,8 @@ public:
     // most, by default: eight times what the whole game ever holds at once. A
     // picture that would go past it is shown as the placeholder, with one warning.
     static constexpr size_t kPictureBudgetBytes = size_t{192} << 20;
+    // Frames in a row the last whole frame stands in for one with pictures missing.
+    static constexpr int kHoldFrames = 60;
     struct Options {
         bool smooth = true;           // textures filtered when scaled
         bool waitForPictures = true;  // screenshots: every picture waited for; the window keeps its pace
@@ -235,6 +245,9 @@ public:
     // that would draw what the last one drew, with the same textures, is not
     // drawn: false (the target still shows it).
     bool draw(const Director& d, const PixelRect& viewport, bool always = true);
+    // The frame with every picture in it, waited for (a screenshot through the
+    // walker that draws the window); the frame shown is not changed by it.
+    void drawWhole(const Director& d, const PixelRect& viewport);
     const DrawStats& stats() const { return stats_; }
 
 private:
@@ -281,7 +294,9 @@ private:
     void flush();
     void setClip(const PixelRect* r);
 
-    const Texture& picture(const std::string& file);  // made at its first use, freed when long unused
+    // Made at its first use, freed when long unused; shown: the frame draws it (else it is only made ready).
+    const Texture& picture(const std::string& file, bool shown = true);
+    bool hold(const Director& d, const PixelRect& viewport, bool always);
     const Texture& placeholder();
     const Texture& white();
     Texture upload(const Pixels* p, bool smooth);
@@ -348,6 +363,13 @@ private:
 
     DisplayList frameList_, lastList_;
     bool lastDrawn_ = false;  // lastList_ is what the target shows
+    // Holding: lastList_ is a whole frame of viewport shownVp_ (what the target
+    // shows unless a screenshot drew since); heldFor_ frames in a row stood in for
+    // frames with pictures missing; late_: past kHoldFrames, placeholders stand in.
+    bool shownWhole_ = false, late_ = false;
+    PixelRect shownVp_{};
+    int heldFor_ = 0;
+    int missing_ = 0;  // this frame
     int texturesMadeNow_ = 0;  // this frame, any kind (a new texture may reuse a freed one's handle)
 
     std::vector<Visit> walk_;  // kept from frame to frame: no allocation once it is deep enough
