@@ -12,7 +12,7 @@ const fixtures = path.join(__dirname, 'fixtures');
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.play': 'text/plain; charset=utf-8', '.png': 'image/png',
+  '.data': 'application/octet-stream', '.pack': 'application/octet-stream', '.play': 'text/plain; charset=utf-8', '.png': 'image/png',
 };
 
 // Serves the site at / and the test scripts at /fixtures/.
@@ -61,9 +61,34 @@ async function open(browser, base, query, options = {}) {
   return { context, page, console: console_ };
 }
 
+// The site's asset packs (see app/web/packs.py), in order: each file's name and
+// where its bytes lie in its pack.
+function packs() {
+  const out = [];
+  for (let n = 1; fs.existsSync(path.join(site, `assets-${n}.pack`)); n++) {
+    const bytes = fs.readFileSync(path.join(site, `assets-${n}.pack`));
+    const head = bytes.readUInt32LE(0);
+    let at = 4 + head;
+    const files = JSON.parse(bytes.subarray(4, at).toString('utf8')).map(([name, size]) => {
+      const f = { name, start: at, end: at + size };
+      at += size;
+      return f;
+    });
+    out.push({ pack: `assets-${n}.pack`, bytes: bytes.length, files });
+  }
+  return out;
+}
+function packed(file) {
+  for (const p of packs()) {
+    const f = p.files.find((e) => e.name === file);
+    if (f) return { pack: p.pack, start: f.start, end: f.end };
+  }
+  return null;
+}
+
 async function waitEnded(page, timeoutMs) {
   await page.waitForFunction(() => window.playday && window.playday.ended === true, null,
     { timeout: timeoutMs, polling: 100 });
 }
 
-module.exports = { serve, launch, open, waitEnded, root, site };
+module.exports = { serve, launch, open, waitEnded, packs, packed, root, site };

@@ -101,15 +101,14 @@ test('a script that cannot be read or parsed says FILE:LINE in the trace and the
   }
 });
 
-// Serves playday.data with one file of the pack spoiled: from `keep` bytes on (0: the
-// whole file) its bytes are garbage.
+// Serves the asset pack holding file with that file spoiled: from `keep` bytes on
+// (0: the whole file) its bytes are garbage.
 async function spoil(page, file, keep) {
-  const js = fs.readFileSync(path.join(h.site, 'playday.js'), 'utf8');
-  const at = js.match(new RegExp('"filename":"/assets/' + file.replace(/[.()]/g, '\\$&') + '","start":(\\d+),"end":(\\d+)'));
-  assert.ok(at, file + ' is in the pack');
-  const data = fs.readFileSync(path.join(h.site, 'playday.data'));
-  for (let i = Number(at[1]) + keep; i < Number(at[2]); i++) data[i] = (i * 7) & 0xff;
-  await page.route('**/playday.data', (route) => route.fulfill({ body: data, contentType: 'application/octet-stream' }));
+  const at = h.packed(file);
+  assert.ok(at, file + ' is in a pack');
+  const data = fs.readFileSync(path.join(h.site, at.pack));
+  for (let i = at.start + keep; i < at.end; i++) data[i] = (i * 7) & 0xff;
+  await page.route('**/' + at.pack, (route) => route.fulfill({ body: data, contentType: 'application/octet-stream' }));
 }
 
 test('a broken picture is the placeholder and one warning', async () => {

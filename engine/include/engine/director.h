@@ -126,6 +126,7 @@ public:
     void queueTouchEnded(Vec2 p);
     void queueKeyReleased(KeyCode k);
     bool isTouchDown() const { return touchDown_; }
+    bool hasQueuedInput() const { return !input_.empty(); }  // waiting for the next frame
 
     // The frame -------------------------------------------------------------
     // Runs one frame of dt seconds if the loop is animating; false when it was stopped.

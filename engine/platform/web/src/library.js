@@ -35,6 +35,11 @@ mergeInto(LibraryManager.library, {
   pw_now: function () {
     return performance.now();
   },
+  // The page brings the assets in packs while the game runs (index.html).
+  pw_assets_pending: function () {
+    var n = window.playday && window.playday.assetsPending;
+    return n > 0 ? n : 0;
+  },
 
   // ------------------------------------------------------------ the canvas
   // Sizes the canvas's pixels to what it covers on the screen, device pixels
@@ -131,7 +136,7 @@ mergeInto(LibraryManager.library, {
     if (!ctx) return;
     var file = UTF8ToString(name);
     var copy = HEAPU8.slice(bytes, bytes + n).buffer;
-    PW_AUDIO.decoding[key] = [];
+    PW_AUDIO.decoding[key] = PW_AUDIO.decoding[key] || [];  // plays asked for while it was expected wait on
     var done = function (b) {
       PW_AUDIO.buffers[key] = b;
       var waiting = PW_AUDIO.decoding[key];
@@ -142,6 +147,17 @@ mergeInto(LibraryManager.library, {
       console.warn('bad-asset "' + file + '" ' + (e && e.message ? e.message : 'cannot decode the sound'));
       done(null);
     });
+  },
+  pw_audio_expect__deps: ['$PW_AUDIO'],
+  pw_audio_expect: function (key) {
+    if (PW_AUDIO.context()) PW_AUDIO.decoding[key] = PW_AUDIO.decoding[key] || [];
+  },
+  pw_audio_fail__deps: ['$PW_AUDIO'],
+  pw_audio_fail: function (key) {
+    var waiting = PW_AUDIO.decoding[key] || [];
+    PW_AUDIO.buffers[key] = null;
+    delete PW_AUDIO.decoding[key];
+    waiting.forEach(function (fn) { fn(null); });
   },
   pw_music_play__deps: ['$PW_AUDIO'],
   pw_music_play: function (key, loop) {

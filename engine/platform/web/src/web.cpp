@@ -18,6 +18,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace eng::web {
 
@@ -44,13 +48,40 @@ public:
     }
     void stopAllEffects() override { pw_effects_stop(); }
 
+    // Sounds asked for before their pack came are loaded once it has; one that
+    // is not in any pack is the missing asset once every pack is in.
+    void loadArrived() {
+        if (later_.empty()) return;
+        const bool allIn = pw_assets_pending() == 0;
+        for (auto it = later_.begin(); it != later_.end();) {
+            if (!allIn && !present(it->second)) {
+                ++it;
+                continue;
+            }
+            std::string bytes;
+            if (assets().readFile(it->second, bytes)) pw_audio_load(it->first, bytes.data(), bytes.size(), it->second.c_str());
+            else pw_audio_fail(it->first);
+            it = later_.erase(it);
+        }
+    }
+
 private:
+    static bool present(const std::string& file) {
+        struct stat st {};
+        return ::stat(assets().pathOf(file).c_str(), &st) == 0;
+    }
     int key(const std::string& path) {
         auto [it, fresh] = keys_.try_emplace(path, 0);
         if (!fresh) return it->second;
         const std::string& root = assets().root();
         if (path.size() <= root.size() + 1 || path.compare(0, root.size() + 1, root + "/") != 0) return 0;
         const std::string file = path.substr(root.size() + 1);
+        if (pw_assets_pending() > 0 && !present(file)) {  // its pack is on its way: heard once it is in
+            it->second = ++next_;
+            pw_audio_expect(it->second);
+            later_.emplace_back(it->second, file);
+            return it->second;
+        }
         std::string bytes;
         if (!assets().readFile(file, bytes)) return 0;
         it->second = ++next_;
@@ -58,6 +89,7 @@ private:
         return it->second;
     }
     std::unordered_map<std::string, int> keys_;  // path -> key given to the page; 0: unreadable
+    std::vector<std::pair<int, std::string>> later_;  // key, file: asked for before its pack came
     int next_ = 0;
 };
 
@@ -81,6 +113,7 @@ public:
 struct Page {
     std::shared_ptr<PictureStore> pictures = std::make_shared<PictureStore>();
     std::unique_ptr<WebGL> gl;  // null without WebGL
+    WebAudio* audio = nullptr;  // the engine's
     View* view = nullptr;       // the engine's; it outlives every frame of the loop
     Size design{1, 1};          // the game's, as it asked for its view
     std::string assetsRoot;
@@ -279,7 +312,22 @@ struct Loop {
     LoopOptions options;
     double last = -1, owed = kStepMs;  // the first frame at once
     bool drawnOnce = false;
+    bool inputWaits = false;  // beforeFrame has run; its step waits for the assets still coming
 };
+
+// While the page still brings packs of assets, a step that carries input (a touch,
+// a key: what may open a screen whose files are not in yet) waits, and the game
+// with it, until every pack is in; steps without input run on (the loading
+// screen plays). Game time does not move while a step waits, so a scripted
+// game's trace is the same however long the packs take.
+enum class Step { Ran, Waits, Ended };
+Step stepOnce(Loop* loop, Director& d) {
+    if (!loop->inputWaits && !loop->beforeFrame()) return Step::Ended;
+    loop->inputWaits = d.hasQueuedInput() && pw_assets_pending() > 0;
+    if (loop->inputWaits) return Step::Waits;
+    d.stepFrame();
+    return Step::Ran;
+}
 
 void finish(Loop* loop) {
     Renderer* r = Engine::exists() ? Engine::current().parts().renderer.get() : nullptr;
@@ -299,13 +347,15 @@ EM_BOOL animationFrame(double now, void* user) {
     Director& d = director();
     const double start = pw_now();
     int steps = 0;
+    if (g_page.audio) g_page.audio->loadArrived();
     if (loop->options.fast) {
         do {
-            if (!loop->beforeFrame()) {
+            const Step s = stepOnce(loop, d);
+            if (s == Step::Ended) {
                 finish(loop);
                 return EM_FALSE;
             }
-            d.stepFrame();
+            if (s == Step::Waits) break;
             ++steps;
         } while (pw_now() - start < kFastBudgetMs);
     } else {
@@ -317,12 +367,16 @@ EM_BOOL animationFrame(double now, void* user) {
         g_stats.behindMs += owed - loop->owed;  // wall time the game did not catch up
         // Fixed steps: on a faster display some frames wait for the next step, on a slower one a frame runs two.
         while (loop->owed >= kStepMs - 1e-6) {
-            loop->owed -= kStepMs;
-            if (!loop->beforeFrame()) {
+            const Step s = stepOnce(loop, d);
+            if (s == Step::Ended) {
                 finish(loop);
                 return EM_FALSE;
             }
-            d.stepFrame();
+            if (s == Step::Waits) {
+                loop->owed = 0;  // the game waits: no time to catch up afterwards
+                break;
+            }
+            loop->owed -= kStepMs;
             ++steps;
         }
     }
@@ -349,7 +403,9 @@ EM_BOOL animationFrame(double now, void* user) {
 void install(PlatformParts& parts, const WebOptions& o) {
     g_page.assetsRoot = o.assetsRoot;
     parts.assetsRoot = o.assetsRoot;
-    parts.audio = std::make_unique<WebAudio>();
+    auto audio = std::make_unique<WebAudio>();
+    g_page.audio = audio.get();
+    parts.audio = std::move(audio);
     if (pw_host_given()) parts.jni = std::make_unique<HostJni>();
     parts.pictures = pictureDecoder(g_page.pictures);
     if (!g_page.gl) g_page.gl = WebGL::open("#canvas", g_page.pictures, o.assetsRoot);
