@@ -27,7 +27,7 @@ mergeInto(LibraryManager.library, {
   pw_stats: function (values, n) {
     var names = ['frames', 'steps', 'behindMs', 'firstMs', 'averageMs', 'slowestMs', 'slowestStepsMs', 'slowestDrawMs',
       'slowestTextures', 'slowestFrame', 'peakHeap', 'peakTextures', 'peakTexturesFrame', 'slowestDecodeMs',
-      'slowestUploadMs', 'slowestAheadMs', 'takenAhead', 'takenUndecoded'];
+      'slowestUploadMs', 'slowestAheadMs', 'takenAhead', 'takenUndecoded', 'layoutReads'];
     var s = {};
     for (var i = 0; i < n && i < names.length; i++) s[names[i]] = HEAPF64[(values >> 3) + i];
     window.playday.stats = s;

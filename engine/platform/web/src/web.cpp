@@ -118,14 +118,25 @@ struct Page {
     Size design{1, 1};          // the game's, as it asked for its view
     std::string assetsRoot;
 
+    // The canvas's pixels, sized to the page's layout. Reading the layout costs a
+    // style and layout pass: it is read again only after the window or the
+    // screen changed (resize, turn, whole screen) or the design did.
     Size fit() {
-        int w = 0, h = 0;
         const Size d = view && view->hasDesignResolution() ? view->getDesignResolutionSize() : design;
-        pw_canvas_fit(&w, &h, d.width, d.height);
-        const Size s{static_cast<float>(w), static_cast<float>(h)};
-        if (view && !(view->getFrameSize() == s)) view->setFrameSize(s);
-        return s;
+        if (layoutChanged || !(d == fittedFor)) {
+            int w = 0, h = 0;
+            pw_canvas_fit(&w, &h, d.width, d.height);
+            fitted = {static_cast<float>(w), static_cast<float>(h)};
+            fittedFor = d;
+            layoutChanged = false;
+            ++layoutReads;
+        }
+        if (view && !(view->getFrameSize() == fitted)) view->setFrameSize(fitted);
+        return fitted;
     }
+    bool layoutChanged = true;
+    Size fitted, fittedFor;
+    long layoutReads = 0;
 };
 Page g_page;
 
@@ -238,6 +249,23 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
+EM_BOOL onLayout(int, const void*, void*) {
+    g_page.layoutChanged = true;
+    return EM_FALSE;
+}
+
+// What may change the canvas's size on the screen.
+void watchLayout() {
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE,
+                                   [](int t, const EmscriptenUiEvent* e, void* u) { return onLayout(t, e, u); });
+    emscripten_set_orientationchange_callback(nullptr, EM_FALSE, [](int t, const EmscriptenOrientationChangeEvent* e,
+                                                                   void* u) { return onLayout(t, e, u); });
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
+                                             [](int t, const EmscriptenFullscreenChangeEvent* e, void* u) {
+                                                 return onLayout(t, e, u);
+                                             });
+}
+
 void listen() {
     static bool listening = false;
     if (listening) return;
@@ -253,6 +281,7 @@ void listen() {
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    watchLayout();
 }
 
 // ---------------------------------------------------------------- the loop
@@ -300,7 +329,8 @@ struct Stats {
                             static_cast<double>(peakHeap), static_cast<double>(peakTextures),
                             static_cast<double>(peakTexturesFrame), slowestDecodeMs, slowestUploadMs,
                             slowestAheadMs, static_cast<double>(g_page.pictures->takenAhead()),
-                            static_cast<double>(g_page.pictures->takenUndecoded())};
+                            static_cast<double>(g_page.pictures->takenUndecoded()),
+                            static_cast<double>(g_page.layoutReads)};
         pw_stats(v, static_cast<int>(sizeof v / sizeof v[0]));
     }
 };
@@ -380,7 +410,8 @@ EM_BOOL animationFrame(double now, void* user) {
             ++steps;
         }
     }
-    if (steps > 0 || !loop->drawnOnce) {
+    // Drawn after steps; and while the last frame stood in for one with pictures not ready, until it is whole.
+    if (steps > 0 || !loop->drawnOnce || (g_page.gl && g_page.gl->stats().held)) {
         const double stepped = pw_now();
         if (Renderer* r = Engine::current().parts().renderer.get()) r->drawFrame(d);
         loop->drawnOnce = true;
