@@ -101,7 +101,8 @@ async function tour(browser, base) {
     `decoding pictures, ${s.slowestUploadMs.toFixed(2)} ms making textures; ` +
     `${(s.slowestAheadMs || 0).toFixed(2)} ms decoding pictures ahead)`);
   if (s.takenAhead !== undefined)
-    console.log(`  pictures made textures: ${s.takenAhead} decoded ahead, ${s.takenUndecoded} decoded in the frame that drew them`);
+    console.log(`  pictures made textures: ${s.takenAhead} decoded ahead, ${s.takenUndecoded} decoded in the frame that drew them` +
+      (s.decodedByWorkers !== undefined ? `; ${s.decodedByWorkers} decoded by the workers, ${s.waitedFor} times a frame waited for one` : ''));
   console.log(`  peak WebAssembly heap ${mib(s.peakHeap)}; textures at most ${mib(s.peakTextures)} at once (engine frame ${s.peakTexturesFrame})`);
   console.log(`  console errors: ${errors.length}`);
 }

@@ -27,13 +27,17 @@ mergeInto(LibraryManager.library, {
   pw_stats: function (values, n) {
     var names = ['frames', 'steps', 'behindMs', 'firstMs', 'averageMs', 'slowestMs', 'slowestStepsMs', 'slowestDrawMs',
       'slowestTextures', 'slowestFrame', 'peakHeap', 'peakTextures', 'peakTexturesFrame', 'slowestDecodeMs',
-      'slowestUploadMs', 'slowestAheadMs', 'takenAhead', 'takenUndecoded', 'layoutReads'];
+      'slowestUploadMs', 'slowestAheadMs', 'takenAhead', 'takenUndecoded', 'layoutReads',
+      'decodedByWorkers', 'waitedFor'];
     var s = {};
     for (var i = 0; i < n && i < names.length; i++) s[names[i]] = HEAPF64[(values >> 3) + i];
     window.playday.stats = s;
   },
   pw_now: function () {
     return performance.now();
+  },
+  pw_workers_given: function () {
+    return typeof Worker === 'function' ? 1 : 0;
   },
   // The page brings the assets in packs while the game runs (index.html).
   pw_assets_pending: function () {

@@ -12,6 +12,7 @@ void pw_first_frame();
 void pw_first_whole_frame();  // the first with every picture it shows
 void pw_stats(const double* values, int n);  // the loop's figures, in the order library.js names them
 double pw_now();
+int pw_workers_given();  // the browser runs Web Workers
 int pw_assets_pending();  // packs of the assets the page has not yet put into its files
 
 void pw_audio_expect(int key);  // a sound loaded later: plays asked for wait for it

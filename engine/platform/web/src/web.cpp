@@ -117,6 +117,8 @@ struct Page {
     View* view = nullptr;       // the engine's; it outlives every frame of the loop
     Size design{1, 1};          // the game's, as it asked for its view
     std::string assetsRoot;
+    std::string pictureWorker;
+    int pictureWorkers = 0;
 
     // The canvas's pixels, sized to the page's layout. Reading the layout costs a
     // style and layout pass: it is read again only after the window or the
@@ -330,7 +332,9 @@ struct Stats {
                             static_cast<double>(peakTexturesFrame), slowestDecodeMs, slowestUploadMs,
                             slowestAheadMs, static_cast<double>(g_page.pictures->takenAhead()),
                             static_cast<double>(g_page.pictures->takenUndecoded()),
-                            static_cast<double>(g_page.layoutReads)};
+                            static_cast<double>(g_page.layoutReads),
+                            static_cast<double>(g_page.pictures->decodedByWorkers()),
+                            static_cast<double>(g_page.pictures->waitedFor())};
         pw_stats(v, static_cast<int>(sizeof v / sizeof v[0]));
     }
 };
@@ -416,6 +420,8 @@ EM_BOOL animationFrame(double now, void* user) {
         if (Renderer* r = Engine::current().parts().renderer.get()) r->drawFrame(d);
         loop->drawnOnce = true;
         const double drawn = pw_now();
+        // The first whole frame is up: decoding goes to the workers (fetched now, not before it).
+        if (g_page.gl && g_page.gl->wholeShown()) g_page.pictures->startWorkers(g_page.pictureWorker, g_page.pictureWorkers);
         // The frame's spare time decodes what the new scenes named, before the frame that shows it.
         g_page.pictures->decodeAhead(drawn, kAheadBudgetMs, d.frameCount());
         const double end = pw_now();
@@ -433,6 +439,8 @@ EM_BOOL animationFrame(double now, void* user) {
 // ---------------------------------------------------------------- public
 void install(PlatformParts& parts, const WebOptions& o) {
     g_page.assetsRoot = o.assetsRoot;
+    g_page.pictureWorker = o.pictureWorker;
+    g_page.pictureWorkers = o.pictureWorkers;
     parts.assetsRoot = o.assetsRoot;
     auto audio = std::make_unique<WebAudio>();
     g_page.audio = audio.get();

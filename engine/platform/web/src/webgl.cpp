@@ -244,8 +244,8 @@ void GLTarget::drawQuads(draw::TextureId t, draw::Blend b, const draw::Quad* qua
 }
 
 // ---------------------------------------------------------------- pictures
-draw::PixelsPtr StorePictures::take(const std::string& file, bool, bool& notYet, std::string& error) {
-    notYet = false;  // one thread: a picture is decoded when it is taken
+draw::PixelsPtr StorePictures::take(const std::string& file, bool wait, bool& notYet, std::string& error) {
+    notYet = false;
     if (auto it = given_.find(file); it != given_.end()) {
         draw::PixelsPtr p = std::move(it->second.pixels);
         given_.erase(it);
@@ -254,8 +254,9 @@ draw::PixelsPtr StorePictures::take(const std::string& file, bool, bool& notYet,
     if (broken_.count(file)) return draw::placeholderPixels();  // another walk (a screenshot's) warns no more
     web::Pixels px;
     const double t0 = pw_now();
-    const bool ok = store_->take(file, px, error);
+    const bool ok = store_->take(file, wait, px, notYet, error);
     decodeMs += pw_now() - t0;
+    if (notYet) return nullptr;  // a worker decodes it
     if (!ok) {
         broken_.insert(file);
         return nullptr;

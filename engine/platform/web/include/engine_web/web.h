@@ -15,8 +15,9 @@
 // - JNI: an embedding page may set window.playdayHost, an object of functions
 //   named as the Java static methods; each call then reaches it, and a missing
 //   function is a failed lookup. Without it the caller's JNI backend stays.
-// - Pictures are sized from their header at once and decoded (stb_image) when
-//   they are first drawn; their pixels then live in the texture only.
+// - Pictures are sized from their header at once and decoded (stb_image) before
+//   they are first drawn, by Web Workers once the first frame is up; their
+//   pixels then live in the texture only.
 //
 // Threading: everything runs on the page's one thread.
 #pragma once
@@ -30,6 +31,10 @@ namespace eng::web {
 
 struct WebOptions {
     std::string assetsRoot = "/assets";  // where the page's files system holds the asset pack
+    // The picture decoder's Web Worker script (built beside the game's own), and
+    // how many of them decode once the first whole frame is up; 0: the page's thread.
+    std::string pictureWorker = "picture-decoder.js";
+    int pictureWorkers = 2;
 };
 
 // Swaps the page's backends into parts (made for headless): audio, pictures,
