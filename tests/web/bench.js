@@ -98,7 +98,7 @@ async function tour(browser, base) {
   console.log(`  each animation frame's work (steps and drawing): first ${s.firstMs.toFixed(2)} ms, then ${s.averageMs.toFixed(2)} ms ` +
     `on average, the slowest ${s.slowestMs.toFixed(2)} ms (engine frame ${s.slowestFrame}: steps ${s.slowestStepsMs.toFixed(2)} ms, ` +
     `drawing ${s.slowestDrawMs.toFixed(2)} ms with ${s.slowestTextures} textures made: ${s.slowestDecodeMs.toFixed(2)} ms ` +
-    `decoding pictures, ${s.slowestUploadMs.toFixed(2)} ms making textures; ` +
+    `decoding pictures, ${s.slowestUploadMs.toFixed(2)} ms making textures, ${(s.slowestTextMs || 0).toFixed(2)} ms laying text out; ` +
     `${(s.slowestAheadMs || 0).toFixed(2)} ms decoding pictures ahead)`);
   if (s.takenAhead !== undefined)
     console.log(`  pictures made textures: ${s.takenAhead} decoded ahead, ${s.takenUndecoded} decoded in the frame that drew them` +

@@ -538,9 +538,19 @@ void SceneWalker::label(const Label& l, const Affine& m, uint8_t alpha) {
             ++missing_;
             return;
         }
+        PixelsPtr laidOut;
+        if (options_.waitForPictures) {
+            laidOut = text_.render(f->second, px, l.getString(), wrap, l.hAlign());
+        } else {
+            bool notYet = false;
+            laidOut = text_.renderSoon(f->second, px, l.getString(), wrap, l.hAlign(), notYet);
+            if (notYet) {  // laid out elsewhere: a later frame has it
+                ++missing_;
+                return;
+            }
+        }
         uploadedPixels_ += area;
         ++stats_.textsMade;
-        const PixelsPtr laidOut = text_.render(f->second, px, l.getString(), wrap, l.hAlign());
         found = texts_.emplace(key, upload(laidOut.get(), options_.smooth)).first;
     }
     Texture& text = found->second;

@@ -167,11 +167,22 @@ namespace {
 struct Asked {
     PictureStore* store;
     int worker;
-    std::string file;
+    std::string file;                                // the picture; empty: the first call, or another
+    std::function<void(const char*, int)> done;      // another call's
+    std::string payload;                             // another call's bytes, kept until answered
 };
 constexpr int kCallsAheadPerWorker = 2;   // decoding ahead keeps each worker this busy at most
-constexpr double kUnansweredMs = 10000;   // a worker silent this long on a call is taken for lost
 }  // namespace
+
+bool PictureStore::callWorker(const char* function, std::string payload, std::function<void(const char*, int)> done) {
+    const int worker = idleWorker(false);
+    if (worker < 0) return false;
+    ++workers_[static_cast<size_t>(worker)].busy;
+    auto* a = new Asked{this, worker, std::string(), std::move(done), std::move(payload)};
+    emscripten_call_worker(workers_[static_cast<size_t>(worker)].handle, function, a->payload.data(),
+                           static_cast<int>(a->payload.size()), answered, a);
+    return true;
+}
 
 void PictureStore::startWorkers(const std::string& url, int count) {
     if (!workers_.empty() || count <= 0 || !pw_workers_given()) return;
@@ -180,7 +191,7 @@ void PictureStore::startWorkers(const std::string& url, int count) {
         w.handle = emscripten_create_worker(url.c_str());
         workers_.push_back(w);
         // A first call with nothing to decode: the worker is up once it answers.
-        emscripten_call_worker(w.handle, "pw_decode_picture", nullptr, 0, answered, new Asked{this, i, std::string()});
+        emscripten_call_worker(w.handle, "pw_decode_picture", nullptr, 0, answered, new Asked{this, i, {}, {}, {}});
     }
 }
 
@@ -208,12 +219,17 @@ void PictureStore::ask(int worker, const std::string& file, bool ahead) {
     // The call copies the bytes into a message of its own.
     emscripten_call_worker(workers_[static_cast<size_t>(worker)].handle, "pw_decode_picture",
                            const_cast<char*>(b.data()), static_cast<int>(b.size()), answered,
-                           new Asked{this, worker, file});
+                           new Asked{this, worker, file, {}, {}});
 }
 
 void PictureStore::answered(char* data, int size, void* arg) {
     std::unique_ptr<Asked> a(static_cast<Asked*>(arg));
     Worker& w = a->store->workers_[static_cast<size_t>(a->worker)];
+    if (a->done) {
+        w.busy = std::max(0, w.busy - 1);
+        a->done(data, size);
+        return;
+    }
     if (a->file.empty()) {
         w.up = true;
         return;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -23,7 +24,8 @@
 
 namespace eng::web {
 
-constexpr int kMaxPictureSide = 8192;  // as headless
+constexpr int kMaxPictureSide = 8192;   // as headless
+constexpr double kUnansweredMs = 10000;  // a worker silent this long on a call is taken for lost
 
 struct Pixels {
     int w = 0, h = 0;
@@ -55,6 +57,9 @@ public:
     // used once it has answered a first call.
     void startWorkers(const std::string& url, int count);
     long decodedByWorkers() const { return decodedByWorkers_; }
+    // Any other call of a worker function: the answer's bytes go to done (on
+    // this thread, later). False when no worker is up to take it.
+    bool callWorker(const char* function, std::string payload, std::function<void(const char*, int)> done);
     long waitedFor() const { return waitedFor_; }  // takes that found the picture still with a worker
     // No drawing will want the picture soon: pixels decoded ahead of it are dropped.
     void setAside(const std::string& file);

@@ -293,6 +293,7 @@ struct Stats {
     long frames = 0, steps = 0;
     double workMs = 0, slowestMs = 0, firstMs = 0, behindMs = 0;
     double slowestStepsMs = 0, slowestDrawMs = 0, slowestDecodeMs = 0, slowestUploadMs = 0, slowestAheadMs = 0;
+    double slowestTextMs = 0;
     int slowestTextures = 0;
     uint64_t slowestFrame = 0;
     size_t peakHeap = 0, peakTextures = 0;
@@ -312,6 +313,7 @@ struct Stats {
                 slowestAheadMs = aheadMs;
                 slowestDecodeMs = g_page.gl ? g_page.gl->decodeMs() : 0;
                 slowestUploadMs = g_page.gl ? g_page.gl->uploadMs() : 0;
+                slowestTextMs = g_page.gl ? g_page.gl->textMs() : 0;
                 slowestTextures = g_page.gl ? g_page.gl->stats().texturesMade + g_page.gl->stats().textsMade : 0;
                 slowestFrame = director().frameCount();
             }
@@ -334,7 +336,7 @@ struct Stats {
                             static_cast<double>(g_page.pictures->takenUndecoded()),
                             static_cast<double>(g_page.layoutReads),
                             static_cast<double>(g_page.pictures->decodedByWorkers()),
-                            static_cast<double>(g_page.pictures->waitedFor())};
+                            static_cast<double>(g_page.pictures->waitedFor()), slowestTextMs};
         pw_stats(v, static_cast<int>(sizeof v / sizeof v[0]));
     }
 };

@@ -289,7 +289,7 @@ size_t StorePictures::bytesKept() const {
 
 // ---------------------------------------------------------------- the page's drawing
 WebGL::WebGL(int context, std::shared_ptr<PictureStore> pictures, std::string assetsRoot)
-    : context_(context), pictures_(std::move(pictures)), text_(std::move(assetsRoot)) {}
+    : context_(context), pictures_(pictures), text_(std::move(assetsRoot), pictures) {}
 
 std::unique_ptr<WebGL> WebGL::open(const char* canvas, std::shared_ptr<PictureStore> pictures, std::string root) {
     EmscriptenWebGLContextAttributes a;
@@ -325,11 +325,12 @@ void WebGL::drawToCanvas(const Director& d) {
     const View* v = d.getView();
     const Rect vp = v ? v->viewport() : Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
     pictures_.waiting();
-    pictures_.decodeMs = target_.uploadMs = 0;
+    pictures_.decodeMs = target_.uploadMs = text_.renderMs = 0;
     walker_->draw(d, {static_cast<int>(std::lround(vp.minX())), static_cast<int>(std::lround(vp.minY())),
                       static_cast<int>(std::lround(vp.size.width)), static_cast<int>(std::lround(vp.size.height))});
     decodeMs_ = pictures_.decodeMs;
     uploadMs_ = target_.uploadMs;
+    textMs_ = text_.renderMs;
     pictures_.waiting();
     // The first frame of the game shown (not black in its place), and the first with every picture in it.
     if (!shown_ && !walker_->stats().held) {

@@ -97,6 +97,7 @@ public:
     double decodeMs() const { return decodeMs_; }
     bool wholeShown() const { return whole_; }
     double uploadMs() const { return uploadMs_; }
+    double textMs() const { return textMs_; }  // laying text out
 
 private:
     WebGL(int context, std::shared_ptr<PictureStore> pictures, std::string assetsRoot);
@@ -107,7 +108,7 @@ private:
     std::unique_ptr<draw::SceneWalker> walker_;  // the canvas's: it keeps its pace
     bool whole_ = false;                         // a frame has been drawn with every picture in it
     bool shown_ = false;                         // a frame of the game has been shown
-    double decodeMs_ = 0, uploadMs_ = 0;
+    double decodeMs_ = 0, uploadMs_ = 0, textMs_ = 0;
 };
 
 }  // namespace eng::web

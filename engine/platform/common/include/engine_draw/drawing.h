@@ -197,6 +197,13 @@ public:
     // when wrapWidth > 0, between words; null for empty text or a bad font.
     virtual PixelsPtr render(const std::string& font, int pixelSize, const std::string& text, int wrapWidth,
                              TextHAlign align) = 0;
+    // The same for a frame that keeps its pace: a backend that lays text out
+    // elsewhere may answer null with notYet, and has it for a later call.
+    virtual PixelsPtr renderSoon(const std::string& font, int pixelSize, const std::string& text, int wrapWidth,
+                                 TextHAlign align, bool& notYet) {
+        notYet = false;
+        return render(font, pixelSize, text, wrapWidth, align);
+    }
 };
 
 struct DrawStats {
