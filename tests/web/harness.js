@@ -99,7 +99,7 @@ function packed(file) {
 
 // A phone on a slow link: DevTools' network and CPU throttling, before the page is opened.
 const slowLink = { latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 };
-async function openThrottled(browser, base, query, { link = slowLink, cpu = 4, context: ctx } = {}) {
+async function openThrottled(browser, base, query, { link = slowLink, cpu = 4, context: ctx, watch } = {}) {
   const context = await browser.newContext(ctx || { viewport: { width: 1024, height: 768 } });
   const page = await context.newPage();
   const said = [];
@@ -110,6 +110,7 @@ async function openThrottled(browser, base, query, { link = slowLink, cpu = 4, c
   await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
   if (link) await cdp.send('Network.emulateNetworkConditions', { offline: false, ...link });
   if (cpu > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
+  if (watch) watch(cdp);
   await page.goto(base + '/' + (query ? '?' + query : ''), { waitUntil: 'commit' });
   return { context, page, console: said, cdp };
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace eng::web {
 
@@ -156,8 +157,15 @@ bool PictureStore::take(const std::string& file, bool wait, Pixels& out, bool& n
             ++waitedFor_;
             return false;
         }
+        // The workers are on their way: asked of the first up (the frame shows the last whole one meanwhile).
+        if (worker < 0 && workersStarting() && bytes(file, error)) {
+            if (std::find(untilUp_.begin(), untilUp_.end(), file) == untilUp_.end()) untilUp_.push_back(file);
+            notYet = true;
+            ++waitedFor_;
+            return false;
+        }
     }
-    ++takenUndecoded_;
+    if (!wait) ++takenUndecoded_;  // in a drawing frame (a screenshot waits: it keeps no pace)
     const std::string* b = bytes(file, error);
     return b && decodePicture(*b, out, error);
 }
@@ -188,11 +196,16 @@ void PictureStore::startWorkers(const std::string& url, int count) {
     if (!workers_.empty() || count <= 0 || !pw_workers_given()) return;
     for (int i = 0; i < count; ++i) {
         Worker w;
+        w.started = pw_now();
         w.handle = emscripten_create_worker(url.c_str());
         workers_.push_back(w);
         // A first call with nothing to decode: the worker is up once it answers.
         emscripten_call_worker(w.handle, "pw_decode_picture", nullptr, 0, answered, new Asked{this, i, {}, {}, {}});
     }
+}
+
+bool PictureStore::workersStarting() const {
+    return std::any_of(workers_.begin(), workers_.end(), [](const Worker& w) { return !w.up && !w.dead; });
 }
 
 bool PictureStore::workersUp() const {
@@ -231,7 +244,11 @@ void PictureStore::answered(char* data, int size, void* arg) {
         return;
     }
     if (a->file.empty()) {
+        if (w.dead) return;
         w.up = true;
+        PictureStore& store = *a->store;
+        for (const std::string& file : std::exchange(store.untilUp_, {}))
+            if (!store.calls_.count(file) && !store.ahead_.count(file)) store.ask(a->worker, file, false);
         return;
     }
     a->store->received(a->worker, a->file, data, size);
@@ -264,6 +281,12 @@ void PictureStore::received(int worker, const std::string& file, const char* dat
 
 void PictureStore::checkWorkers() {
     const double now = pw_now();
+    for (Worker& w : workers_)
+        if (!w.up && !w.dead && now - w.started > kUnansweredMs) {
+            w.dead = true;  // never came up (its script could not be loaded, say)
+            pw_warn("webgl: a picture decoder did not start: the page decodes its pictures itself");
+        }
+    if (!workersUp() && !workersStarting()) untilUp_.clear();  // taken here, then
     for (auto it = calls_.begin(); it != calls_.end();) {
         if (now - it->second.since < kUnansweredMs) {
             ++it;

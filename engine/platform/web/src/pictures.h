@@ -66,7 +66,7 @@ public:
     // Pixels decoded ahead and not taken for more than idle frames are dropped.
     void forgetUntaken(uint64_t now, uint64_t idle);
     size_t aheadBytes() const { return aheadBytes_; }  // decoded ahead, not taken
-    // Pictures taken so far: decoded ahead, and decoded only when taken.
+    // Pictures taken so far: decoded ahead, and decoded only when a drawing frame took them.
     long takenAhead() const { return takenAhead_; }
     long takenUndecoded() const { return takenUndecoded_; }
 
@@ -88,6 +88,7 @@ private:
         bool up = false;     // has answered
         bool dead = false;   // left a call unanswered too long: not asked again
         int busy = 0;        // calls not answered yet
+        double started = 0;  // the page's clock
     };
     struct Call {
         int worker;
@@ -101,9 +102,11 @@ private:
     void ask(int worker, const std::string& file, bool ahead);
     void checkWorkers();                // one that stops answering: its pictures come back here
     bool workersUp() const;
+    bool workersStarting() const;  // made, not answered yet, not given up on
     std::vector<Worker> workers_;
     std::unordered_map<std::string, Call> calls_;         // file -> its call, not answered yet
     std::unordered_set<std::string> workerFailed_;        // decoded here, to say why
+    std::vector<std::string> untilUp_;                    // wanted while the workers were starting
     size_t callsAheadBytes_ = 0;
     uint64_t now_ = 0;
     long decodedByWorkers_ = 0, waitedFor_ = 0;

@@ -109,8 +109,11 @@ draw::PixelsPtr TrueTypeText::renderSoon(const std::string& font, int pixelSize,
     // A short text (a counter that changes as the game goes) is laid out at once: a
     // frame waiting for it would stop the screen. A message, at some length, costs
     // more than a frame has.
-    if (characters(text) <= kShortText || pixelSize <= 0 || !workers_ || refused_.count(key))
+    if (characters(text) <= kShortText || pixelSize <= 0) return render(font, pixelSize, text, wrapWidth, align);
+    if (!workers_ || refused_.count(key)) {
+        ++longTextsHere;
         return render(font, pixelSize, text, wrapWidth, align);
+    }
     Face* f = face(font);
     if (!f) return nullptr;
     const int32_t head[5] = {pixelSize, wrapWidth, static_cast<int32_t>(align), static_cast<int32_t>(f->bytes.size()),
@@ -133,7 +136,10 @@ draw::PixelsPtr TrueTypeText::renderSoon(const std::string& font, int pixelSize,
                         static_cast<size_t>(got[1]) * 4);
         answered_[key] = std::move(p);
     });
-    if (!asked) return render(font, pixelSize, text, wrapWidth, align);
+    if (!asked) {
+        ++longTextsHere;
+        return render(font, pixelSize, text, wrapWidth, align);
+    }
     asked_[key] = pw_now();
     notYet = true;
     return nullptr;

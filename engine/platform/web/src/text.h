@@ -27,7 +27,8 @@ public:
     draw::PixelsPtr renderSoon(const std::string& font, int pixelSize, const std::string& text, int wrapWidth,
                                TextHAlign align, bool& notYet) override;
 
-    double renderMs = 0;  // laying text out, since the owner last cleared it
+    double renderMs = 0;    // laying text out, since the owner last cleared it
+    long longTextsHere = 0;  // long texts a frame laid out itself (no worker up to ask)
 
 private:
     struct Face;

@@ -336,7 +336,8 @@ struct Stats {
                             static_cast<double>(g_page.pictures->takenUndecoded()),
                             static_cast<double>(g_page.layoutReads),
                             static_cast<double>(g_page.pictures->decodedByWorkers()),
-                            static_cast<double>(g_page.pictures->waitedFor()), slowestTextMs};
+                            static_cast<double>(g_page.pictures->waitedFor()), slowestTextMs,
+                            static_cast<double>(g_page.gl ? g_page.gl->longTextsHere() : 0)};
         pw_stats(v, static_cast<int>(sizeof v / sizeof v[0]));
     }
 };

@@ -98,6 +98,7 @@ public:
     bool wholeShown() const { return whole_; }
     double uploadMs() const { return uploadMs_; }
     double textMs() const { return textMs_; }  // laying text out
+    long longTextsHere() const { return text_.longTextsHere; }
 
 private:
     WebGL(int context, std::shared_ptr<PictureStore> pictures, std::string assetsRoot);
