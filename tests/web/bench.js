@@ -5,8 +5,9 @@
 //                               opening the page on a phone's link (M Mbit/s down, default
 //                               1.6, 150 ms round trip) and CPU (K times slower, default 4):
 //                               its first drawn frame and the bytes come by then, N loads (median)
-//   node bench.js tour [--dpr=N] [--cpu=K] [--for=S]
-//                               the demo tour (with the CPU K times slower; only its first S s) at 60 frames a second on a phone held sideways:
+//   node bench.js tour [--dpr=N] [--cpu=K] [--for=S] [--eager]
+//                               the demo tour (with the CPU K times slower; only its first S s;
+//                               eager: the browser compiles the WebAssembly up front) at 60 frames a second on a phone held sideways:
 //                               wall time against game time, each animation frame's work,
 //                               the WebAssembly heap and the textures at their peak
 'use strict';
@@ -112,7 +113,8 @@ async function tour(browser, base) {
   if (what === 'size') return size();
   const server = await h.serve({ gzip });
   const base = 'http://127.0.0.1:' + server.address().port;
-  const browser = await h.launch();
+  // --eager: WebAssembly compiled up front, not function by function at its first call.
+  const browser = await h.launch(process.argv.includes('--eager') ? ['--js-flags=--no-wasm-lazy-compilation'] : []);
   try {
     if (what === 'startup') await startup(browser, base, Number(process.argv[3] || 7));
     else if (what === 'first') await first(browser, base, Number(process.argv[3]) || 5);
