@@ -17,13 +17,11 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   ctest --preset asan -j "$jobs"
 
-if [ -f tools/assetgen/assetgen.py ]; then
-  /usr/bin/python3 tools/assetgen/assetgen.py --check
-  /usr/bin/python3 -m unittest discover -s tools/assetgen -p 'test_*.py'
-fi
+/usr/bin/python3 tools/assetgen/assetgen.py --check
+/usr/bin/python3 -m unittest discover -s tools/assetgen -p 'test_*.py'
 
 # The page, in headless Chromium, against the optimised headless build.
 cmake --preset web
 cmake --build --preset web -j "$jobs"
-tools/web-setup.sh
-(cd tests/web && node --test --test-concurrency=1)
+node_dir=$(tools/web-setup.sh)
+(cd tests/web && PATH="$node_dir:$PATH" node --test --test-concurrency=1)

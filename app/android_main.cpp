@@ -17,6 +17,11 @@
 //   call that is still using it.
 // - Touches and keys may come from any thread, also from inside a call: they
 //   wait in a queue of their own and reach the game at the start of its next step.
+//   The queue is bounded: past its bound the oldest moves go first; every down and
+//   up of a touch it took is kept (a touch begun when nothing can go is refused
+//   whole, with one log line until the queue empties). A coordinate that is not a
+//   finite number is refused: a touch begun so, and a move; an up so ends its touch
+//   where it last was.
 // - A surface made again while the game runs (the app came back) relaunches
 //   nothing. The next surface after the game ended or was shut down starts a
 //   fresh game: the start-up hook again, the engine, the launch with its ads.
@@ -30,7 +35,9 @@
 
 #include <jni.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -50,8 +57,10 @@ constexpr jint kAndroidKeyEscape = 111;
 constexpr const char* kTag = "GameLib";
 
 // ---------------------------------------------------------------- the game, guarded
-// Only an admitted call (see Call) touches these.
-std::unique_ptr<eng::Engine> g_engine;
+// Only an admitted call (see Call) touches these. What has a destructor is never
+// destroyed: the host may exit (System.exit runs the exit handlers) with a game alive,
+// or while another thread is inside a call; the engine goes only in shutDown.
+std::unique_ptr<eng::Engine>& g_engine = *new std::unique_ptr<eng::Engine>;
 bool g_delegateFresh = false;  // the load hook's delegate has not launched a game yet
 bool g_shutdownAsked = false;  // nativeShutdown came from inside a call
 
@@ -65,32 +74,113 @@ struct Input {
     enum Kind { Began, Moved, Ended, Key } kind;
     eng::Vec2 at;
     eng::KeyCode key;
+    int finger = 0;  // the host's pointer id
+};
+// Far more than a frame's worth of a child's touches: 2,048 taps between two steps.
+constexpr size_t kMaxQueuedInput = 4096;
+constexpr size_t kMaxFingers = 64;
+void refuse(const char* native, const char* why);
+
+struct InputQueue {
+    std::vector<Input> events;
+    size_t moves = 0;          // of events, the moves (what may go when it is full)
+    bool overflowSaid = false; // the one log line of a full queue, until it empties
+    // Each finger down now, by pointer id: one the queue took has its moves and up
+    // taken; one it refused, its moves and up refused.
+    struct Finger {
+        int id;
+        bool refusing;
+        eng::Vec2 last;        // where it last was
+    };
+    std::vector<Finger> fingers;
+    Finger* finger(int id) {
+        for (Finger& f : fingers)
+            if (f.id == id) return &f;
+        return nullptr;
+    }
+
+    void clear() {
+        events.clear();
+        moves = 0;
+        overflowSaid = false;
+    }
+    // Room for one more, by dropping the oldest move; false when there is none to drop.
+    bool makeRoom() {
+        if (events.size() < kMaxQueuedInput) return true;
+        if (moves == 0) return false;
+        events.erase(std::find_if(events.begin(), events.end(), [](const Input& i) { return i.kind == Input::Moved; }));
+        --moves;
+        return true;
+    }
+    void push(Input in) {
+        const bool finite = std::isfinite(in.at.x) && std::isfinite(in.at.y);
+        Finger* f = in.kind == Input::Key ? nullptr : finger(in.finger);
+        switch (in.kind) {
+            case Input::Began:
+                if (!f && fingers.size() >= kMaxFingers)  // a host that never lets go of them
+                    return refuse("nativeTouchBegan", "more fingers down than any screen has");
+                if (!f) f = &fingers.emplace_back(Finger{in.finger, false, {}});
+                if (!finite || !makeRoom()) {
+                    f->refusing = true;
+                    return finite ? full("nativeTouchBegan") : refuse("nativeTouchBegan", "a coordinate is not a finite number");
+                }
+                f->refusing = false;
+                f->last = in.at;
+                break;
+            case Input::Moved:
+                if (!f || f->refusing) return;
+                if (!finite) return refuse("nativeTouchMoved", "a coordinate is not a finite number");
+                if (!makeRoom()) return;  // (only downs and ups are queued: this one goes)
+                f->last = in.at;
+                ++moves;
+                break;
+            case Input::Ended: {
+                const bool touching = f && !f->refusing, refused = f && f->refusing;
+                if (!finite && !f) return;             // nothing to end, nowhere
+                if (!finite) in.at = f->last;          // the touch still ends, where it last was
+                if (f) fingers.erase(fingers.begin() + (f - fingers.data()));
+                if (refused) return;
+                if (!makeRoom() && !touching) return;  // a touch taken is ended even when full
+                break;
+            }
+            case Input::Key:
+                if (!makeRoom()) return full("nativeKeyReleased");
+                break;
+        }
+        events.push_back(in);
+    }
+    void full(const char* native) {
+        if (!overflowSaid) refuse(native, "the input queue is full (the game has not stepped); until it steps, touches are refused");
+        overflowSaid = true;
+    }
 };
 std::mutex g_inputMutex;
-std::vector<Input> g_input;
+InputQueue& g_input = *new InputQueue;
 
 void queueInput(const Input& in) {
     if (g_gameThread.load() == std::thread::id()) return;  // no game runs: nothing to touch
     std::lock_guard lock(g_inputMutex);
-    g_input.push_back(in);
+    g_input.push(in);
 }
 
 void dropQueuedInput() {
     std::lock_guard lock(g_inputMutex);
     g_input.clear();
+    g_input.fingers.clear();
 }
 
 void deliverQueuedInput(eng::Director& director) {
     std::vector<Input> input;
     {
         std::lock_guard lock(g_inputMutex);
-        input.swap(g_input);
+        input.swap(g_input.events);
+        g_input.clear();
     }
     for (const Input& in : input) {
         switch (in.kind) {
-            case Input::Began: director.queueTouchBegan(in.at); break;
-            case Input::Moved: director.queueTouchMoved(in.at); break;
-            case Input::Ended: director.queueTouchEnded(in.at); break;
+            case Input::Began: director.queueTouchBegan(in.at, in.finger); break;
+            case Input::Moved: director.queueTouchMoved(in.at, in.finger); break;
+            case Input::Ended: director.queueTouchEnded(in.at, in.finger); break;
             case Input::Key: director.queueKeyReleased(in.key); break;
         }
     }
@@ -274,6 +364,19 @@ JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeTouchMoved(JNIEnv*, j
 
 JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeTouchEnded(JNIEnv*, jclass, jfloat x, jfloat y) {
     queueInput({Input::Ended, {x, y}, eng::KeyCode::Other});
+}
+
+// Each finger by the host's pointer id: the engine dispatches them one by one.
+JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeFingerBegan(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+    queueInput({Input::Began, {x, y}, eng::KeyCode::Other, id});
+}
+
+JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeFingerMoved(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+    queueInput({Input::Moved, {x, y}, eng::KeyCode::Other, id});
+}
+
+JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeFingerEnded(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+    queueInput({Input::Ended, {x, y}, eng::KeyCode::Other, id});
 }
 
 JNIEXPORT void JNICALL Java_org_playday_game_GameLib_nativeKeyReleased(JNIEnv*, jclass, jint keyCode) {

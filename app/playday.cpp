@@ -22,11 +22,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <unistd.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,37 +78,76 @@ play::Options gameOptions(const Args& a) {
 
 std::string lastError() { return std::error_code(errno, std::generic_category()).message(); }
 
+// ---------------------------------------------------------------- stopping
+// SIGTERM and SIGINT stop a run between two frames, so that its trace ends whole
+// with an end line that says why; a second one ends the process at once.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void onStopSignal(int sig) {
+    if (g_stopSignal) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    g_stopSignal = sig;
+}
+
+// Installed before the window's library starts: it keeps handlers it finds in place.
+void stopOnSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT}) sigaction(sig, &sa, nullptr);
+}
+
+bool stopAsked() { return g_stopSignal != 0; }
+
+const char* signalName(int sig) { return sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "a signal"; }
+
+// The status a run stopped by a signal ends with, as a shell reports it.
+int signalStatus(int sig) { return 128 + sig; }
+
+// The end line of a run stopped from outside, while the game still traces.
+void traceStop() {
+    eng::trace("end", std::string("signal=") + signalName(g_stopSignal) + " status=" + std::to_string(signalStatus(g_stopSignal)));
+}
+
 // ---------------------------------------------------------------- the files
-// The trace, a file or standard output: each line is written as it is made, and
-// the first write that fails is kept (the run then stops, with exit status 1).
+// The trace, a file or standard output: each line is written whole as it is made
+// (one write, nothing held back: a process killed between two lines leaves whole
+// lines), and the first write that fails is kept (the run then stops, with exit
+// status 1, and says why first).
 class TraceOut {
 public:
+    ~TraceOut() {
+        if (fd_ > STDOUT_FILENO) ::close(fd_);
+    }
     Failure open(const std::string& path) {
         name_ = path.empty() ? "standard output" : path;
         if (path.empty()) {
-            out_ = &std::cout;
+            fd_ = STDOUT_FILENO;
             return {};
         }
-        file_.open(path, std::ios::binary | std::ios::trunc);
-        if (!file_) return Failure::request("playday: cannot write the trace to " + path + ": " + lastError());
-        out_ = &file_;
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd_ < 0) return Failure::request("playday: cannot write the trace to " + path + ": " + lastError());
         return {};
     }
     void line(const std::string& l) {
-        if (!out_ || failure_) return;
-        errno = 0;
-        *out_ << l << '\n';
-        if (!*out_) fail();
+        if (fd_ < 0 || failure_) return;
+        std::string whole;
+        whole.reserve(l.size() + 1);
+        whole.append(l).push_back('\n');
+        for (size_t done = 0; done < whole.size();) {
+            const ssize_t n = ::write(fd_, whole.data() + done, whole.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return fail();
+            done += static_cast<size_t>(n);
+        }
     }
     Failure finish() {
-        if (out_ && !failure_) {
-            errno = 0;
-            out_->flush();
-            if (!*out_) fail();
-            if (&file_ == out_) {
-                file_.close();
-                if (!file_ && !failure_) fail();
-            }
+        if (fd_ > STDOUT_FILENO) {
+            if (::close(fd_) != 0 && !failure_) fail();
+            fd_ = -1;
         }
         return failure_;
     }
@@ -114,13 +155,21 @@ public:
 
 private:
     void fail() {
-        failure_ = Failure::play("playday: cannot write the trace to " + name_ + (errno ? ": " + lastError() : ""));
+        const int e = errno;
+        failure_ = Failure::play("playday: cannot write the trace to " + name_ + (e ? ": " + lastError() : ""));
     }
     std::string name_;
-    std::ofstream file_;
-    std::ostream* out_ = nullptr;
+    int fd_ = -1;
     Failure failure_;
 };
+
+// The trace's failure is the cause of what went wrong after it: said first.
+Failure traceFirst(TraceOut* trace, Failure rest) {
+    Failure f = trace ? trace->finish() : Failure{};
+    if (!f) return rest;
+    if (rest && !rest.message.empty()) f.message += "\n" + rest.message;
+    return f;
+}
 
 // What the options name, checked and opened before anything plays, the same way
 // for the window and headless.
@@ -206,17 +255,18 @@ Failure runHeadless(const Args& a, Prepared& p) {
     if (trace) o.traceTo = [trace](const std::string& line) { trace->line(line); };
     else o.traceTo = [](const std::string&) {};  // nobody reads it: it is not held either
     Failure f;
+    stopOnSignals();
     {
         play::Game game(o);
         Player player(a, std::move(p.commands));
         const auto t0 = std::chrono::steady_clock::now();
         // The demo stops when the game ends; a script plays its every line (a dump after the end still says what is left).
-        while (!(trace && trace->failed()) && player.beforeFrame() && !(a.demo && game.ended()))
+        while (!stopAsked() && !(trace && trace->failed()) && player.beforeFrame() && !(a.demo && game.ended()))
             eng::director().stepFrame();
-        f = player.finish(secondsSince(t0));
+        if (stopAsked()) traceStop();
+        else f = player.finish(secondsSince(t0));
     }
-    if (trace) f.keepFirst(trace->finish());  // once the game is gone: its last lines are in
-    return f;
+    return traceFirst(trace, std::move(f));  // once the game is gone: its last lines are in
 }
 
 Failure runMonkey(const Args& a) {
@@ -243,8 +293,14 @@ Failure runMonkey(const Args& a) {
 // ---------------------------------------------------------------- the window
 #ifdef PLAYDAY_HAVE_SDL
 Failure runWindow(const Args& a, Prepared& p) {
+    stopOnSignals();
     eng::sdl::DesktopOptions d;
     d.assetsRoot = a.assets.empty() ? play::defaultAssetsDir() : a.assets;
+    // The trace's end, and why, before the process ends (the lines before are written already).
+    d.onDisplayLost = [] {
+        eng::trace("end", "display-lost status=1");
+        std::cerr << "playday: the connection to the display was lost; the game cannot go on\n";
+    };
     eng::PlatformParts parts = eng::sdl::desktopParts(d);
     parts.jni = eng::headless::recordingJni(a.adSdk ? bridge::javaMethods() : std::vector<eng::JavaMethod>{});
     TraceOut* trace = p.trace ? &*p.trace : nullptr;
@@ -260,17 +316,17 @@ Failure runWindow(const Args& a, Prepared& p) {
     bool playing = played;
     const auto t0 = std::chrono::steady_clock::now();
     const int status = eng::sdl::runWindowLoop([&] {
-        if (trace && trace->failed()) return false;
+        if (stopAsked() || (trace && trace->failed())) return false;
         if (playing) playing = player.beforeFrame();
         return playing || !played || a.keepOpen;
     });
     Failure f = status ? Failure::play("playday: the window closed before the game could be played") : Failure{};
-    f.keepFirst(player.finish(secondsSince(t0)));
+    if (stopAsked()) traceStop();
+    else f.keepFirst(player.finish(secondsSince(t0)));
     release_app_delegate();
     AppDelegate::setFirstScene(nullptr);
     engine.reset();
-    if (trace) f.keepFirst(trace->finish());  // once the game is gone: its last lines are in
-    return f;
+    return traceFirst(trace, std::move(f));  // once the game is gone: its last lines are in
 }
 #endif
 
@@ -337,5 +393,9 @@ int main(int argc, char** argv) {
 
     const Failure f = run(a);
     if (f && !f.message.empty()) std::cerr << f.message << '\n';
+    if (stopAsked()) {
+        std::cerr << "playday: stopped by " << signalName(g_stopSignal) << '\n';
+        return signalStatus(g_stopSignal);
+    }
     return f.status;
 }

@@ -4,13 +4,18 @@
 // bulk corners (many timers, many children). Prints medians of repeated runs and
 // the ratios.
 #include <engine/engine.h>
+#include <engine_draw/drawing.h>
 #include <engine_headless/headless.h>
 
 #include <benchmark/benchmark.h>
 #include <emmintrin.h>
+#include <malloc.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -162,6 +167,194 @@ void BM_HeadlessFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(ticks);
 }
 
+// ---------------------------------------------------------------- the drawing walk
+// The walk from a scene of upright sprites to runs of quads, into a target that
+// draws nothing: what the walk itself costs a sprite, against its floor.
+constexpr int kWalkSprites = 5000;
+
+class NullTarget : public eng::draw::DrawTarget {
+public:
+    eng::draw::TextureId makeTexture(const eng::draw::Pixels&, bool) override { return ++made_; }
+    void freeTexture(eng::draw::TextureId) override {}
+    void clear() override {}
+    void setClip(const eng::draw::PixelRect*) override {}
+    void fillBlack(const eng::draw::PixelRect&, uint8_t) override {}
+    void drawQuads(eng::draw::TextureId, eng::draw::Blend, const eng::draw::Quad* q, size_t n) override {
+        benchmark::DoNotOptimize(q);
+        quads += n;
+    }
+    size_t quads = 0;
+
+private:
+    eng::draw::TextureId made_ = 0;
+};
+
+class SmallPictures : public eng::draw::PictureSource {
+public:
+    eng::draw::PixelsPtr take(const std::string&, bool, bool& notYet, std::string&) override {
+        notYet = false;
+        return std::make_unique<eng::draw::OwnedPixels>(32, 32);
+    }
+    void giveBack(const std::string&, eng::draw::PixelsPtr) override {}
+};
+
+class NoText : public eng::draw::TextSource {
+public:
+    std::string resolveFont(const std::string&, bool) override { return {}; }
+    eng::draw::PixelsPtr render(const std::string&, int, const std::string&, int, eng::TextHAlign) override { return nullptr; }
+};
+
+// Four of the game's pictures, by name, in a fixed order.
+std::vector<std::string> gamePictures() {
+    std::vector<std::string> all;
+    for (const auto& e : std::filesystem::directory_iterator(PLAYDAY_ASSETS)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && name.size() > 4 && name.substr(name.size() - 4) == ".png") all.push_back(name);
+    }
+    std::sort(all.begin(), all.end());
+    all.resize(std::min<size_t>(all.size(), 4));
+    return all;
+}
+
+struct WalkSprite {
+    float x, y, scale;
+    int picture;
+};
+
+std::vector<WalkSprite> walkSprites() {
+    std::vector<WalkSprite> v;
+    uint32_t r = 12345;
+    auto next = [&] {
+        r = r * 1664525u + 1013904223u;
+        return static_cast<float>(r >> 8) / 16777216.f;
+    };
+    // A picture's sprites come together, as a screen's mostly do: four runs of quads.
+    for (int i = 0; i < kWalkSprites; ++i)
+        v.push_back({next() * 900 + 50, next() * 650 + 50, 0.1f + 0.2f * next(), i * 4 / kWalkSprites});
+    return v;
+}
+
+void BM_EngineWalk(benchmark::State& state) {
+    eng::PlatformParts parts = eng::headless::parts({});
+    parts.assetsRoot = PLAYDAY_ASSETS;
+    parts.errorSink = [](const std::string&) {};
+    eng::Engine engine(std::move(parts));
+    const std::vector<std::string> pictures = gamePictures();
+    eng::Scene* scene = eng::Scene::create();
+    eng::Layer* layer = eng::Layer::create();
+    scene->addChild(layer);
+    for (const WalkSprite& w : walkSprites()) {
+        eng::Sprite* s = eng::Sprite::create(pictures[size_t(w.picture) % pictures.size()]);
+        s->setPosition(w.x, w.y);
+        s->setScale(w.scale);
+        layer->addChild(s);
+    }
+    eng::View* view = eng::make<eng::View>("bench", eng::Size{1024, 768});
+    eng::director().setView(view);
+    view->setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::ShowAll);
+    eng::director().runWithScene(scene);
+    NullTarget target;
+    SmallPictures source;
+    NoText text;
+    eng::draw::SceneWalker walker(target, source, text, {});
+    walker.draw(eng::director(), {0, 0, 1024, 768});  // its textures made
+    for (auto _ : state) walker.draw(eng::director(), {0, 0, 1024, 768});
+    state.counters["quads"] = double(walker.stats().quads);
+    state.counters["ns_per_node"] = benchmark::Counter(double(kWalkSprites) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The floor: each sprite's transform to target pixels, its four corners, the cull
+// against the target and the quad appended, from a flat array.
+struct WalkFlat {
+    float x, y, scale, w, h;
+    eng::draw::TextureId tex;
+};
+
+void BM_WalkFloor(benchmark::State& state) {
+    std::vector<WalkFlat> flat;
+    for (const WalkSprite& w : walkSprites()) flat.push_back({w.x, w.y, w.scale, 200, 150, eng::draw::TextureId(w.picture + 1)});
+    std::vector<eng::draw::Quad> out;
+    out.reserve(flat.size());
+    const eng::Affine toPixels{1, 0, 0, -1, 0, 768};
+    for (auto _ : state) {
+        out.clear();
+        for (const WalkFlat& f : flat) {
+            eng::Affine local{f.scale, 0, 0, f.scale, f.x - f.scale * f.w / 2, f.y - f.scale * f.h / 2};
+            const eng::Affine m = toPixels * local;
+            eng::draw::Quad q;
+            const eng::Vec2 p[4] = {m.apply({0, 0}), m.apply({f.w, 0}), m.apply({f.w, f.h}), m.apply({0, f.h})};
+            float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+            for (const eng::Vec2& c : p) {
+                x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+            }
+            if (x1 < 0 || y1 < 0 || x0 > 1024 || y0 > 768) continue;
+            const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+            for (int k = 0; k < 4; ++k) q.corner[k] = {p[k].x, p[k].y, uv[k][0], uv[k][1]};
+            q.shape = eng::draw::Quad::Shape::Upright;
+            q.dst = {x0, y0, x1 - x0, y1 - y0};
+            q.src = {0, 0, 32, 32};
+            out.push_back(q);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_node"] = benchmark::Counter(double(flat.size()) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// ---------------------------------------------------------------- costs that stay
+// n timers that do not fire (due in 30 years), on n nodes of a running scene: what
+// an idle timer costs every frame.
+void BM_IdleTimers(benchmark::State& state) {
+    const int n = int(state.range(0));
+    auto engine = makeEngine();
+    eng::Scene* scene = eng::Scene::create();
+    eng::Layer* layer = eng::Layer::create();
+    scene->addChild(layer);
+    for (int i = 0; i < n; ++i) {
+        eng::Node* node = eng::Node::create();
+        layer->addChild(node);
+        node->scheduleOnce("Idle_Timer", [](float) {}, 1e9f);
+    }
+    eng::director().runWithScene(scene);
+    for (auto _ : state) eng::director().stepFrame(kDt);
+    state.counters["ns_per_node"] =
+        benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Its floor: a clock and its due time in a flat array, each advanced and compared.
+void BM_IdleTimerFloor(benchmark::State& state) {
+    const int n = int(state.range(0));
+    struct Clock {
+        double elapsed, due;
+    };
+    std::vector<Clock> v(size_t(n), Clock{0, 1e9});
+    int fired = 0;
+    for (auto _ : state) {
+        for (Clock& c : v) {
+            c.elapsed += kDt;
+            if (c.elapsed >= c.due) ++fired;
+        }
+        benchmark::DoNotOptimize(v.data());
+    }
+    benchmark::DoNotOptimize(fired);
+    state.counters["ns_per_node"] =
+        benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// What one one-shot timer holds on the heap: n of them on n nodes, by the heap's own count.
+size_t bytesPerOneShot(int n) {
+    auto engine = makeEngine();
+    std::vector<eng::Ptr<eng::Node>> nodes;
+    for (int i = 0; i < n; ++i) nodes.emplace_back(eng::Node::create());
+    eng::drainAutoreleasePool();
+    const size_t before = mallinfo2().uordblks;
+    for (auto& node : nodes) node->scheduleOnce("Open_Level", [](float) {}, 1);
+    const size_t after = mallinfo2().uordblks;
+    return (after - before) / size_t(n);
+}
+
 // The bulk corners, each a whole operation on n of a kind.
 // n timers on one layer, each with its own key, then every one asked for again (re-armed).
 void BM_ScheduleTimers(benchmark::State& state) {
@@ -205,6 +398,10 @@ BENCHMARK(BM_EngineUpdate)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_FlatFloor)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SoaFloor)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IdleTimers)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IdleTimerFloor)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineWalk)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WalkFloor)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Keeps the medians so that the ratio can be printed after the table.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -241,10 +438,38 @@ int main(int argc, char** argv) {
         const double soa = reporter.perNode[std::string("BM_SoaFloor/") + n];
         if (engine > 0 && floor > 0 && soa > 0)
             std::printf("\n%s sprites: engine update %.2f ns per node per frame (median); flat floor %.2f ns, ratio %.2f; "
-                        "SSE2 structure-of-arrays floor %.2f ns, ratio %.2f (target <= 5)",
+                        "SSE2 structure-of-arrays floor %.2f ns, ratio %.2f (target <= 2.5)",
                         n, engine, floor, engine / floor, soa, engine / soa);
     }
     std::printf("\n");
+    {
+        const double engine = reporter.perNode["BM_EngineWalk"], floor = reporter.perNode["BM_WalkFloor"];
+        if (engine > 0 && floor > 0)
+            std::printf("drawing walk, %d upright sprites: %.2f ns a sprite (median); floor (transform, corners, cull, "
+                        "append) %.2f ns, ratio %.2f (target <= 3)\n",
+                        kWalkSprites, engine, floor, engine / floor);
+    }
+    {
+        const double idle = reporter.perNode["BM_IdleTimers/10000"], floor = reporter.perNode["BM_IdleTimerFloor/10000"];
+        if (idle > 0 && floor > 0)
+            std::printf("idle timers, 10,000 on as many nodes: %.2f ns a timer a frame (median); floor %.2f ns, ratio %.2f\n",
+                        idle, floor, idle / floor);
+        std::printf("a one-shot timer holds %zu bytes of heap (10,000 on as many nodes; the floor: %zu, a clock, "
+                    "its due time and a call-back in place)\n",
+                    bytesPerOneShot(10000), 2 * sizeof(double) + sizeof(void*) * 2);
+    }
+    // Where the floors' data lies: a floor that fits a cache measures the loop, not the memory.
+    std::printf("caches of this machine:");
+    for (const auto& c : benchmark::CPUInfo::Get().caches)
+        if (c.type != "Instruction") std::printf(" L%d %s %d KiB;", c.level, c.type.c_str(), c.size / 1024);
+    std::printf("\n");
+    for (const long n : {10000L, 1000L})
+        std::printf("floors' data at %ld sprites: flat %ld KiB, structure-of-arrays %ld KiB\n", n,
+                    n * long(sizeof(Flat)) / 1024, n * 9 * long(sizeof(float)) / 1024);
+    std::printf("walk floor's data: %d sprites x %zu bytes in, %zu bytes a quad out: %zu KiB\n", kWalkSprites,
+                sizeof(WalkFlat), sizeof(eng::draw::Quad),
+                size_t(kWalkSprites) * (sizeof(WalkFlat) + sizeof(eng::draw::Quad)) / 1024);
+    std::printf("idle timer floor's data: 10,000 x 16 bytes: 156 KiB\n");
     for (const char* name : {"BM_ScheduleTimers", "BM_ChildrenFallingZ"})
         for (const char* n : {"10000", "100000"})
             if (auto it = reporter.medians.find(std::string(name) + "/" + n); it != reporter.medians.end())

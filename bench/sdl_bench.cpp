@@ -1,16 +1,21 @@
 // sdl_bench - what the desktop platform costs.
 //
-//   sdl_bench [benchmark flags]     drawing, offscreen on the software renderer: the same
-//                                   textured quads through the engine, through a competent
-//                                   hand-written SDL2 loop (a copy or turned copy a sprite)
-//                                   and through a loop of one geometry call a sprite, for
-//                                   the dress-up screen (level 2,
-//                                   its first category open) and for a synthetic scene of
-//                                   5,000 sprites; medians and their ratios
+//   sdl_bench [--rounds N]          drawing, offscreen on the software renderer: the same
+//                                   textured quads through the engine and through a
+//                                   competent hand-written SDL2 loop (a copy or turned copy
+//                                   a sprite, unblended where the picture is opaque and
+//                                   copied whole at full opacity, as the engine does), for
+//                                   the dress-up screen (level 2, its first category open)
+//                                   and for a synthetic scene of 5,000 sprites. The two
+//                                   sides take turns, N rounds (7) of each; each round
+//                                   times frames by the thread's CPU clock. Medians, their
+//                                   range and the ratio per round.
 //   sdl_bench --startup N           start-up: process start to the first presented frame,
-//                                   the engine's window against a minimal SDL2 program,
-//                                   N runs of each, alternating; medians and their ratio
-//                                   (needs a display: run under xvfb-run where there is none)
+//                                   the engine's window against a minimal SDL2 program set
+//                                   up the same way (the software renderer where the
+//                                   engine takes it), N runs of each, alternating; medians
+//                                   and their ratio (needs a display: run under xvfb-run
+//                                   where there is none)
 //   sdl_bench --won-run [ROUNDS]    the skating run's win (its four fireworks), the real
 //                                   game played to a win by the demo's autopilot, then
 //                                   2.5 s of frames drawn as the window draws them on the
@@ -20,14 +25,13 @@
 //   sdl_bench --first-frame-engine DIR / --first-frame-sdl
 //                                   one such process (what --startup runs)
 #include "canvas.h"
+#include "x11.h"
 
 #include "app/Game_Runner.h"
 #include "app/Demo.h"
 
 #include <engine/engine.h>
 #include <engine_sdl/desktop.h>
-
-#include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -38,8 +42,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -139,6 +146,7 @@ struct HandCanvas {
             SDL_Surface* argb = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
             t = argb ? SDL_CreateTextureFromSurface(r, argb) : nullptr;
             if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            if (t && seeThrough(argb) == 0) opaque.insert(t);
             SDL_FreeSurface(argb);
             SDL_FreeSurface(raw);
         }
@@ -148,9 +156,19 @@ struct HandCanvas {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
     }
+    // Its see-through pixels (alpha below 255), as the engine counts them when it decodes a picture.
+    static size_t seeThrough(const SDL_Surface* s) {
+        size_t n = 0;
+        for (int y = 0; y < s->h; ++y) {
+            const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x) n += (row[x] >> 24) != 0xff;
+        }
+        return n;
+    }
     SDL_Surface* target;
     SDL_Renderer* r;
     std::map<std::string, SDL_Texture*> textures;
+    std::set<SDL_Texture*> opaque;  // no see-through pixel
 };
 
 bool sameColour(Uint32 a, Uint32 b) {
@@ -209,27 +227,6 @@ struct EngineScene {
     std::unique_ptr<eng::sdl::Canvas> canvas;
 };
 
-// Draws a built scene through the engine's drawer, frame after frame.
-template <class Built>
-void engineDraws(benchmark::State& state, const char* frameName) {
-    Built s;
-    SDL_Renderer* r = s.canvas->renderer();
-    for (auto _ : state) {
-        s.canvas->drawer().draw(eng::director(), {0, 0, 1024, 768});
-        SDL_RenderFlush(r);
-    }
-    state.counters["quads"] = static_cast<double>(s.canvas->drawer().stats().quads);
-    state.counters["batches"] = static_cast<double>(s.canvas->drawer().stats().batches);
-    keepFrame(frameName, r);
-}
-
-void BM_EngineDraws5000Sprites(benchmark::State& state) { engineDraws<EngineScene>(state, "engine 5000"); }
-
-struct FilteredScene : EngineScene {
-    FilteredScene() : EngineScene(true) {}
-};
-void BM_EngineDraws5000FilteredSprites(benchmark::State& state) { engineDraws<FilteredScene>(state, "engine 5000 filtered"); }
-
 // The synthetic scene's pictures on a canvas of their own, and its sprites: what
 // both hand-written loops draw.
 struct HandSprites {
@@ -245,61 +242,19 @@ struct HandSprites {
     const std::vector<Quad> all = quads();
 };
 
-// The same quads as a game would draw them without an engine: one textured quad a sprite.
-void BM_HandWrittenSdlLoopDraws5000Sprites(benchmark::State& state) {
-    HandSprites hand;
-    HandCanvas& canvas = hand.canvas;
-    SDL_Renderer* r = canvas.r;
-    SDL_Texture* const* tex = hand.tex;
-    const std::vector<Quad>& all = hand.all;
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
-    for (auto _ : state) {
-        canvas.clear();
-        for (const Quad& q : all) {
-            const float h = kSide / 2.f * q.scale, rad = q.rotation * kPi / 180.f;
-            const float c = std::cos(rad) * h, s = std::sin(rad) * h;
-            const float cx = q.x, cy = 768 - q.y;  // y down on the target
-            // Corners turned clockwise on screen: bottom left, bottom right, top right, top left.
-            SDL_Vertex v[4] = {
-                {{cx - c - s, cy + c - s}, {255, 255, 255, 255}, {0, 1}},
-                {{cx + c - s, cy + c + s}, {255, 255, 255, 255}, {1, 1}},
-                {{cx + c + s, cy - c + s}, {255, 255, 255, 255}, {1, 0}},
-                {{cx - c + s, cy - c - s}, {255, 255, 255, 255}, {0, 0}},
-            };
-            SDL_RenderGeometry(r, tex[q.picture], v, 4, indices, 6);
-        }
-        SDL_RenderFlush(r);
-    }
-    keepFrame("hand 5000", r);
-}
-
 // What a competent hand-written loop does: each sprite one turned copy.
-void competentLoopDraws5000Sprites(benchmark::State& state, bool filtered) {
-    HandSprites hand(filtered);
+void competentSprites(HandSprites& hand) {
     HandCanvas& canvas = hand.canvas;
     SDL_Renderer* r = canvas.r;
-    SDL_Texture* const* tex = hand.tex;
-    const std::vector<Quad>& all = hand.all;
-    for (auto _ : state) {
-        canvas.clear();
-        for (const Quad& q : all) {
-            const float h = kSide / 2.f * q.scale;
-            const float x0 = std::round(q.x - h), y0 = std::round(768 - q.y - h);
-            const SDL_FRect dst{x0, y0, std::round(q.x + h) - x0, std::round(768 - q.y + h) - y0};
-            SDL_RenderCopyExF(r, tex[q.picture], nullptr, &dst, q.rotation, nullptr, SDL_FLIP_NONE);
-        }
-        SDL_RenderFlush(r);
+    canvas.clear();
+    for (const Quad& q : hand.all) {
+        const float h = kSide / 2.f * q.scale;
+        const float x0 = std::round(q.x - h), y0 = std::round(768 - q.y - h);
+        const SDL_FRect dst{x0, y0, std::round(q.x + h) - x0, std::round(768 - q.y + h) - y0};
+        SDL_RenderCopyExF(r, hand.tex[q.picture], nullptr, &dst, q.rotation, nullptr, SDL_FLIP_NONE);
     }
-    keepFrame(filtered ? "competent 5000 filtered" : "competent 5000", r);
+    SDL_RenderFlush(r);
 }
-void BM_CompetentSdlLoopDraws5000Sprites(benchmark::State& state) { competentLoopDraws5000Sprites(state, false); }
-void BM_CompetentSdlLoopDraws5000FilteredSprites(benchmark::State& state) { competentLoopDraws5000Sprites(state, true); }
-
-BENCHMARK(BM_EngineDraws5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_CompetentSdlLoopDraws5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_HandWrittenSdlLoopDraws5000Sprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_EngineDraws5000FilteredSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_CompetentSdlLoopDraws5000FilteredSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
 
 // ---------------------------------------------------------------- the dress-up screen
 // The real level 2, built by the game's own factory on the headless platform, its
@@ -370,73 +325,122 @@ struct HandDressUp {
     std::vector<SDL_Texture*> tex;
 };
 
-void BM_EngineDrawsTheDressUpScreen(benchmark::State& state) { engineDraws<DressUpScreen>(state, "engine dress-up"); }
-
-// The same screen's quads, collected once, drawn one SDL_RenderGeometry call each.
-void BM_HandWrittenSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
-    HandDressUp hand;
-    const std::vector<HandQuad>& all = hand.all;
-    const std::vector<SDL_Texture*>& tex = hand.tex;
-    SDL_Renderer* r = hand.canvas.r;
-    // SDL 2.26's software renderer misdraws an upright quad given as two triangles (it
-    // takes the pair for a plain copy and puts half the picture elsewhere; the pixel
-    // comparison shows it): like the engine, the loop gives each quad as a fan about
-    // its middle, which that renderer draws as the triangles they are.
-    std::vector<SDL_Vertex> fans;
-    for (const HandQuad& q : all) {
-        fans.insert(fans.end(), q.v, q.v + 4);
-        fans.push_back({{(q.v[0].position.x + q.v[2].position.x) / 2, (q.v[0].position.y + q.v[2].position.y) / 2},
-                        q.v[0].color, {0.5f, 0.5f}});
-    }
-    const int indices[12] = {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0};
-    for (auto _ : state) {
-        hand.canvas.clear();
-        for (size_t i = 0; i < all.size(); ++i) SDL_RenderGeometry(r, tex[i], &fans[5 * i], 5, indices, 12);
-        SDL_RenderFlush(r);
-    }
-    state.counters["quads"] = static_cast<double>(all.size());
-    keepFrame("hand dress-up", r);
-}
-
 // A competent loop draws the same screen with one copy a sprite: a plain one where
-// the sprite is upright, a turned one where it is not.
-void BM_CompetentSdlLoopDrawsTheDressUpScreen(benchmark::State& state) {
-    HandDressUp hand;
-    const std::vector<HandQuad>& all = hand.all;
-    const std::vector<SDL_Texture*>& tex = hand.tex;
-    SDL_Renderer* r = hand.canvas.r;
+// the sprite is upright, a turned one where it is not; unblended where the picture
+// is opaque and copied at its own size at full opacity, as the engine copies it.
+struct CompetentDressUp {
     struct Copy {
         SDL_FRect dst;
         double angle;
         bool upright;
+        SDL_BlendMode blend;
     };
-    std::vector<Copy> copies;
-    for (const HandQuad& q : all) {
-        // Where the picture's middle lands, its size on screen and its turn.
-        const eng::Vec2 mid = q.m.apply({q.size.width / 2, q.size.height / 2});
-        const float w = std::hypot(q.m.a, q.m.b) * q.size.width, h = std::hypot(q.m.c, q.m.d) * q.size.height;
-        const float x0 = std::round(mid.x - w / 2), y0 = std::round(mid.y - h / 2);
-        const SDL_FRect dst{x0, y0, std::round(mid.x + w / 2) - x0, std::round(mid.y + h / 2) - y0};
-        const bool upright = q.m.b == 0 && q.m.c == 0 && q.m.a > 0 && q.m.d < 0;
-        copies.push_back({dst, std::atan2(q.m.b, q.m.a) * 180 / kPi, upright});
+    CompetentDressUp() {
+        for (size_t i = 0; i < hand.all.size(); ++i) {
+            const HandQuad& q = hand.all[i];
+            // Where the picture's middle lands, its size on screen and its turn.
+            const eng::Vec2 mid = q.m.apply({q.size.width / 2, q.size.height / 2});
+            const float w = std::hypot(q.m.a, q.m.b) * q.size.width, h = std::hypot(q.m.c, q.m.d) * q.size.height;
+            const float x0 = std::round(mid.x - w / 2), y0 = std::round(mid.y - h / 2);
+            const SDL_FRect dst{x0, y0, std::round(mid.x + w / 2) - x0, std::round(mid.y + h / 2) - y0};
+            const bool upright = q.m.b == 0 && q.m.c == 0 && q.m.a > 0 && q.m.d < 0;
+            const bool ownSize = std::fabs(dst.w - q.size.width) < 0.01f && std::fabs(dst.h - q.size.height) < 0.01f;
+            const bool plain = hand.tex[i] && hand.canvas.opaque.count(hand.tex[i]) && q.alpha == 255 && upright && ownSize;
+            copies.push_back({dst, std::atan2(q.m.b, q.m.a) * 180 / kPi, upright, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND});
+        }
     }
-    for (auto _ : state) {
+    void frame() {
+        SDL_Renderer* r = hand.canvas.r;
         hand.canvas.clear();
-        for (size_t i = 0; i < all.size(); ++i) {
-            if (!tex[i]) continue;
-            SDL_SetTextureAlphaMod(tex[i], all[i].alpha);
-            if (copies[i].upright) SDL_RenderCopyF(r, tex[i], nullptr, &copies[i].dst);
-            else SDL_RenderCopyExF(r, tex[i], nullptr, &copies[i].dst, copies[i].angle, nullptr, SDL_FLIP_NONE);
+        for (size_t i = 0; i < hand.all.size(); ++i) {
+            SDL_Texture* t = hand.tex[i];
+            if (!t) continue;
+            SDL_SetTextureAlphaMod(t, hand.all[i].alpha);
+            SDL_SetTextureBlendMode(t, copies[i].blend);
+            if (copies[i].upright) SDL_RenderCopyF(r, t, nullptr, &copies[i].dst);
+            else SDL_RenderCopyExF(r, t, nullptr, &copies[i].dst, copies[i].angle, nullptr, SDL_FLIP_NONE);
         }
         SDL_RenderFlush(r);
     }
-    state.counters["quads"] = static_cast<double>(all.size());
-    keepFrame("competent dress-up", r);
+    HandDressUp hand;
+    std::vector<Copy> copies;
+};
+
+// ---------------------------------------------------------------- side by side
+// Milliseconds of this thread's CPU time: what a side costs, whatever else the machine runs.
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-BENCHMARK(BM_EngineDrawsTheDressUpScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_CompetentSdlLoopDrawsTheDressUpScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_HandWrittenSdlLoopDrawsTheDressUpScreen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly();
+struct Spread {
+    double median, low, high;
+};
+Spread spread(const std::vector<double>& v) {
+    return {median(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
+}
+
+// The engine and the competent loop drawing the same quads, taking turns: each round
+// times frames of one side then of the other (which goes first alternates), by the
+// thread's CPU clock. frames: enough for about a quarter of a second a side.
+void sideBySide(const char* what, const std::function<void()>& engine, SDL_Renderer* engineR,
+                const std::function<void()>& loop, SDL_Renderer* loopR, int rounds) {
+    engine();  // textures made, pictures decoded
+    loop();
+    const double t0 = threadMs();
+    engine();
+    const double one = std::max(0.01, threadMs() - t0);
+    const int frames = std::clamp(static_cast<int>(250 / one), 3, 2000);
+    std::vector<double> e, l, ratio;
+    auto time = [&](const std::function<void()>& side) {
+        const double start = threadMs();
+        for (int f = 0; f < frames; ++f) side();
+        return (threadMs() - start) / frames;
+    };
+    for (int i = 0; i < rounds; ++i) {
+        double te = 0, tl = 0;
+        if (i % 2 == 0) {
+            te = time(engine);
+            tl = time(loop);
+        } else {
+            tl = time(loop);
+            te = time(engine);
+        }
+        e.push_back(te);
+        l.push_back(tl);
+        ratio.push_back(te / tl);
+    }
+    const Spread se = spread(e), sl = spread(l), sr = spread(ratio);
+    std::printf("%s (%d rounds of %d frames a side, thread CPU time a frame):\n", what, rounds, frames);
+    std::printf("  engine                 %8.3f ms median  (%.3f to %.3f)\n", se.median, se.low, se.high);
+    std::printf("  competent SDL2 loop    %8.3f ms median  (%.3f to %.3f)\n", sl.median, sl.low, sl.high);
+    std::printf("  ratio engine / loop    %8.2f median     (%.2f to %.2f; target <= 1.15)\n", sr.median, sr.low, sr.high);
+    keepFrame("engine", engineR);
+    keepFrame("loop", loopR);
+    const auto [differ, beyond] = differingShare(g_lastFrames["engine"], g_lastFrames["loop"]);
+    std::printf("  %.3f%% of the pixels differ, %.3f%% by more than a pixel's shift\n", 100 * differ, 100 * beyond);
+}
+
+int drawing(int rounds) {
+    const SDL_Rect all{0, 0, 1024, 768};
+    {
+        CompetentDressUp loop;  // its quads collected from a screen of its own first: one engine at a time
+        DressUpScreen screen;
+        SDL_Renderer* r = screen.canvas->renderer();
+        sideBySide("the dress-up screen", [&] { screen.canvas->drawer().draw(eng::director(), all); SDL_RenderFlush(r); }, r,
+                   [&] { loop.frame(); }, loop.hand.canvas.r, rounds);
+    }
+    for (const bool filtered : {false, true}) {
+        HandSprites hand(filtered);
+        EngineScene scene(filtered);
+        SDL_Renderer* r = scene.canvas->renderer();
+        sideBySide(filtered ? "5,000 sprites, filtered" : "5,000 sprites",
+                   [&] { scene.canvas->drawer().draw(eng::director(), all); SDL_RenderFlush(r); }, r,
+                   [&] { competentSprites(hand); }, hand.canvas.r, rounds);
+    }
+    return 0;
+}
 
 // ---------------------------------------------------------------- the skating run's win
 // The window's slowest frames on the software renderer are the skating run's win:
@@ -638,7 +642,21 @@ int firstFrameSdl() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_Window* w = SDL_CreateWindow("My Game", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    // The renderer the engine's window takes on this display: SDL's software one,
+    // straight into the window's pixels, where GL could only rasterise on the CPU.
+    const char* forced = std::getenv("PLAYDAY_RENDERER");
+    const std::string force = forced ? forced : "";
+    const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    const bool software = force == "software" ||
+                          (force.empty() && w && ((soft && *soft && std::strcmp(soft, "0") != 0) ||
+                                                  eng::sdl::xServerWithoutDirectRendering(w)));
+    SDL_Renderer* r = nullptr;
+    if (w && software) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    } else if (w) {
+        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
     if (!r) return 1;
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
@@ -745,35 +763,6 @@ int startup(const char* self, int runs) {
     return 0;
 }
 
-// Keeps the medians so that the ratios can be printed after the table.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
-
-// loop: "competent" (a copy a sprite) or "hand" (a geometry call a sprite).
-void printRatio(const MedianReporter& rep, const char* what, const std::string& engine, const std::string& hand,
-                const char* loop, const std::string& frames) {
-    const auto e = rep.medians.find(engine), h = rep.medians.find(hand);
-    if (e == rep.medians.end() || h == rep.medians.end() || h->second <= 0) return;
-    const bool competent = std::strcmp(loop, "competent") == 0;
-    std::printf("%-28s engine %7.2f ms, %s %7.2f ms (medians): ratio %.2f%s", what, e->second,
-                competent ? "competent SDL2 loop (copies)" : "SDL2 loop of geometry calls", h->second, e->second / h->second,
-                competent ? " (target <= 1.15)" : "");
-    const auto fe = g_lastFrames.find("engine " + frames), fh = g_lastFrames.find(std::string(loop) + " " + frames);
-    if (fe != g_lastFrames.end() && fh != g_lastFrames.end())
-    {
-        const auto [differ, beyond] = differingShare(fe->second, fh->second);
-        std::printf("; %.3f%% of the pixels differ, %.3f%% by more than a pixel's shift", 100 * differ, 100 * beyond);
-    }
-    std::printf("\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -789,21 +778,13 @@ int main(int argc, char** argv) {
         }
         return wonRun(static_cast<int>(rounds));
     }
-    benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    printRatio(reporter, "the dress-up screen:", "BM_EngineDrawsTheDressUpScreen",
-               "BM_CompetentSdlLoopDrawsTheDressUpScreen", "competent", "dress-up");
-    printRatio(reporter, "5,000 sprites:", "BM_EngineDraws5000Sprites", "BM_CompetentSdlLoopDraws5000Sprites", "competent",
-               "5000");
-    printRatio(reporter, "5,000 filtered sprites:", "BM_EngineDraws5000FilteredSprites",
-               "BM_CompetentSdlLoopDraws5000FilteredSprites", "competent", "5000 filtered");
-    printRatio(reporter, "the dress-up screen:", "BM_EngineDrawsTheDressUpScreen",
-               "BM_HandWrittenSdlLoopDrawsTheDressUpScreen", "hand", "dress-up");
-    printRatio(reporter, "5,000 sprites:", "BM_EngineDraws5000Sprites", "BM_HandWrittenSdlLoopDraws5000Sprites", "hand",
-               "5000");
-    benchmark::Shutdown();
+    int rounds = 7;
+    if (argc == 3 && std::strcmp(argv[1], "--rounds") == 0) rounds = std::atoi(argv[2]);
+    if ((argc != 1 && argc != 3) || (argc == 3 && std::strcmp(argv[1], "--rounds") != 0) || rounds < 1 || rounds > 1000) {
+        std::fprintf(stderr, "sdl_bench: usage: sdl_bench [--rounds N] | --startup N | --won-run [ROUNDS]\n");
+        return 2;
+    }
+    const int rc = drawing(rounds);
     std::filesystem::remove_all(makePictures());
-    return 0;
+    return rc;
 }

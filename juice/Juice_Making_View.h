@@ -25,6 +25,7 @@ public:
 
     // The recipe's state. Groups count from 1; index 0 is unused.
     int Step_Num = 0;           // see the step table in Juice_Steps.cpp
+    int Step_Finger = -1;       // the finger that works the step machine now; -1: none
     int Flavour_Num = 0;        // 1..4; 0 = none yet
     int Picked_Fruit = 0;       // pop-up fruit being dragged in step 3; 0 = none
     int Slot_Num = 0;           // next free place in the juicer, 1..5
@@ -100,6 +101,7 @@ private:
     static const Step_Row kSteps[];
     static const Step_Row* Row_Of(int step);
     bool Gate_Open(const Step_Row& row, eng::Vec2 p) const;
+    bool Others_Finger(int finger) const;
     bool Holds(const Box& box, eng::Vec2 p) const;
     void Return_To_Place(eng::Sprite* s, eng::Vec2 place, int step);
     void Hold(eng::Sprite* s);  // taken in hand or landed: its way back stops

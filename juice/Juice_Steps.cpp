@@ -166,8 +166,10 @@ bool V::onTouchBegan(const eng::Touch& t) {
         kit::sfx(kButton_Sound);
         eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
     }
+    if (Others_Finger(t.id)) return true;  // one finger works the steps: another holds the object
     for (const Step_Row& row : kSteps) {
         if (row.step == Step_Num && row.on_touch && Gate_Open(row, p)) {
+            Step_Finger = t.id;
             (this->*row.on_touch)(p);
             break;  // one touch never runs two steps (switch on, then off)
         }
@@ -175,12 +177,26 @@ bool V::onTouchBegan(const eng::Touch& t) {
     return true;
 }
 
-// A move drags the step's object wherever the touch began.
-void V::onTouchMoved(const eng::Touch& t) {
-    if (const Step_Row* row = Row_Of(Step_Num); row && row->on_move) (this->*row->on_move)(t.location);
+// Two fingers at once: the first that works a step (a touch, a drag) has the
+// step machine until it lifts; the others' touches, moves and releases run no
+// step (the buttons still answer). A finger whose end the layer never saw (the
+// pop-up covered it meanwhile) holds nothing.
+bool V::Others_Finger(int finger) const {
+    return Step_Finger >= 0 && Step_Finger != finger && eng::director().isFingerDown(Step_Finger);
 }
 
-void V::onTouchEnded(const eng::Touch&) {
+// A move drags the step's object wherever the touch began.
+void V::onTouchMoved(const eng::Touch& t) {
+    if (Others_Finger(t.id)) return;
+    if (const Step_Row* row = Row_Of(Step_Num); row && row->on_move) {
+        Step_Finger = t.id;
+        (this->*row->on_move)(t.location);
+    }
+}
+
+void V::onTouchEnded(const eng::Touch& t) {
+    if (Others_Finger(t.id)) return;
+    Step_Finger = -1;
     const Step_Row* row = Row_Of(Step_Num);
     if (!row) return;
     if (const Drop& d = row->drop; d.dragged) {

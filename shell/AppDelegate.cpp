@@ -18,8 +18,9 @@ constexpr float kDesignWidth = 1024, kDesignHeight = 768;
 constexpr const char* kMusic = "bg_music.mp3";
 constexpr float kMusicVolume = 0.3f;
 
-std::unique_ptr<AppDelegate> g_delegate;
-std::function<eng::Scene*()> g_firstScene;
+// Never destroyed: a host's exit handlers may run while a thread of its own still launches.
+std::unique_ptr<AppDelegate>& g_delegate = *new std::unique_ptr<AppDelegate>;
+std::function<eng::Scene*()>& g_firstScene = *new std::function<eng::Scene*()>;
 
 }  // namespace
 

@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
         if (g_player->scriptFailure()) eng::web::publishError(g_player->scriptFailure().message);
         for (const std::string& line : g_player->demoFailures()) eng::web::publishError(line);
         eng::web::publishEnded();
+        if (!g_player->scripted() && !g_player->demo()) eng::web::offerFreshGame();  // the player left the game
     };
     eng::web::LoopOptions loop;
     loop.fast = a.fast;

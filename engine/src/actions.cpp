@@ -1,5 +1,8 @@
 #include "engine/actions.h"
 
+#include "action_runner.h"
+#include "check.h"
+
 #include "engine/node.h"
 
 #include <algorithm>
@@ -595,6 +598,8 @@ void ActionRunner::add(Node* node, Action* action) {
 
 void ActionRunner::remove(Action* action) {
     const size_t i = action->slot_;
+    // An action not in the runner has no slot; one with a slot is the root of its record.
+    ENG_ASSERT(i == UINT32_MAX || (i < owners_.size() && owners_[i].root == action));
     if (i >= owners_.size() || owners_[i].root != action) return;
     owners_[i] = {nullptr, nullptr};
     clocks_[i].node = nullptr;
@@ -616,8 +621,12 @@ void ActionRunner::step(float dt) {
                 __builtin_prefetch(&ahead->opacity_, 1);
             }
         Clock& c = clocks_[i];
+        // A record's clock and owner go together: both live, or both removed.
+        ENG_ASSERT((c.node != nullptr) == (owners_[i].root != nullptr));
+        ENG_ASSERT(!owners_[i].root || owners_[i].root->slot_ == i);
         if (!c.node || !c.node->active_) continue;
         if (c.inPlace) {
+            ENG_ASSERT(owners_[i].leaf != nullptr);  // a clock stepped in place has a tween to give its state back to
             // The same test as Tween::step: only a frame the tween survives is done here.
             const double e = c.elapsed + step;
             if (e < c.limit) {

@@ -8,9 +8,11 @@ namespace eng {
 
 namespace {
 long g_live = 0;
+// Never destroyed: an engine torn down by exit handlers (a library's static) drains it
+// after every other static may have gone.
 std::vector<Ref*>& pool() {
-    static std::vector<Ref*> p;
-    return p;
+    static auto* p = new std::vector<Ref*>;
+    return *p;
 }
 }  // namespace
 

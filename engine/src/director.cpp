@@ -1,5 +1,8 @@
 #include "engine/director.h"
 
+#include "check.h"
+#include "director_state.h"
+
 #include "engine/platform.h"
 #include "engine/services.h"
 
@@ -51,73 +54,101 @@ Transition* progressInOutTransition(float duration, Scene* in) {
 // ============================================================== Director
 Director& Director::instance() { return Engine::current().director(); }
 
-Director::Director() = default;
+Director::Director() : s_(std::make_unique<State>()) {}
 Director::~Director() { shutdown(); }
 
 void Director::shutdown() {
-    pending_.clear();
-    while (!stack_.empty()) {
-        activate(stack_.back().get(), false);
-        stack_.pop_back();
+    State& s = *s_;
+    s.pending.clear();
+    while (!s.stack.empty()) {
+        s.activate(s.stack.back().get(), false);
+        s.stack.pop_back();
     }
     drainAutoreleasePool();
-    timers_.clear();
-    timerIndex_.clear();
-    deadTimers_ = 0;
-    listeners_.clear();
-    actions_.clear();
-    graveyard_.clear();
+    s.timers.clear();
+    s.timerIndex.clear();
+    s.deadTimers = 0;
+    s.listeners.clear();
+    s.actions.clear();
+    s.graveyard.clear();
 }
 
 Size Director::getWinSize() const {
-    if (view_ && view_->hasDesignResolution()) return view_->getDesignResolutionSize();
-    if (view_) return view_->getFrameSize();
+    const View* view = s_->view.get();
+    if (view && view->hasDesignResolution()) return view->getDesignResolutionSize();
+    if (view) return view->getFrameSize();
     return {};
 }
+
+size_t Director::stackDepth() const { return s_->stack.size(); }
+bool Director::hasEnded() const { return s_->ended; }
+bool Director::isChangePending() const { return s_->isChangePending(); }
+View* Director::getView() const { return s_->view.get(); }
+void Director::setView(View* v) { s_->view = v; }
+void Director::setDisplayStats(bool on) { s_->stats = on; }
+bool Director::displayStats() const { return s_->stats; }
+void Director::setAnimationInterval(double s) { s_->interval = s; }
+double Director::animationInterval() const { return s_->interval; }
+void Director::stopAnimation() { s_->animating = false; }
+void Director::startAnimation() { s_->animating = true; }
+bool Director::isAnimating() const { return s_->animating; }
+bool Director::isTouchDown() const { return !s_->fingers.empty(); }
+bool Director::hasQueuedInput() const { return !s_->input.empty(); }
+size_t Director::fingersDown() const { return s_->fingers.size(); }
+bool Director::isFingerDown(int finger) const {
+    return std::any_of(s_->fingers.begin(), s_->fingers.end(), [&](const State::Finger& f) { return f.id == finger; });
+}
+uint64_t Director::frameCount() const { return s_->frames; }
+double Director::gameTime() const { return s_->time; }
 
 // Scenes -------------------------------------------------------------------
 void Director::runWithScene(Scene* s) {
     if (!s) return;
     trace("scene", "run " + classOf(s));
-    pending_.push_back({Change::Run, s});
-    if (stack_.empty() && !inTimerPhase_ && !inActionPhase_) applyChanges();
+    s_->pending.push_back({State::Change::Run, s});
+    if (s_->stack.empty() && !s_->inTimerPhase && !s_->inActionPhase) s_->applyChanges();
 }
 void Director::replaceScene(Scene* s) {
     if (!s) return;
     trace("scene", "replace " + classOf(s));
-    pending_.push_back({Change::Replace, s});
+    s_->pending.push_back({State::Change::Replace, s});
 }
 void Director::pushScene(Scene* s) {
     if (!s) return;
     // A second push before the first is made (two back keys, two timers) would stack two copies.
-    if (std::any_of(pending_.begin(), pending_.end(), [](const Pending& p) { return p.change == Change::Push; })) return;
+    auto& pending = s_->pending;
+    if (std::any_of(pending.begin(), pending.end(),
+                    [](const State::Pending& p) { return p.change == State::Change::Push; }))
+        return;
     trace("scene", "push " + classOf(s));
-    pending_.push_back({Change::Push, s});
+    pending.push_back({State::Change::Push, s});
 }
 void Director::popScene() {
     trace("scene", "pop " + classOf(getRunningScene()));
-    pending_.push_back({Change::Pop, nullptr});
+    s_->pending.push_back({State::Change::Pop, nullptr});
 }
 void Director::replaceWholeStack(Scene* s) {
     if (!s) return;
     trace("scene", "replace " + classOf(s));
-    pending_.push_back({Change::ReplaceStack, s});
+    s_->pending.push_back({State::Change::ReplaceStack, s});
 }
-void Director::end() { pending_.push_back({Change::End, nullptr}); }
+void Director::end() { s_->pending.push_back({State::Change::End, nullptr}); }
 
-bool Director::isTransitioning() const {
-    return !stack_.empty() && dynamic_cast<Transition*>(stack_.back().get()) != nullptr;
+bool Director::isTransitioning() const { return s_->isTransitioning(); }
+bool Director::State::isTransitioning() const {
+    return !stack.empty() && dynamic_cast<Transition*>(stack.back().get()) != nullptr;
 }
 
 Scene* Director::getRunningScene() const {
-    if (stack_.empty()) return nullptr;
-    if (auto* t = dynamic_cast<Transition*>(stack_.back().get())) return t->inScene();
-    return stack_.back().get();
+    const auto& stack = s_->stack;
+    if (stack.empty()) return nullptr;
+    if (auto* t = dynamic_cast<Transition*>(stack.back().get())) return t->inScene();
+    return stack.back().get();
 }
 
-Scene* Director::visibleScene() const { return stack_.empty() ? nullptr : stack_.back().get(); }
+Scene* Director::visibleScene() const { return s_->stack.empty() ? nullptr : s_->stack.back().get(); }
 
-void Director::activate(Scene* s, bool on) {
+void Director::State::activate(Scene* s, bool on) {
     if (!s) return;
     if (auto* t = dynamic_cast<Transition*>(s)) {
         activate(t->in_.get(), on);
@@ -126,86 +157,86 @@ void Director::activate(Scene* s, bool on) {
     s->setActiveRecursive(on);
 }
 
-void Director::finishTransition() {
-    auto* t = dynamic_cast<Transition*>(stack_.back().get());
+void Director::State::finishTransition() {
+    auto* t = dynamic_cast<Transition*>(stack.back().get());
     if (!t) return;
     Ptr<Transition> keep(t);
     if (t->out_) t->out_->setActiveRecursive(false);
-    stack_.back() = t->in_;
+    stack.back() = t->in_;
     t->out_.reset();
-    trace("running", stack_.back()->screenClass());
+    trace("running", stack.back()->screenClass());
 }
 
-void Director::stepTransition(float dt) {
-    auto* t = isTransitioning() ? static_cast<Transition*>(stack_.back().get()) : nullptr;
+void Director::State::stepTransition(float dt) {
+    auto* t = isTransitioning() ? static_cast<Transition*>(stack.back().get()) : nullptr;
     if (!t) return;
     t->elapsed_ += dt;
     if (t->elapsed_ >= t->duration_ - kEps) finishTransition();
 }
 
-void Director::applyChanges() {
+void Director::State::applyChanges() {
     // A change asked for while applying (a set-up that pushes) waits for the next frame.
     std::vector<Pending> todo;
-    todo.swap(pending_);
+    todo.swap(pending);
     for (Pending& p : todo) {
         if (isTransitioning() && p.change != Change::End) finishTransition();
         switch (p.change) {
         case Change::Run:
-            if (!stack_.empty()) {  // a second run acts as a replace
-                activate(stack_.back().get(), false);
-                stack_.pop_back();
+            if (!stack.empty()) {  // a second run acts as a replace
+                activate(stack.back().get(), false);
+                stack.pop_back();
             }
-            stack_.push_back(p.scene);
+            stack.push_back(p.scene);
             activate(p.scene.get(), true);
             trace("running", p.scene->screenClass());
             break;
         case Change::Replace: {
-            Ptr<Scene> old = stack_.empty() ? Ptr<Scene>() : stack_.back();
+            Ptr<Scene> old = stack.empty() ? Ptr<Scene>() : stack.back();
             if (auto* t = dynamic_cast<Transition*>(p.scene.get())) {
                 t->out_ = old;
-                if (stack_.empty()) stack_.push_back(p.scene);
-                else stack_.back() = p.scene;
+                if (stack.empty()) stack.push_back(p.scene);
+                else stack.back() = p.scene;
                 if (t->in_) t->in_->setActiveRecursive(true);
                 t->setActiveRecursive(true);
                 if (t->duration_ <= 0) finishTransition();
             } else {
                 if (old) activate(old.get(), false);
-                if (stack_.empty()) stack_.push_back(p.scene);
-                else stack_.back() = p.scene;
+                if (stack.empty()) stack.push_back(p.scene);
+                else stack.back() = p.scene;
                 activate(p.scene.get(), true);
                 trace("running", p.scene->screenClass());
             }
             break;
         }
         case Change::Push:
-            if (!stack_.empty()) activate(stack_.back().get(), false);
-            stack_.push_back(p.scene);
+            if (!stack.empty()) activate(stack.back().get(), false);
+            stack.push_back(p.scene);
             activate(p.scene.get(), true);
             trace("running", p.scene->screenClass());
             break;
         case Change::Pop:
-            if (stack_.size() <= 1) {
-                ended_ = true;
+            if (stack.size() <= 1) {
+                ended = true;
                 trace("end");
                 break;
             }
-            activate(stack_.back().get(), false);
-            stack_.pop_back();
-            activate(stack_.back().get(), true);
-            trace("running", stack_.back()->screenClass());
+            activate(stack.back().get(), false);
+            stack.pop_back();
+            activate(stack.back().get(), true);
+            trace("running", stack.back()->screenClass());
             break;
         case Change::ReplaceStack:
-            while (!stack_.empty()) {
-                activate(stack_.back().get(), false);
-                stack_.pop_back();
+            while (!stack.empty()) {
+                activate(stack.back().get(), false);
+                stack.pop_back();
             }
-            stack_.push_back(p.scene);
+            stack.push_back(p.scene);
             activate(p.scene.get(), true);
             trace("running", p.scene->screenClass());
             break;
         case Change::End:
-            if (!ended_) {
-                ended_ = true;
+            if (!ended) {
+                ended = true;
                 trace("end");
             }
             break;
@@ -214,108 +245,110 @@ void Director::applyChanges() {
 }
 
 // Input --------------------------------------------------------------------
-void Director::queueTouchBegan(Vec2 p) { input_.push_back({InputEvent::Began, p, KeyCode::Other}); }
-void Director::queueTouchMoved(Vec2 p) { input_.push_back({InputEvent::Moved, p, KeyCode::Other}); }
-void Director::queueTouchEnded(Vec2 p) { input_.push_back({InputEvent::Ended, p, KeyCode::Other}); }
-void Director::queueKeyReleased(KeyCode k) { input_.push_back({InputEvent::Key, {}, k}); }
+void Director::queueTouchBegan(Vec2 p, int finger) { s_->input.push_back({State::InputEvent::Began, p, KeyCode::Other, finger}); }
+void Director::queueTouchMoved(Vec2 p, int finger) { s_->input.push_back({State::InputEvent::Moved, p, KeyCode::Other, finger}); }
+void Director::queueTouchEnded(Vec2 p, int finger) { s_->input.push_back({State::InputEvent::Ended, p, KeyCode::Other, finger}); }
+void Director::queueKeyReleased(KeyCode k) { s_->input.push_back({State::InputEvent::Key, {}, k, 0}); }
 
 int Director::addTouchListener(Node* owner, TouchListener l) {
-    const int id = nextListenerId_++;
-    listeners_.push_back({id, owner, std::move(l), {}, false, false});
+    const int id = s_->nextListenerId++;
+    s_->listeners.push_back({id, owner, std::move(l), {}, false, false});
     ++owner->listenerCount_;
     return id;
 }
 
 int Director::addKeyListener(Node* owner, KeyListener l) {
-    const int id = nextListenerId_++;
-    listeners_.push_back({id, owner, {}, std::move(l), true, false});
+    const int id = s_->nextListenerId++;
+    s_->listeners.push_back({id, owner, {}, std::move(l), true, false});
     ++owner->listenerCount_;
     return id;
 }
 
 void Director::removeListenersOf(Node* owner) {
-    for (Listener& l : listeners_)
+    for (State::Listener& l : s_->listeners)
         if (l.owner == owner && !l.dead) {
             l.dead = true;
             --owner->listenerCount_;
         }
 }
 
-void Director::dispatchInput() {
-    while (!input_.empty()) {
-        const InputEvent ev = input_.front();
-        input_.pop_front();
+void Director::State::dispatchInput() {
+    while (!input.empty()) {
+        const InputEvent ev = input.front();
+        input.pop_front();
         // While scenes change, and once a change is asked for, input is dropped: it
         // was meant for a scene that is going (a second NO would pop the level too).
         if (isTransitioning() || isChangePending()) {
-            touchDown_ = false;
-            claimed_.clear();
+            fingers.clear();
             continue;
         }
         auto usable = [](const Listener& l) { return !l.dead && l.owner->active_ && !l.owner->inputPaused_; };
-        Touch t{ev.p, touchStart_, 0};
+        auto finger = std::find_if(fingers.begin(), fingers.end(), [&](const Finger& f) { return f.id == ev.finger; });
         switch (ev.kind) {
         case InputEvent::Began: {
-            if (touchDown_) break;  // single touch: a second finger is not seen
-            touchDown_ = true;
-            touchStart_ = t.start = ev.p;
-            claimed_.clear();
-            const size_t n = listeners_.size();
+            if (finger != fingers.end()) break;  // down already
+            const Touch t{ev.p, ev.p, ev.finger};
+            std::vector<int> claimed;
+            const size_t n = listeners.size();
             for (size_t i = 0; i < n; ++i) {
-                if (listeners_[i].isKey || !usable(listeners_[i]) || !listeners_[i].touch.began) continue;
-                const int id = listeners_[i].id;
-                auto fn = listeners_[i].touch.began;  // the handler may add listeners
-                if (fn(t)) claimed_.push_back(id);
+                if (listeners[i].isKey || !usable(listeners[i]) || !listeners[i].touch.began) continue;
+                const int id = listeners[i].id;
+                auto fn = listeners[i].touch.began;  // the handler may add listeners
+                if (fn(t)) claimed.push_back(id);
             }
+            fingers.push_back({ev.finger, ev.p, std::move(claimed)});
             break;
         }
         case InputEvent::Moved:
         case InputEvent::Ended: {
-            if (!touchDown_) break;
-            const bool ended = ev.kind == InputEvent::Ended;
-            if (ended) touchDown_ = false;
-            const std::vector<int> ids = claimed_;
-            if (ended) claimed_.clear();
+            if (finger == fingers.end()) break;
+            const bool isEnd = ev.kind == InputEvent::Ended;
+            const Touch t{ev.p, finger->start, ev.finger};
+            const std::vector<int> ids = finger->claimed;
+            if (isEnd) fingers.erase(finger);
             for (int id : ids) {
-                auto it = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.id == id; });
-                if (it == listeners_.end() || !usable(*it)) continue;
-                auto fn = ended ? it->touch.ended : it->touch.moved;
+                auto it = std::find_if(listeners.begin(), listeners.end(), [&](const Listener& l) { return l.id == id; });
+                if (it == listeners.end() || !usable(*it)) continue;
+                auto fn = isEnd ? it->touch.ended : it->touch.moved;
                 if (fn) fn(t);
             }
             break;
         }
         case InputEvent::Key: {
-            const size_t n = listeners_.size();
+            const size_t n = listeners.size();
             for (size_t i = 0; i < n; ++i) {
-                if (!listeners_[i].isKey || !usable(listeners_[i]) || !listeners_[i].key.released) continue;
-                auto fn = listeners_[i].key.released;
+                if (!listeners[i].isKey || !usable(listeners[i]) || !listeners[i].key.released) continue;
+                auto fn = listeners[i].key.released;
                 fn(ev.key);
             }
             break;
         }
         }
     }
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [](const Listener& l) { return l.dead; }),
-                     listeners_.end());
+    listeners.erase(std::remove_if(listeners.begin(), listeners.end(), [](const Listener& l) { return l.dead; }),
+                    listeners.end());
 }
 
 // Actions and updates ------------------------------------------------------
+void Director::startAction(Node* n, Action* a) { s_->actions.add(n, a); }
+
 void Director::trackUpdate(Node* n) {
     if (n->updateSlot_ != SIZE_MAX) return;
-    n->updateSlot_ = updated_.size();
-    updated_.push_back(n);
+    n->updateSlot_ = s_->updated.size();
+    s_->updated.push_back(n);
 }
-void Director::untrackUpdate(Node* n) {
+void Director::untrackUpdate(Node* n) { s_->untrackUpdate(n); }
+void Director::State::untrackUpdate(Node* n) {
     if (n->updateSlot_ == SIZE_MAX) return;
-    updated_[n->updateSlot_] = nullptr;
+    updated[n->updateSlot_] = nullptr;
     n->updateSlot_ = SIZE_MAX;
-    holes_ = true;
+    holes = true;
 }
 void Director::retireAction(ActionPtr a) {
     if (!a) return;
-    actions_.remove(a.get());
+    s_->actions.remove(a.get());
     a->cancel();
-    if (inActionPhase_) graveyard_.push_back(std::move(a));
+    if (s_->inActionPhase) s_->graveyard.push_back(std::move(a));
 }
 
 void Director::forgetNode(Node* n) {
@@ -325,76 +358,89 @@ void Director::forgetNode(Node* n) {
     for (auto& a : n->actions_) retireAction(std::move(a));
 }
 
-void Director::stepActions(float dt) {
-    inActionPhase_ = true;
-    actions_.step(dt);
-    const size_t u = updated_.size();
+void Director::State::stepActions(float dt) {
+    inActionPhase = true;
+    actions.step(dt);
+    const size_t u = updated.size();
     for (size_t i = 0; i < u; ++i) {
-        Node* node = updated_[i];
+        Node* node = updated[i];
         if (!node || !node->active_) continue;
         Ptr<Node> guard(node);
         node->update(dt);
     }
-    inActionPhase_ = false;
-    graveyard_.clear();
-    if (holes_) compact();
+    inActionPhase = false;
+    graveyard.clear();
+    if (holes) compact();
 }
 
-void Director::compact() {
+void Director::State::compact() {
     size_t w = 0;
-    for (Node* n : updated_)
+    for (Node* n : updated)
         if (n) {
             n->updateSlot_ = w;
-            updated_[w++] = n;
+            updated[w++] = n;
         }
-    updated_.resize(w);
-    holes_ = false;
+    updated.resize(w);
+    holes = false;
 }
 
-size_t Director::liveActions() const { return actions_.live(); }
+size_t Director::liveActions() const { return s_->actions.live(); }
 
 size_t Director::liveListeners() const {
+    const auto& listeners = s_->listeners;
     return static_cast<size_t>(
-        std::count_if(listeners_.begin(), listeners_.end(), [](const Listener& l) { return !l.dead; }));
+        std::count_if(listeners.begin(), listeners.end(), [](const State::Listener& l) { return !l.dead; }));
 }
 
 // Timers -------------------------------------------------------------------
-Director::Timer* Director::findTimer(const Node* target, const std::string& key) {
-    auto node = timerIndex_.find(target);
-    if (node == timerIndex_.end()) return nullptr;
+Director::State::Timer* Director::State::findTimer(const Node* target, const std::string& key) {
+    auto node = timerIndex.find(target);
+    if (node == timerIndex.end()) return nullptr;
     auto it = node->second.find(key);
-    return it == node->second.end() ? nullptr : &timers_[it->second];
+    if (it == node->second.end()) return nullptr;
+    // The index names live timers only, each at its own slot.
+    ENG_ASSERT(it->second < timers.size());
+    Timer& t = timers[it->second];
+    ENG_ASSERT(t.target == target && t.key == key && !t.dead);
+    return &t;
 }
 
-void Director::killTimer(Timer& t) {
+void Director::State::killTimer(Timer& t) {
     t.dead = true;
     --t.target->timerCount_;
-    ++deadTimers_;
-    auto node = timerIndex_.find(t.target);
+    ++deadTimers;
+    auto node = timerIndex.find(t.target);
     node->second.erase(t.key);
-    if (node->second.empty()) timerIndex_.erase(node);
+    if (node->second.empty()) timerIndex.erase(node);
 }
 
 // Dead timers stay in their slots (skipped) until they are half of all, so that a
 // timer ending costs no shift of every later one; the index follows the moves.
-void Director::compactTimers() {
-    if (deadTimers_ * 2 <= timers_.size()) return;
+void Director::State::compactTimers() {
+    if (deadTimers * 2 <= timers.size()) return;
     size_t w = 0;
-    for (size_t r = 0; r < timers_.size(); ++r) {
-        if (timers_[r].dead) continue;
+    for (size_t r = 0; r < timers.size(); ++r) {
+        if (timers[r].dead) continue;
         if (w != r) {
-            timers_[w] = std::move(timers_[r]);
-            timerIndex_[timers_[w].target][timers_[w].key] = w;
+            timers[w] = std::move(timers[r]);
+            timerIndex[timers[w].target][timers[w].key] = w;
         }
         ++w;
     }
-    timers_.resize(w);
-    deadTimers_ = 0;
+    timers.resize(w);
+    deadTimers = 0;
+    ENG_ASSERT(std::all_of(timerIndex.begin(), timerIndex.end(), [&](const auto& node) {
+        return std::all_of(node.second.begin(), node.second.end(), [&](const auto& entry) {
+            return entry.second < timers.size() && timers[entry.second].target == node.first &&
+                   timers[entry.second].key == entry.first;
+        });
+    }));
 }
 
 void Director::schedule(Node* target, std::string key, TimerFn fn, float interval, unsigned repeat, float delay) {
     if (!target || !fn) return;
-    if (Timer* t = findTimer(target, key)) {  // asking again re-arms it in its place
+    State& s = *s_;
+    if (State::Timer* t = s.findTimer(target, key)) {  // asking again re-arms it in its place
         t->fn = std::move(fn);
         t->interval = std::max(0.f, interval);
         t->delay = std::max(0.f, delay);
@@ -402,51 +448,56 @@ void Director::schedule(Node* target, std::string key, TimerFn fn, float interva
         t->repeat = repeat;
         t->elapsed = 0;
         t->fired = 0;
-        t->armedInPhase = inTimerPhase_;
+        t->armedInPhase = s.inTimerPhase;
+        s.armedWhileFiring = s.armedWhileFiring || s.inTimerPhase;
         return;
     }
-    timerIndex_[target][key] = timers_.size();
-    timers_.push_back({target, std::move(key), std::move(fn), std::max(0.0, double(interval)),
-                       std::max(0.0, double(delay)), 0.0, repeat, 0, delay > 0, false, inTimerPhase_});
+    s.armedWhileFiring = s.armedWhileFiring || s.inTimerPhase;
+    s.timerIndex[target][key] = s.timers.size();
+    s.timers.push_back({target, std::max(0.0, double(interval)), std::max(0.0, double(delay)), 0.0, repeat, 0,
+                        delay > 0, false, s.inTimerPhase, std::move(key), std::move(fn)});
     ++target->timerCount_;
 }
 
 void Director::unschedule(Node* target, const std::string& key) {
-    if (Timer* t = findTimer(target, key)) killTimer(*t);
+    if (State::Timer* t = s_->findTimer(target, key)) s_->killTimer(*t);
 }
 
 void Director::unscheduleAll(Node* target) {
-    auto node = timerIndex_.find(target);
-    if (node == timerIndex_.end()) return;
+    State& s = *s_;
+    auto node = s.timerIndex.find(target);
+    if (node == s.timerIndex.end()) return;
     for (const auto& [key, slot] : node->second) {
-        Timer& t = timers_[slot];
+        ENG_ASSERT(slot < s.timers.size() && s.timers[slot].target == target && !s.timers[slot].dead);
+        State::Timer& t = s.timers[slot];
         t.dead = true;
         --t.target->timerCount_;
-        ++deadTimers_;
+        ++s.deadTimers;
     }
-    timerIndex_.erase(node);
+    s.timerIndex.erase(node);
 }
 
 bool Director::isScheduled(const Node* target, const std::string& key) const {
-    return const_cast<Director*>(this)->findTimer(target, key) != nullptr;
+    return s_->findTimer(target, key) != nullptr;
 }
 
 size_t Director::liveTimers() const {
-    return timers_.size() - deadTimers_;
+    ENG_ASSERT(s_->deadTimers <= s_->timers.size());
+    return s_->timers.size() - s_->deadTimers;
 }
 
-void Director::stepTimers(float dt) {
-    inTimerPhase_ = true;
-    const size_t n = timers_.size();
+void Director::State::stepTimers(float dt) {
+    inTimerPhase = true;
+    const size_t n = timers.size();
     for (size_t i = 0; i < n; ++i) {
-        if (timers_[i].dead || !timers_[i].target->active_) continue;
-        if (timers_[i].armedInPhase) {  // started while timers fire: from the next frame on
-            timers_[i].armedInPhase = false;
+        if (timers[i].dead || !timers[i].target->active_) continue;
+        if (timers[i].armedInPhase) {  // started while timers fire: from the next frame on
+            timers[i].armedInPhase = false;
             continue;
         }
-        timers_[i].elapsed += dt;
+        timers[i].elapsed += dt;
         for (int guard = 0; guard < 64; ++guard) {
-            Timer& t = timers_[i];
+            Timer& t = timers[i];
             const bool first = t.fired == 0 && t.useDelay;
             const double due = first ? t.delay : t.interval;
             if (t.elapsed + kEps < due) break;
@@ -458,24 +509,37 @@ void Director::stepTimers(float dt) {
             TimerFn fn = t.fn;  // the call-back may re-arm or stop this very timer
             Ptr<Node> keep(t.target);
             fn(static_cast<float>(due > 0 ? due : dt));
-            if (timers_[i].dead || timers_[i].armedInPhase || everyFrame) break;
+            if (timers[i].dead || timers[i].armedInPhase || everyFrame) break;
         }
     }
-    inTimerPhase_ = false;
-    for (Timer& t : timers_) t.armedInPhase = false;
+    inTimerPhase = false;
+    // Outside the phase no timer is marked: only one armed while firing needs clearing.
+    if (armedWhileFiring)
+        for (Timer& t : timers) t.armedInPhase = false;
+    armedWhileFiring = false;
+    ENG_ASSERT(std::none_of(timers.begin(), timers.end(), [](const Timer& t) { return t.armedInPhase; }));
     compactTimers();
 }
 
 // The frame ----------------------------------------------------------------
 bool Director::stepFrame(float dt) {
-    if (!animating_ || ended_) return false;
-    ++frames_;
-    time_ = static_cast<double>(frames_) * static_cast<double>(dt);
-    dispatchInput();
-    stepActions(dt);
-    stepTimers(dt);
-    stepTransition(dt);
-    applyChanges();
+    State& s = *s_;
+    // A frame asked for from inside a frame (a call-back, a listener) would step
+    // the lists it is walking.
+    ENG_ASSERT(!s.inFrame);
+    if (!s.animating || s.ended) return false;
+    struct InFrame {
+        bool& on;
+        explicit InFrame(bool& b) : on(b) { on = true; }
+        ~InFrame() { on = false; }
+    } inFrame(s.inFrame);  // also when a call-back throws
+    ++s.frames;
+    s.time = static_cast<double>(s.frames) * static_cast<double>(dt);
+    s.dispatchInput();
+    s.stepActions(dt);
+    s.stepTimers(dt);
+    s.stepTransition(dt);
+    s.applyChanges();
     drainAutoreleasePool();
     return true;
 }

@@ -127,7 +127,9 @@ Affine Node::nodeToParentTransform() const {
     const Size s = getContentSize();
     const float ax = anchor_.x * s.width, ay = anchor_.y * s.height;
     const float rad = rotation_ * kPi / 180.f;
-    const float cs = std::cos(rad), sn = std::sin(rad);
+    // Unturned (most nodes): cos 1 and sin of a zero that keeps its sign, as the calls would give.
+    const bool turned = rotation_ != 0;
+    const float cs = turned ? std::cos(rad) : 1.f, sn = turned ? std::sin(rad) : rad;
     Affine m;
     // Clockwise rotation after the scale.
     m.a = cs * scaleX_;

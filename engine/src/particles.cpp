@@ -36,7 +36,8 @@ float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 const ParticleConfig* loadParticleConfig(const std::string& file) {
     // Entries are never dropped: effects keep plain pointers to them. The assets
     // folder is part of the key because a process may run engines over several.
-    static std::unordered_map<std::string, std::unique_ptr<ParticleConfig>> cache;
+    // Never destroyed: effects freed by static teardown may still read their entry.
+    static auto& cache = *new std::unordered_map<std::string, std::unique_ptr<ParticleConfig>>;
     auto [it, fresh] = cache.try_emplace(assets().root() + '\n' + file);
     if (!fresh) return it->second.get();  // a bad file stays bad, and warned only once
 
@@ -64,7 +65,7 @@ ParticleSystem::ParticleSystem(const std::string& plistFile)
 ParticleSystem::~ParticleSystem() = default;
 
 const std::string& ParticleSystem::texture() const {
-    static const std::string none;
+    static const std::string& none = *new std::string;  // (outlives static teardown, as the cache)
     return config_ ? config_->textureFileName : none;
 }
 

@@ -21,7 +21,6 @@ namespace eng {
 namespace {
 Engine* g_engine = nullptr;
 Application* g_app = nullptr;
-constexpr size_t kMaxAssetBytes = 64u << 20;  // no asset of ours comes near; a bigger file is broken
 }  // namespace
 
 // ============================================================== Engine
@@ -84,8 +83,8 @@ std::string quoted(const std::string& s) {
 
 namespace {
 LogSink& logSink() {
-    static LogSink sink;
-    return sink;
+    static auto* sink = new LogSink;  // never destroyed: teardown at exit may still log
+    return *sink;
 }
 }  // namespace
 
@@ -179,11 +178,12 @@ std::string Assets::pathOf(const std::string& file) const {
     return root() + "/" + file;
 }
 
-namespace {
-// The whole of a regular file, or false with why ("" when there is no such file).
 // Opened without waiting (a FIFO named as an asset must not hang the game) and
 // checked for what it is once open, so that nothing can be swapped in between.
-bool readRegularFile(const std::string& path, std::string& bytes, std::string& why) {
+bool readRegularFile(const std::string& path, std::string& bytes, std::string& why, size_t limit, const char* what) {
+    bytes.clear();
+    why.clear();
+    const std::string over = " MiB " + std::string(what) + " may have";
     const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         why = path.empty() || errno == ENOENT || errno == ENOTDIR ? "" : std::string("unreadable: ") + std::strerror(errno);
@@ -193,9 +193,8 @@ bool readRegularFile(const std::string& path, std::string& bytes, std::string& w
     bool ok = ::fstat(fd, &st) == 0;
     if (!ok) why = std::string("unreadable: ") + std::strerror(errno);
     else if (!S_ISREG(st.st_mode)) ok = false, why = "not a regular file";
-    else if (static_cast<unsigned long long>(st.st_size) > kMaxAssetBytes)
-        ok = false, why = "too large: " + std::to_string(st.st_size) + " bytes, over the " +
-                          std::to_string(kMaxAssetBytes >> 20) + " MiB an asset may have";
+    else if (static_cast<unsigned long long>(st.st_size) > limit)
+        ok = false, why = "too large: " + std::to_string(st.st_size) + " bytes, over the " + std::to_string(limit >> 20) + over;
     // Read to the end: a file that grew since it was looked at is read on, never past the limit.
     bytes.resize(ok ? static_cast<size_t>(st.st_size) : 0);
     size_t got = 0;
@@ -208,20 +207,18 @@ bool readRegularFile(const std::string& path, std::string& bytes, std::string& w
         if (n <= 0) break;
         if (!inPlace) bytes.append(more, static_cast<size_t>(n));
         got += static_cast<size_t>(n);
-        if (got > kMaxAssetBytes)
-            ok = false, why = "too large: over the " + std::to_string(kMaxAssetBytes >> 20) + " MiB an asset may have";
+        if (got > limit) ok = false, why = "too large: over the " + std::to_string(limit >> 20) + over;
     }
     bytes.resize(std::min(got, bytes.size()));
     ::close(fd);
     if (!ok) bytes.clear();
     return ok;
 }
-}  // namespace
 
-bool Assets::readFile(const std::string& file, std::string& bytes) {
+bool Assets::readFile(const std::string& file, std::string& bytes, size_t limit, const char* what) {
     bytes.clear();
     std::string why;
-    const bool ok = readRegularFile(pathOf(file), bytes, why);
+    const bool ok = readRegularFile(pathOf(file), bytes, why, limit, what);
     if (!ok && g_engine && g_engine->assets_->warned.insert(file).second)
         warning(why.empty() ? "missing-asset " + quoted(file) : "bad-asset " + quoted(file) + " " + why);
     return ok;
@@ -237,7 +234,8 @@ PictureInfo Assets::picture(const std::string& file) {
         std::string error;
         Size size;
         PictureDecoder* dec = g_engine->parts().pictures.get();
-        if (dec && dec->decode(file, bytes, size, error)) {
+        // The rule is the engine's, so that every backend takes and refuses the same files.
+        if (dec && checkPicture(bytes, size, error) && dec->decode(file, bytes, size, error)) {
             info = {size, false};
         } else if (st.warned.insert(file).second) {
             warning("bad-asset " + quoted(file) + " " + (dec ? error : std::string("no picture decoder")));

@@ -56,13 +56,21 @@ void Button::onActivated() {
     TouchListener l;
     auto local = [this](const Touch& t) { return getParent() ? getParent()->convertToNodeSpace(t.location) : t.location; };
     l.began = [this, local](const Touch& t) {
+        if (finger_ >= 0 && director().isFingerDown(finger_)) return false;
         if (!hitTest(local(t))) return false;
+        finger_ = t.id;
         touchBegan();
         return true;
     };
     l.moved = [this, local](const Touch& t) { touchMoved(hitTest(local(t))); };
-    l.ended = [this, local](const Touch& t) { touchEnded(hitTest(local(t))); };
-    l.cancelled = [this](const Touch&) { touchCancelled(); };
+    l.ended = [this, local](const Touch& t) {
+        finger_ = -1;
+        touchEnded(hitTest(local(t)));
+    };
+    l.cancelled = [this](const Touch&) {
+        finger_ = -1;
+        touchCancelled();
+    };
     director().addTouchListener(this, std::move(l));
 }
 
@@ -140,6 +148,14 @@ bool ScrollView::began(const Touch& t) {
     const Vec2 local = convertToNodeSpace(t.location);
     const Size s = getContentSize();
     if (!isVisible() || local.x < 0 || local.y < 0 || local.x > s.width || local.y > s.height) return false;
+    if (finger_ >= 0) {
+        if (director().isFingerDown(finger_)) return false;
+        if (Ptr<Button> b = pressed_) {  // its end was lost: it lets go of its button
+            pressed_.reset();
+            b->touchCancelled();
+        }
+    }
+    finger_ = t.id;
     autoTime_ = 0;  // a finger stops the glide
     scrolling_ = false;
     lastTouch_ = t.location;
@@ -170,6 +186,7 @@ void ScrollView::moved(const Touch& t) {
 }
 
 void ScrollView::ended(const Touch& t) {
+    finger_ = -1;
     if (Ptr<Button> b = pressed_) {
         pressed_.reset();
         b->touchEnded(b->hitTest(inner_->convertToNodeSpace(t.location)));

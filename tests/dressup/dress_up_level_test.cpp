@@ -179,6 +179,26 @@ TEST_P(DressUpCategory, AnEvenItemFliesAndIsWornWhenItLands) {
     EXPECT_TRUE(near(trails[0]->getPosition(), cat().trail));
 }
 
+// Two fingers down on two items in one frame: the first applies its item and
+// holds the layer's input, so the second applies nothing, during the flight or after.
+TEST_P(DressUpCategory, TwoItemsTouchedAtOnceApplyTheFirstAlone) {
+    choose(c());
+    const size_t mark = g().trace().size();
+    const eng::Vec2 second = node(g(), at(cat().panel, 2))->getPosition(), third = node(g(), at(cat().panel, 3))->getPosition();
+    eng::director().queueTouchBegan(second, 0);
+    eng::director().queueTouchBegan(third, 1);
+    g().frames(1);
+    const uint64_t touch = g().frame();
+    eng::director().queueTouchEnded(third, 1);
+    eng::director().queueTouchEnded(second, 0);
+    after(g(), touch, 2.6);
+    for (const auto& [worn, picture] : cat().worn)
+        EXPECT_EQ(sprite(g(), worn)->getPicture(), eng::format(picture, 2)) << worn;
+    const std::vector<std::string> events = eventsSince(g(), mark);
+    EXPECT_EQ(std::count(events.begin(), events.end(), videoCall()), 0) << "the locked third asked for a video";
+    EXPECT_EQ(std::count(events.begin(), events.end(), "sound " + q(cat().sound)), 1);
+}
+
 TEST_P(DressUpCategory, AnOddItemAsksForTheVideoUnlocksAndTheNextTouchAppliesIt) {
     choose(c());
     const eng::Vec2 copyBefore = cat().copy ? node(g(), cat().copy)->getPosition() : eng::Vec2{};

@@ -1,9 +1,11 @@
 // The walk from scene to quads, without any drawing library: a recording
-// target, pictures whose files say their size, and text that is never asked for.
+// target, pictures sized from their files, and text that is never asked for.
 #include <engine/engine.h>
 #include <engine_draw/drawing.h>
 #include <engine_headless/headless.h>
 #include <gtest/gtest.h>
+
+#include "Png_Files.h"
 
 #include <cmath>
 #include <filesystem>
@@ -85,20 +87,6 @@ TEST(QuadShape, EachTransformGetsTheCallThatDrawsItsPicture) {
 }
 
 // ---------------------------------------------------------------- the walk
-// Files whose bytes are "W H": the engine and the source both read them so.
-class SizeFiles : public PictureDecoder {
-public:
-    bool decode(const std::string&, const std::string& bytes, Size& size, std::string& error) override {
-        int w = 0, h = 0;
-        if (std::sscanf(bytes.c_str(), "%d %d", &w, &h) != 2) {
-            error = "not a size";
-            return false;
-        }
-        size = {static_cast<float>(w), static_cast<float>(h)};
-        return true;
-    }
-};
-
 struct QuadRun {
     draw::TextureId tex;
     draw::Blend blend;
@@ -151,13 +139,12 @@ protected:
     WalkTest() {
         dir = std::filesystem::temp_directory_path() / ("playday-walk-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
-        for (const auto& [name, size] : std::map<std::string, std::string>{
-                 {"a.png", "40 20"}, {"b.png", "30 30"}, {"near.png", "50 50"}, {"far.png", "60 60"}})
-            std::ofstream(dir / name) << size;
+        for (const auto& [name, side] : std::map<std::string, std::pair<uint32_t, uint32_t>>{
+                 {"a.png", {40, 20}}, {"b.png", {30, 30}}, {"near.png", {50, 50}}, {"far.png", {60, 60}}})
+            std::ofstream(dir / name, std::ios::binary) << pngfiles::sized(side.first, side.second);
         headless::Options o;
         o.assetsRoot = dir.string();
         PlatformParts parts = headless::parts(o);
-        parts.pictures = std::make_unique<SizeFiles>();
         parts.traceSink = [this](const std::string& line) {
             if (const size_t at = line.find(" warning "); at != std::string::npos) warnings.push_back(line.substr(at + 9));
         };
@@ -212,6 +199,37 @@ TEST_F(WalkTest, DrawsWhatIsInViewInOrderAndReadiesWhatIsNear) {
     EXPECT_EQ(walker.stats().textures, 3u);
     EXPECT_EQ(walker.stats().textureBytes, (40u * 20 + 50 * 50 + 30 * 30) * 4);
     EXPECT_EQ(target.clears, 1);
+}
+
+// A sprite is drawn when its box reaches a pixel or a part of one into the
+// target; one that only touches an edge is near (its texture made ready), not drawn.
+TEST_F(WalkTest, ASpriteAtTheTargetsEdgeIsDrawnOnlyWhenItReachesIntoIt) {
+    struct Case {
+        const char* name;
+        Vec2 at;  // of a 40 x 20 picture's middle
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"half a pixel over the left edge", {-19.5f, 384}, true},
+        {"touching the left edge from outside", {-20, 384}, false},
+        {"a quarter pixel over the left edge, further out", {-19.75f, 384}, true},
+        {"touching the right edge from outside", {1044, 384}, false},
+        {"half a pixel over the right edge", {1043.5f, 384}, true},
+        {"touching the bottom edge from outside", {512, -10}, false},
+        {"a fraction over the top edge", {512, 777.9f}, true},
+    };
+    draw::SceneWalker walker(target, pictures, text, {true, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* s = add("a.png", c.at);
+        target.runs.clear();
+        walker.draw(director(), {0, 0, 1024, 768});
+        size_t quads = 0;
+        for (const QuadRun& r : target.runs) quads += r.quads.size();
+        EXPECT_EQ(quads, c.drawn ? 1u : 0u);
+        EXPECT_EQ(walker.stats().textures, 1u) << "drawn or near, its texture is made";
+        s->removeFromParent();
+    }
 }
 
 TEST_F(WalkTest, AFadeDrawsTheOldSceneUnderBlackAndAScrollViewClipsItsChildren) {
@@ -287,7 +305,7 @@ namespace {
 // so that leaving a level costs no long frame; all at once where nothing keeps a pace.
 TEST_F(WalkTest, AScreenLeftBehindIsFreedAFullScreenAFrameInTheWindow) {
     constexpr int kScreens = 5;
-    for (int i = 0; i < kScreens; ++i) std::ofstream(dir / ("screen" + std::to_string(i) + ".png")) << "1024 768";
+    for (int i = 0; i < kScreens; ++i) std::ofstream(dir / ("screen" + std::to_string(i) + ".png"), std::ios::binary) << pngfiles::sized(1024, 768);
     constexpr size_t kScreen = 1024 * 768 * 4;
     for (const bool window : {true, false}) {
         SCOPED_TRACE(window ? "the window" : "screenshots");
@@ -455,3 +473,100 @@ TEST_F(WalkTest, APictureThatWouldGoPastTheBudgetIsThePlaceholderWithOneWarning)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- what one effect may cover
+namespace {
+// The particles of runs drawn with the walker's plain white texture (effects without a picture).
+size_t particleQuads(const RecordingTarget& t, draw::TextureId white) {
+    size_t n = 0;
+    for (const QuadRun& r : t.runs) n += r.tex == white ? r.quads.size() : 0;
+    return n;
+}
+}  // namespace
+
+// A file within every limit can still ask a frame to blend thousands of screens: one
+// effect covers at most kParticleScreens viewports, with one warning.
+TEST_F(WalkTest, OneEffectCoversAtMostItsScreensOfPixelsAFrameWithOneWarning) {
+    std::ofstream(dir / "wide.plist") << "<plist version=\"1.0\"><dict>"
+                                         "<key>maxParticles</key><integer>200</integer>"
+                                         "<key>particleLifespan</key><real>10</real>"
+                                         "<key>duration</key><real>-1</real>"
+                                         "<key>startParticleSize</key><real>500</real>"
+                                         "<key>finishParticleSize</key><real>-1</real>"
+                                         "<key>startColorAlpha</key><real>1</real>"
+                                         "</dict></plist>";
+    std::ofstream(dir / "dots.plist") << "<plist version=\"1.0\"><dict>"
+                                         "<key>maxParticles</key><integer>200</integer>"
+                                         "<key>particleLifespan</key><real>10</real>"
+                                         "<key>duration</key><real>-1</real>"
+                                         "<key>startParticleSize</key><real>30</real>"
+                                         "<key>finishParticleSize</key><real>-1</real>"
+                                         "<key>startColorAlpha</key><real>1</real>"
+                                         "</dict></plist>";
+    ParticleSystem* wide = ParticleSystem::create("wide.plist");
+    ParticleSystem* dots = ParticleSystem::create("dots.plist");
+    wide->setPosition(512, 384);
+    dots->setPosition(512, 384);
+    scene->addChild(wide);
+    scene->addChild(dots);
+    for (int f = 0; f < 60 * 20 && wide->particleCount() < 200; ++f) director().stepFrame(1.f / 60);  // 20 a second
+    ASSERT_EQ(wide->particleCount(), 200u);
+    ASSERT_EQ(dots->particleCount(), 200u);
+    draw::SceneWalker walker(target, pictures, text, {true, true});
+    const double screen = 1024.0 * 768.0, particle = 500.0 * 500.0;
+    const size_t fit = static_cast<size_t>(draw::SceneWalker::kParticleScreens * screen / particle);  // 3
+    for (int f = 0; f < 3; ++f) {
+        target.runs.clear();
+        walker.draw(director(), {0, 0, 1024, 768});
+        const draw::TextureId white = target.runs.empty() ? 0 : target.runs.front().tex;
+        EXPECT_EQ(particleQuads(target, white), fit + 200) << "the wide effect's 3 that fit, and every small one";
+        director().stepFrame(1.f / 60);
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("particle-budget \"wide.plist\" would cover 50000000 pixels in a frame, over the 786432 (1 screen) one effect may", 0), 0u)
+        << warnings[0];
+}
+
+// The game's own effects, at their peak, are drawn whole and warn nothing.
+TEST(ParticleBudget, TheGamesOwnEffectsAreDrawnWhole) {
+    headless::Options o;
+    o.assetsRoot = PLAYDAY_ASSETS_DIR;
+    PlatformParts parts = headless::parts(o);
+    std::vector<std::string> warnings;
+    parts.traceSink = [&](const std::string& line) {
+        if (const size_t at = line.find(" warning "); at != std::string::npos) warnings.push_back(line.substr(at + 9));
+    };
+    parts.errorSink = [](const std::string&) {};
+    Engine engine(std::move(parts));
+    Scene* scene = Scene::create();
+    director().runWithScene(scene);
+    RecordingTarget target;
+    SizedPictures pictures;
+    NoText text;
+    draw::SceneWalker walker(target, pictures, text, {true, true});
+    double most = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PLAYDAY_ASSETS_DIR)) {
+        if (entry.path().extension() != ".plist") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        scene->removeAllChildren();
+        ParticleSystem* p = ParticleSystem::create(entry.path().filename().string());
+        p->setPosition(512, 384);
+        scene->addChild(p);
+        for (int f = 0; f < 600; ++f) {
+            director().stepFrame(1.f / 60);
+            target.runs.clear();
+            walker.draw(director(), {0, 0, 1024, 768});
+            size_t quads = 0;
+            for (const QuadRun& r : target.runs) quads += r.quads.size();
+            double covered = 0;
+            for (const Particle& q : p->particles()) covered += double(q.size) * q.size;
+            most = std::max(most, covered / (1024.0 * 768.0));
+            size_t sized = 0;
+            for (const Particle& q : p->particles()) sized += q.size > 0;
+            ASSERT_EQ(quads, sized) << "frame " << f;
+        }
+    }
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_LT(most, draw::SceneWalker::kParticleScreens / 4.0) << "a margin of four at least";
+    std::printf("the game's effects cover at most %.2f screens in a frame\n", most);
+}

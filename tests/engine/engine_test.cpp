@@ -1,4 +1,5 @@
 // The engine on its own: timers, actions, boxes, the scene stack, input and widgets.
+#include "check.h"
 #include "support/Temp_Dir.h"
 
 #include <engine/engine.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -565,6 +567,41 @@ TEST_F(EngineTest, StoppedFrameLoopRunsNothing) {
     EXPECT_EQ(ticks, 10);
 }
 
+#if ENG_CHECKS  // the engine's checks: on in the debug and sanitizer builds
+// A frame stepped from inside a frame would walk the timers, actions and
+// listeners the outer frame is walking: the engine's checks stop it at once.
+TEST_F(EngineTest, AFrameSteppedFromInsideAFrameIsStoppedByTheEnginesChecks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* from;
+        std::function<void(Layer*)> arm;
+    };
+    const Case cases[] = {
+        {"a timer", [](Layer* l) { l->scheduleOnce("again", [](float) { director().stepFrame(kFrame); }, 0); }},
+        {"an action", [](Layer* l) { l->runAction(act::callFunc([] { director().stepFrame(kFrame); })); }},
+        {"a touch listener",
+         [](Layer* l) {
+             director().addTouchListener(l, {[](const Touch&) { return director().stepFrame(kFrame); }, {}, {}, {}});
+             director().queueTouchBegan({10, 10});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        EXPECT_DEATH(
+            {
+                c.arm(layer);
+                frames(2);
+            },
+            "engine check failed: !s.inFrame");
+    }
+    // The same frames stepped one after the other are no fault.
+    int fired = 0;
+    layer->schedule("tick", [&](float) { ++fired; }, 0);
+    frames(3);
+    EXPECT_EQ(fired, 3);
+}
+#endif
+
 // ---------------------------------------------------------------- input
 TEST_F(EngineTest, OnlyClaimingListenersGetMovedAndEndedAndPausedOnesGetNothing) {
     std::string log;
@@ -593,6 +630,60 @@ TEST_F(EngineTest, OnlyClaimingListenersGetMovedAndEndedAndPausedOnesGetNothing)
     director().queueKeyReleased(KeyCode::Back);
     frames(1);
     EXPECT_EQ(log, "B");
+}
+
+// Two listeners side by side, each claiming the fingers that come down on its half.
+TEST_F(EngineTest, FingersAreDispatchedOneByOneEachToTheListenersThatClaimedIt) {
+    std::string log;
+    auto listener = [&](char name, bool left) {
+        Node* n = Node::create();
+        layer->addChild(n);
+        auto say = [&log, name](const char* what, const Touch& t) {
+            log += std::string(1, name) + what + std::to_string(t.id) + "@" + std::to_string(int(t.location.x)) + "/" +
+                   std::to_string(int(t.start.x)) + " ";
+        };
+        TouchListener l;
+        l.began = [say, left](const Touch& t) {
+            if ((t.location.x < 500) != left) return false;
+            say("+", t);
+            return true;
+        };
+        l.moved = [say](const Touch& t) { say("~", t); };
+        l.ended = [say](const Touch& t) { say("-", t); };
+        director().addTouchListener(n, l);
+    };
+    listener('L', true);
+    listener('R', false);
+    // A thumb rests on the left; the other hand taps twice on the right, then the thumb moves and lifts.
+    director().queueTouchBegan({100, 1}, 0);
+    director().queueTouchBegan({700, 1}, 1);
+    director().queueTouchMoved({710, 1}, 1);
+    director().queueTouchEnded({720, 1}, 1);
+    director().queueTouchBegan({800, 1}, 1);
+    director().queueTouchEnded({800, 1}, 1);
+    frames(1);
+    EXPECT_EQ(director().fingersDown(), 1u);
+    director().queueTouchMoved({120, 1}, 0);
+    director().queueTouchEnded({130, 1}, 0);
+    frames(1);
+    EXPECT_EQ(log, "L+0@100/100 R+1@700/700 R~1@710/700 R-1@720/700 R+1@800/800 R-1@800/800 L~0@120/100 L-0@130/100 ");
+    EXPECT_FALSE(director().isTouchDown());
+}
+
+TEST_F(EngineTest, ABeganForAFingerDownAndAMoveOrEndOfAFingerNotDownGoNowhere) {
+    std::string log;
+    TouchListener l{[&](const Touch& t) { log += "+" + std::to_string(t.id); return true; },
+                    [&](const Touch& t) { log += "~" + std::to_string(t.id); },
+                    [&](const Touch& t) { log += "-" + std::to_string(t.id); }, nullptr};
+    director().addTouchListener(layer, l);
+    director().queueTouchMoved({1, 1}, 3);
+    director().queueTouchEnded({1, 1}, 3);
+    director().queueTouchBegan({1, 1}, 2);
+    director().queueTouchBegan({5, 5}, 2);
+    director().queueTouchEnded({5, 5}, 2);
+    director().queueTouchEnded({5, 5}, 2);
+    frames(1);
+    EXPECT_EQ(log, "+2-2");
 }
 
 // ---------------------------------------------------------------- widgets
@@ -659,6 +750,59 @@ TEST_F(WidgetTest, AutoScrollGlidesToTheRightEndAndDraggingStaysInBounds) {
     frames(1);
     EXPECT_GE(view->getInnerContainer()->getPositionX(), 1024 - 4150);
     EXPECT_LE(view->getInnerContainer()->getPositionX(), 0);
+}
+
+// A second finger on a strip or a button a first finger holds is not theirs;
+// a finger whose end they never saw (the layer paused meanwhile) holds nothing.
+TEST_F(WidgetTest, AStripAndAButtonFollowOneFingerAtATime) {
+    director().queueTouchBegan({512, 384}, 0);
+    director().queueTouchBegan({800, 300}, 1);
+    for (int x = 780; x >= 300; x -= 40) director().queueTouchMoved({float(x), 300}, 1);
+    director().queueTouchEnded({300, 300}, 1);
+    director().queueTouchEnded({512, 384}, 0);
+    frames(1);
+    EXPECT_EQ(events, (std::vector{TouchEventType::Began, TouchEventType::Ended}));
+    EXPECT_FLOAT_EQ(view->getInnerContainer()->getPositionX(), 0) << "the second finger scrolled";
+
+    events.clear();
+    director().queueTouchBegan({512, 384}, 0);
+    frames(1);
+    view->pauseInput();
+    director().queueTouchEnded({512, 384}, 0);
+    frames(1);
+    view->resumeInput();
+    director().queueTouchBegan({512, 384}, 1);
+    director().queueTouchEnded({512, 384}, 1);
+    frames(1);
+    EXPECT_EQ(events, (std::vector{TouchEventType::Began, TouchEventType::Cancelled, TouchEventType::Began,
+                                   TouchEventType::Ended}));
+}
+
+TEST_F(EngineTest, AButtonOnItsOwnFollowsOneFingerAtATime) {
+    Button* b = Button::create("Jump.png");  // a 64 x 64 placeholder
+    b->setPosition(100, 100);
+    layer->addChild(b);
+    std::vector<TouchEventType> events;
+    b->addTouchEventListener([&](Ref*, TouchEventType t) { events.push_back(t); });
+    frames(1);
+    director().queueTouchBegan({100, 100}, 0);
+    director().queueTouchBegan({110, 110}, 1);
+    director().queueTouchEnded({110, 110}, 1);
+    director().queueTouchMoved({100, 300}, 0);  // off it: the second finger still on it does not press it
+    director().queueTouchEnded({100, 300}, 0);
+    frames(1);
+    EXPECT_EQ(events, (std::vector{TouchEventType::Began, TouchEventType::Moved, TouchEventType::Cancelled}));
+    events.clear();
+    director().queueTouchBegan({100, 100}, 0);
+    frames(1);
+    b->pauseInput();
+    director().queueTouchEnded({100, 100}, 0);
+    frames(1);
+    b->resumeInput();
+    director().queueTouchBegan({100, 100}, 1);
+    director().queueTouchEnded({100, 100}, 1);
+    frames(1);
+    EXPECT_EQ(events, (std::vector{TouchEventType::Began, TouchEventType::Began, TouchEventType::Ended}));
 }
 
 TEST_F(EngineTest, ProgressBarShowsItsPercentageGrowingFromTheMidpoint) {

@@ -1,9 +1,9 @@
-// The headless picture check: what it accepts and what it refuses, without
-// inflating a picture, on PNG files built chunk by chunk.
+// The picture check every backend keeps: what it accepts and what it refuses,
+// without inflating a picture, on PNG files built chunk by chunk.
 #include <engine/engine.h>
 #include <engine_headless/headless.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
+#include "Png_Files.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,46 +14,7 @@ using namespace eng;
 
 namespace {
 
-void put32(std::string& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xff);
-}
-
-struct Chunk {
-    std::string type, body;
-};
-
-std::string chunk(const Chunk& c) {
-    std::string out;
-    put32(out, static_cast<uint32_t>(c.body.size()));
-    const std::string typed = c.type + c.body;
-    out += typed;
-    put32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
-    return out;
-}
-
-std::string header(uint32_t w, uint32_t h, int depth, int colour) {
-    std::string b;
-    put32(b, w);
-    put32(b, h);
-    b += {static_cast<char>(depth), static_cast<char>(colour), 0, 0, 0};
-    return b;
-}
-
-// Rows of zero bytes (filter none), compressed as a picture's data is.
-std::string imageData(uint32_t w, uint32_t h, int bytesPerPixel) {
-    const std::string raw(size_t(h) * (1 + size_t(w) * size_t(bytesPerPixel)), '\0');
-    uLongf n = compressBound(static_cast<uLong>(raw.size()));
-    std::string out(n, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
-    out.resize(n);
-    return out;
-}
-
-std::string png(const std::vector<Chunk>& chunks) {
-    std::string out = "\x89PNG\r\n\x1a\n";
-    for (const Chunk& c : chunks) out += chunk(c);
-    return out;
-}
+using namespace pngfiles;
 
 const std::string kData = imageData(3, 2, 4);
 const std::vector<Chunk> kRgba = {{"IHDR", header(3, 2, 8, 6)}, {"IDAT", kData}, {"IEND", ""}};
@@ -94,12 +55,11 @@ TEST(PngCheck, AcceptsSoundPicturesAndRefusesBrokenOnesWithTheReason) {
         {"a chunk longer than the file", good.substr(0, 8) + std::string("\x7f\xff\xff\xff", 4) + good.substr(12), "truncated PNG file"},
         {"a length past the format's limit", good.substr(0, 8) + std::string("\xff\xff\xff\xff", 4) + good.substr(12), "bad chunk length"},
     };
-    auto checker = headless::pngDecoder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Size size;
         std::string error;
-        const bool ok = checker->decode("p.png", c.bytes, size, error);
+        const bool ok = checkPicture(c.bytes, size, error);
         EXPECT_EQ(ok, c.error.empty());
         EXPECT_EQ(error, c.error);
         if (ok) {

@@ -641,6 +641,47 @@ TEST_F(Juice_Level, TheStrawLetGoEarlyGoesBackToItsPanelSilently) {
     ASSERT_TRUE(put_straw());
 }
 
+// ================================================================ two fingers at once
+// The finger that works a step has the step machine until it lifts: a second
+// finger's touch, moves and release neither take, drag nor drop the object.
+TEST_F(Juice_Level, ASecondFingerNeitherTakesNorDragsNorDropsWhatTheFirstCarries) {
+    auto finger = [this](int id, char what, Vec2 p) {
+        if (what == '+') eng::director().queueTouchBegan(p, id);
+        else if (what == '~') eng::director().queueTouchMoved(p, id);
+        else eng::director().queueTouchEnded(p, id);
+        game.frames(1);
+    };
+    ASSERT_TRUE(wait_for_hand());
+    const Vec2 lid = pos("Cover");
+    finger(0, '+', lid);
+    ASSERT_EQ(step(), 1);
+    finger(1, '+', {900, 700});
+    for (Vec2 p : {Vec2{700, 500}, Vec2{kOn_Outline}}) finger(1, '~', p);
+    EXPECT_TRUE(at_place("Cover", lid)) << "the second finger dragged the lid";
+    finger(1, '-', kOn_Outline);
+    EXPECT_EQ(step(), 1) << "the second finger's release dropped the lid";
+    finger(0, '~', {600, 300});
+    finger(0, '~', kOn_Outline);
+    finger(0, '-', kOn_Outline);
+    EXPECT_EQ(step(), 2);
+
+    ASSERT_TRUE(choose(1));  // fruits 1, 11 and 12
+    finger(0, '+', pick_point(1));
+    ASSERT_EQ(view->Picked_Fruit, 1);
+    finger(1, '+', pick_point(11));
+    EXPECT_EQ(view->Picked_Fruit, 1) << "the second finger picked another fruit";
+    finger(1, '~', kMouth_Centre);
+    finger(1, '-', kMouth_Centre);
+    EXPECT_FALSE(view->Fruit_Taken[1]);
+    EXPECT_FALSE(view->Fruit_Taken[11]);
+    finger(0, '~', kMouth_Centre);
+    finger(0, '-', kMouth_Centre);
+    EXPECT_TRUE(view->Fruit_Taken[1]);
+    // Once the first has lifted, the other hand works the steps again.
+    drag_fruit(11, kMouth_Centre);
+    EXPECT_TRUE(view->Fruit_Taken[11]);
+}
+
 // ================================================================ buttons, back key, exit pop-up
 TEST_F(Juice_Level, HomeMoreAndBackAnswerInTheFirstAndTheLastStep) {
     struct Case {

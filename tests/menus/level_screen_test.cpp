@@ -219,6 +219,54 @@ TEST_F(LevelSelection, TouchThatScrollsOrIsReleasedElsewhereOpensNothing) {
     }
 }
 
+// ---------------------------------------------------------------- two fingers
+// The strip follows one finger: a second finger's swipe neither scrolls it nor
+// cancels the button the first holds, and a second finger on a button while
+// the first scrolls presses nothing.
+TEST_F(LevelSelection, TheStripAndItsButtonsFollowTheFirstFinger) {
+    waitUntil(g, 4.5);
+    const eng::Vec2 p = centre(node("Level_Btn_5"));
+    const float before = containerX();
+    size_t mark = g.trace().size();
+    eng::director().queueTouchBegan(p, 0);
+    g.frames(1);
+    eng::director().queueTouchBegan({p.x - 300, 100}, 1);
+    for (int i = 1; i <= 10; ++i) {
+        eng::director().queueTouchMoved({p.x - 300 + 30.f * float(i), 100}, 1);
+        g.frames(1);
+    }
+    eng::director().queueTouchEnded({p.x, 100}, 1);
+    g.frames(1);
+    EXPECT_FLOAT_EQ(containerX(), before) << "the second finger scrolled the strip";
+    EXPECT_TRUE(eventsSince(g, mark, "sound").empty());
+    eng::director().queueTouchEnded(p, 0);
+    g.frames(1);
+    EXPECT_TRUE(menutest::inOrder(textsSince(g, mark),
+                                  {"sound \"particle.mp3\"", "scene replace Skatting_PlayArea_View progress-in-out 1"}));
+}
+
+TEST_F(LevelSelection, ASecondFingerOnAButtonWhileTheFirstScrollsPressesNothing) {
+    waitUntil(g, 4.5);
+    const eng::Vec2 p = centre(node("Level_Btn_5"));
+    const size_t mark = g.trace().size();
+    eng::director().queueTouchBegan({p.x - 300, 100}, 0);
+    g.frames(1);
+    for (int i = 1; i <= 3; ++i) {
+        eng::director().queueTouchMoved({p.x - 300 + 30.f * float(i), 100}, 0);
+        g.frames(1);
+    }
+    const eng::Vec2 q = centre(node("Level_Btn_5"));
+    eng::director().queueTouchBegan(q, 1);
+    g.frames(1);
+    eng::director().queueTouchEnded(q, 1);
+    g.frames(1);
+    eng::director().queueTouchEnded({p.x - 200, 100}, 0);
+    g.wait(1.5);
+    EXPECT_TRUE(eventsSince(g, mark, "sound").empty());
+    EXPECT_TRUE(eventsSince(g, mark, "scene").empty());
+    EXPECT_EQ(g.screen(), "Level_Screen");
+}
+
 // ---------------------------------------------------------------- more-games and home
 TEST_F(LevelSelection, MoreGamesPlaysTheSoundAsksForThePageAndStays) {
     const size_t mark = g.trace().size();

@@ -1,4 +1,4 @@
-// Several inputs in one frame (two fingers, a fast double tap) on a screen that
+// Several inputs in one frame (two fingers at once, a fast double tap) on a screen that
 // the first of them sends away: the rest of that frame's input goes nowhere, so
 // the move between screens is made once.
 #include "menus/Menu_Test_Kit.h"
@@ -29,6 +29,15 @@ struct Case {
 void tapNode(play::Game& g, const char* name) {
     const eng::Vec2 c = centre(g.node(name));
     g.tap(c.x, c.y);
+}
+
+// Two fingers down at once, each on its node, then both lifted.
+void twoFingers(const char* first, const char* second, play::Game& g) {
+    const eng::Vec2 a = centre(g.node(first)), b = centre(g.node(second));
+    eng::director().queueTouchBegan(a, 0);
+    eng::director().queueTouchBegan(b, 1);
+    eng::director().queueTouchEnded(b, 1);
+    eng::director().queueTouchEnded(a, 0);
 }
 
 void openPopUp(play::Game& g) {
@@ -63,6 +72,16 @@ const Case kCases[] = {
          tapNode(g, "Level_Btn_1");
      },
      "Girl_Makeup_View", 1, {"scene replace Girl_Makeup_View progress-in-out 1"}, 1},
+    {"two fingers on NO and YES at once take NO only", "1", openPopUp,
+     [](play::Game& g) { twoFingers("No_Btn", "Yes_Btn", g); },
+     "Girl_Makeup_View", 1, {"scene pop Exit_PopUp_Ad_View"}, 0},
+    {"two fingers on YES and NO at once take YES only", "1", openPopUp,
+     [](play::Game& g) { twoFingers("Yes_Btn", "No_Btn", g); },
+     "Level_Screen", 1, {"scene replace Level_Screen"}, 0},
+    {"two fingers on the loading screen's play button open the main menu once", "loading",
+     [](play::Game& g) { g.wait(8.7); },
+     [](play::Game& g) { twoFingers("Play_Btn", "Play_Btn", g); },
+     "HelloWorld", 1, {"scene replace HelloWorld"}, 0},
 };
 
 TEST(OneFrameInput, TheFirstInputThatLeavesAScreenIsTheOnlyOneThatActsOnIt) {

@@ -4,6 +4,10 @@
 
 #include "input.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 using namespace eng;
 using sdl::InputAction;
 
@@ -34,6 +38,16 @@ SDL_Event window(Uint8 what) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = what;
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID device = 1) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = device;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
     return e;
 }
 
@@ -119,6 +133,41 @@ TEST(LetterboxTouch, OnlyTheLeftButtonTouchesAndASecondPressIsNotSeen) {
     EXPECT_EQ(a.kind, InputAction::TouchEnded);
     EXPECT_NEAR(a.design.x, 10, 0.01);
     EXPECT_NEAR(a.design.y, 758, 0.01);
+}
+
+// Each finger its own touch, numbered as the engine wants them (the lowest free
+// number), beside the mouse; the mouse SDL makes of a finger, and the finger it
+// makes of the mouse, are not touches twice; losing the focus lets every one go.
+TEST(LetterboxTouch, EveryFingerIsItsOwnTouchAndTheFocusLostLetsThemAllGo) {
+    kit::TempDir dir;
+    kit::DrawingEngine engine(dir.str());
+    View* v = designView(2048, 768);  // the picture spans window x 512..1536
+    sdl::InputMapper in;
+    auto is = [](InputAction a, InputAction::Kind k, int f, Vec2 at) {
+        return a.kind == k && a.finger == f && std::fabs(a.design.x - at.x) < 0.01f && std::fabs(a.design.y - at.y) < 0.01f;
+    };
+    EXPECT_TRUE(is(in.translate(finger(SDL_FINGERDOWN, 70, 0.5f, 0.5f), *v, 1), InputAction::TouchBegan, 0, {512, 384}));
+    EXPECT_EQ(in.translate(finger(SDL_FINGERDOWN, 71, 0.1f, 0.5f), *v, 1).kind, InputAction::None) << "in the border";
+    EXPECT_TRUE(is(in.translate(button(SDL_MOUSEBUTTONDOWN, 1024, 0), *v, 1), InputAction::TouchBegan, 1, {512, 768}));
+    EXPECT_TRUE(is(in.translate(finger(SDL_FINGERDOWN, 72, 0.25f, 1), *v, 1), InputAction::TouchBegan, 2, {0, 0}));
+    EXPECT_TRUE(is(in.translate(finger(SDL_FINGERMOTION, 72, 0.5f, 1), *v, 1), InputAction::TouchMoved, 2, {512, 0}));
+    EXPECT_EQ(in.translate(finger(SDL_FINGERMOTION, 71, 0.5f, 1), *v, 1).kind, InputAction::None) << "never down";
+    EXPECT_TRUE(is(in.translate(finger(SDL_FINGERUP, 70, 0.5f, 0.5f), *v, 1), InputAction::TouchEnded, 0, {512, 384}));
+    EXPECT_TRUE(is(in.translate(finger(SDL_FINGERDOWN, 73, 0.5f, 0.5f), *v, 1), InputAction::TouchBegan, 0, {512, 384}))
+        << "the lowest free number again";
+
+    SDL_Event fromFinger = button(SDL_MOUSEBUTTONDOWN, 1024, 384);
+    fromFinger.button.which = SDL_TOUCH_MOUSEID;
+    EXPECT_EQ(in.translate(fromFinger, *v, 1).kind, InputAction::None);
+    EXPECT_EQ(in.translate(finger(SDL_FINGERDOWN, 0, 0.5f, 0.5f, SDL_MOUSE_TOUCHID), *v, 1).kind, InputAction::None);
+
+    std::vector<int> letGo;
+    for (InputAction a = in.translate(window(SDL_WINDOWEVENT_FOCUS_LOST), *v, 1); a.kind == InputAction::TouchEnded;
+         a = in.letGo())
+        letGo.push_back(a.finger);
+    std::sort(letGo.begin(), letGo.end());
+    EXPECT_EQ(letGo, (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(in.touching());
 }
 
 TEST(WindowEvents, KeysAndWindowChangesMeanWhatTheGameExpects) {

@@ -6,8 +6,13 @@
 #include "pictures.h"
 #include "text.h"
 
+#include <engine_headless/headless.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace eng;
@@ -65,7 +70,7 @@ TEST(PictureStore, WithoutWaitingAPictureNotDecodedYetIsReadAndDecodedOnAWorker)
     };
     const Case cases[] = {
         {"red.png", true, ""},
-        {"broken.png", false, "not a picture"},
+        {"broken.png", false, "not a PNG file"},
         {"missing.png", false, "cannot read"},
     };
     sdl::PictureStore store;
@@ -465,9 +470,9 @@ TEST_F(WindowDrawing, HostilePicturesGetThePlaceholderAndOneWarningEachHoweverOf
         const char* says;     // and what it says
     };
     const Case cases[] = {
-        {"claims 30000 x 30000", claimingPng(30000, 30000), "bad-asset", "30000 x 30000 is out of bounds"},
-        {"claims 100000 x 1", claimingPng(100000, 1), "bad-asset", "out of bounds"},
-        {"claims no width", claimingPng(0, 64), "bad-asset", "out of bounds"},
+        {"claims 30000 x 30000", claimingPng(30000, 30000), "bad-asset", "30000 x 30000 is over 8192 on a side"},
+        {"claims 100000 x 1", claimingPng(100000, 1), "bad-asset", "100000 x 1 is over 8192 on a side"},
+        {"claims no width", claimingPng(0, 64), "bad-asset", "bad picture size"},
         // Within the side limit, but one picture past the window's whole budget: never decoded.
         {"claims 8192 x 8192", claimingPng(8192, 8192), "picture-budget", "8192 x 8192"},
         {"cut in half", good.substr(0, good.size() / 2), "bad-asset", ""},
@@ -507,3 +512,101 @@ TEST_F(WindowDrawing, HostilePicturesGetThePlaceholderAndOneWarningEachHoweverOf
 }
 
 }  // namespace
+
+namespace {
+
+// Opens the FIFO for writing, without waiting, from a while after it starts until
+// told to stop: a reader blocked on the FIFO then gets its end, so a test of a read
+// that should not block fails rather than hangs.
+class FifoReleaser {
+public:
+    explicit FifoReleaser(std::string path) : thread_([this, path] {
+        for (int i = 0; i < 300 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!stop_) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }) {}
+    ~FifoReleaser() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+// A picture let go is read again when it is shown: with the checks of the first read.
+TEST(PictureStore, APictureReadAgainKeepsTheChecksOfTheFirstRead) {
+    kit::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+    kit::writePicture(dir / "huge.png", 16, 16, [](int, int) { return kit::kRed; });
+    std::filesystem::resize_file(dir / "huge.png", kMaxAssetBytes + 1);  // sparse: quick to make, whole to read
+    FifoReleaser releaser(dir / "fifo.png");
+    struct Case {
+        const char* file;
+        const char* error;  // how it starts
+    };
+    const Case cases[] = {
+        {"fifo.png", "not a regular file"},
+        {"huge.png", "too large: 67108865 bytes, over the 64 MiB an asset may have"},
+    };
+    for (bool wait : {true, false}) {
+        sdl::PictureStore store;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + (wait ? ", waited for" : ", on a worker"));
+            const auto t0 = std::chrono::steady_clock::now();
+            std::string error;
+            bool notYet = false;
+            sdl::SurfacePtr s = store.take(c.file, dir / c.file, error, wait, notYet);
+            if (!wait) {
+                ASSERT_TRUE(eventually([&] { return store.decoding() == 0; }));
+                s = store.take(c.file, dir / c.file, error, false, notYet);
+            }
+            EXPECT_EQ(s, nullptr);
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+            EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << "the read waited on the file";
+        }
+    }
+}
+
+// One picture rule, the engine's, in every backend: a JPEG named .png is the
+// placeholder with the same one warning headless and in the window.
+TEST(OnePictureRule, AJpegNamedPngIsThePlaceholderWithTheSameWarningHeadlessAndInTheWindow) {
+    kit::TempDir dir;
+    sdl::SurfacePtr photo(SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 32, SDL_PIXELFORMAT_RGBA32));
+    ASSERT_NE(photo, nullptr);
+    SDL_FillRect(photo.get(), nullptr, SDL_MapRGBA(photo->format, 0, 200, 0, 255));
+    ASSERT_EQ(IMG_SaveJPG(photo.get(), (dir / "photo.png").c_str(), 90), 0) << IMG_GetError();
+    const std::string want = "bad-asset \"photo.png\" not a PNG file";
+    {
+        headless::Options o;
+        o.assetsRoot = dir.str();
+        PlatformParts p = headless::parts(o);
+        std::vector<std::string> warnings;
+        p.traceSink = [&](const std::string& line) {
+            if (auto at = line.find(" warning "); at != std::string::npos) warnings.push_back(line.substr(at + 9));
+        };
+        p.errorSink = [](const std::string&) {};
+        Engine e(std::move(p));
+        const PictureInfo info = assets().picture("photo.png");
+        EXPECT_TRUE(info.placeholder);
+        EXPECT_EQ(info.size, kPlaceholderSize);
+        EXPECT_EQ(warnings, std::vector<std::string>{want}) << "headless";
+    }
+    kit::DrawingEngine window(dir.str());
+    Scene* scene = Scene::create();
+    director().runWithScene(scene);
+    Sprite* s = Sprite::create("photo.png");
+    s->setPosition(512, 384);
+    scene->addChild(s);
+    director().stepFrame();
+    EXPECT_EQ(s->getContentSize(), kPlaceholderSize) << "the hit box is the placeholder's";
+    const kit::Image img = window.shot(dir.str());
+    EXPECT_NE(kit::at(img, 512, 384), (Rgb{0, 200, 0})) << "the photo is not drawn";
+    EXPECT_EQ(window.warnings, std::vector<std::string>{want}) << "in the window";
+}

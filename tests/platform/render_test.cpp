@@ -409,7 +409,7 @@ TEST_F(RenderTest, AMissingOrBrokenPictureDrawsAPlaceholderWithOneWarning) {
     kit::writeFile(dir / "broken.png", "\x89PNG but not really");
     const struct { const char* file; const char* warning; } cases[] = {
         {"no-such-picture.png", "missing-asset \"no-such-picture.png\""},
-        {"broken.png", "bad-asset \"broken.png\" not a picture"},
+        {"broken.png", "bad-asset \"broken.png\" not a PNG file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

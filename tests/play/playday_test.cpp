@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
+#include <unistd.h>
 #include <sstream>
 
 namespace {
@@ -88,6 +90,7 @@ TEST_F(PlaydayTest, FaultsWhilePlayingEndWithStatusOne) {
          "cannot write the trace to /dev/full: No space left on device"},
         {"--headless --start menu --script " + at("good.play"), "/dev/full",
          "cannot write the trace to standard output: No space left on device"},
+        {"--headless --demo --trace /dev/full", "", "cannot write the trace to /dev/full: No space left on device"},
     };
     for (const auto& c : cases) {
         if (c.args.find("/dev/full") != std::string::npos || c.out == "/dev/full")
@@ -95,6 +98,55 @@ TEST_F(PlaydayTest, FaultsWhilePlayingEndWithStatusOne) {
         const Ran r = playday(c.args, c.out);
         EXPECT_EQ(r.status, 1) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_LT(r.err.find(c.says), r.err.find("did not reach its end")) << "the cause first\n" << r.err;
+    }
+}
+
+// Stopped from outside in the middle of a run, playday leaves a trace of whole
+// lines that ends with an end line naming the signal and the status it ends with.
+TEST_F(PlaydayTest, ASignalEndsTheTraceWithAWholeEndLineAndTheStatus) {
+    std::string script = "wait 9\n";
+    for (int block = 0; block < 100; ++block) {
+        for (int i = 0; i < 1000; ++i) script += "tap 505 90\n";  // more games: a trace line each
+        script += "wait 80000\n";
+    }
+    write("long.play", script);
+    const struct {
+        int sig;
+        const char* end;
+        int status;
+    } cases[] = {{SIGTERM, "end signal=SIGTERM status=143", 143}, {SIGINT, "end signal=SIGINT status=130", 130}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        const fs::path trace = dir / (std::to_string(c.sig) + ".txt"), err = dir / (std::to_string(c.sig) + ".err");
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!freopen(err.c_str(), "w", stderr)) _exit(99);
+            execl(PLAYDAY_BINARY, PLAYDAY_BINARY, "--headless", "--script", at("long.play").c_str(), "--trace",
+                  trace.c_str(), static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        // Signalled once it has written a good part of its trace, well before its end.
+        for (int i = 0; i < 1000 && (!fs::exists(trace) || fs::file_size(trace) < 200000); ++i) usleep(10000);
+        kill(pid, c.sig);
+        int rc = 0;
+        ASSERT_EQ(waitpid(pid, &rc, 0), pid);
+        ASSERT_TRUE(WIFEXITED(rc)) << "killed by the signal, not stopped by it: " << (WIFSIGNALED(rc) ? WTERMSIG(rc) : -1) << "\n" << readAll(err);
+        EXPECT_EQ(WEXITSTATUS(rc), c.status);
+        EXPECT_NE(readAll(err).find(std::string("playday: stopped by ") + (c.sig == SIGTERM ? "SIGTERM" : "SIGINT")),
+                  std::string::npos) << readAll(err);
+        const std::string text = readAll(trace);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n') << "the last line is whole";
+        std::istringstream lines(text);
+        std::string line, last;
+        long n = 0;
+        for (; std::getline(lines, line); ++n, last = line)
+            if (!traceShaped(line)) ADD_FAILURE() << "line " << n << ": [" << line << "]";
+        EXPECT_GT(n, 1000);
+        EXPECT_LT(n, 100000) << "stopped well before its end";
+        EXPECT_NE(last.find(c.end), std::string::npos) << last;
     }
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 using playtest::Ran;
@@ -53,6 +56,57 @@ TEST_F(PlaydayWindow, FailsAsHeadlessDoes) {
             EXPECT_NE(r.err.find(c.says), std::string::npos) << where << c.args << "\n" << r.err;
         }
     }
+}
+
+// SIGTERM in the window ends the program between two frames, its trace with an end line.
+TEST_F(PlaydayWindow, SigtermEndsTheProgramWithTheEndOfItsTrace) {
+    write("long.play", "wait 80000\n");
+    const fs::path trace = dir / "term.txt";
+    const pid_t pid = playtest::start({PLAYDAY_BINARY, "--script", at("long.play"), "--trace", trace.string()}, dir / "term.err");
+    ASSERT_TRUE(playtest::grows(trace, 100));
+    usleep(300000);  // the window open and drawing
+    kill(pid, SIGTERM);
+    EXPECT_EQ(playtest::statusOf(pid), 143) << readAll(dir / "term.err");
+    const std::string text = readAll(trace);
+    EXPECT_NE(playtest::lastLine(text).find(" end signal=SIGTERM status=143"), std::string::npos) << playtest::lastLine(text);
+    EXPECT_NE(readAll(dir / "term.err").find("playday: stopped by SIGTERM"), std::string::npos);
+}
+
+// The display goes away under the window: the trace ends whole, saying so.
+TEST_F(PlaydayWindow, ALostDisplayEndsTheTraceWithAnEndLineAndStatusOne) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t xserver = fork();
+    ASSERT_GE(xserver, 0);
+    if (xserver == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    close(fds[1]);
+    std::string display;
+    for (char ch; read(fds[0], &ch, 1) == 1 && ch != '\n';) display += ch;
+    close(fds[0]);
+    if (display.empty()) {
+        kill(xserver, SIGKILL);
+        playtest::statusOf(xserver);
+        GTEST_SKIP() << "no Xvfb to lose";
+    }
+    write("long.play", "wait 80000\n");
+    const fs::path trace = dir / "lost.txt";
+    const pid_t pid = playtest::start({PLAYDAY_BINARY, "--script", at("long.play"), "--trace", trace.string()},
+                                      dir / "lost.err", {"DISPLAY=:" + display});
+    ASSERT_TRUE(playtest::grows(trace, 100));
+    usleep(500000);  // the window open and drawing
+    kill(xserver, SIGTERM);
+    playtest::statusOf(xserver);
+    EXPECT_EQ(playtest::statusOf(pid), 1) << readAll(dir / "lost.err");
+    const std::string text = readAll(trace);
+    EXPECT_NE(playtest::lastLine(text).find(" end display-lost status=1"), std::string::npos) << playtest::lastLine(text);
+    EXPECT_NE(readAll(dir / "lost.err").find("the connection to the display was lost"), std::string::npos)
+        << readAll(dir / "lost.err");
 }
 
 }  // namespace

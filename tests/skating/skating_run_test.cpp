@@ -224,6 +224,29 @@ TEST_F(SkatingRun, JumpRisesTwoHundredForOneSecondOncePerTouchWithThePressedPict
     EXPECT_EQ(run->Girl->getPositionX(), 148);
 }
 
+// A thumb resting on the street holds nothing back: the other hand's touches on
+// JUMP jump, each once, the thumb down all the while.
+TEST_F(SkatingRun, AThumbRestingOnTheStreetLetsTheOtherHandJump) {
+    s.toFrame(130);
+    const float ground = run->Girl->getPositionY();
+    const size_t mark = g.trace().size();
+    const eng::Vec2 c = skatetest::centre(run->Jump_Btn);
+    eng::director().queueTouchBegan(kEmptySpot, 0);
+    g.frames(1);
+    for (int jump = 1; jump <= 2; ++jump) {
+        eng::director().queueTouchMoved({kEmptySpot.x + float(jump), kEmptySpot.y}, 0);
+        eng::director().queueTouchBegan(c, 1);
+        g.frames(30);
+        EXPECT_NEAR(run->Girl->getPositionY(), ground + 200, kTol) << "jump " << jump;
+        eng::director().queueTouchEnded(c, 1);
+        g.frames(61);  // landed, and the second's pause after the release is over
+        EXPECT_EQ(jumpSounds(mark), size_t(jump));
+    }
+    EXPECT_TRUE(eng::director().isFingerDown(0));
+    eng::director().queueTouchEnded(kEmptySpot, 0);
+    g.frames(1);
+}
+
 // A touch held on the jump button is taken away when the back key covers the
 // run with the pop-up: its end reaches the pop-up, not the run. Back on the
 // run after NO, the button shows its normal picture and a new touch presses it.

@@ -10,6 +10,10 @@
 //                               eager: the browser compiles the WebAssembly up front) at 60 frames a second on a phone held sideways:
 //                               wall time against game time, each animation frame's work,
 //                               the WebAssembly heap and the textures at their peak
+//   node bench.js sharp [N]     the canvas capped at 1 and at 2 pixels a design unit, and left to
+//                               choose (the page's own watch), taking turns N times each (3x phone):
+//                               20 s of the demo at the display's pace, the animation frames'
+//                               intervals (median, 95th percentile, the share later than 25 ms)
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -108,6 +112,50 @@ async function tour(browser, base) {
   console.log(`  console errors: ${errors.length}`);
 }
 
+// The display's frames as the page sees them while the demo plays: their
+// intervals, from a requestAnimationFrame loop of the bench's own.
+async function sharpRun(browser, base, maxScale) {
+  const context = await browser.newContext(phone);
+  await context.addInitScript((m) => {
+    if (m) window.playdayMaxScale = m;
+    window.frameTimes = [];
+    const tick = (t) => { window.frameTimes.push(t); requestAnimationFrame(tick); };
+    requestAnimationFrame(tick);
+  }, maxScale);
+  const page = await context.newPage();
+  await page.goto(base + '/?demo&seed=2');
+  await page.waitForFunction(() => window.playday.trace.some((l) => l.endsWith('running HelloWorld')), null, { timeout: 60000 });
+  const from = await page.evaluate(() => window.frameTimes.length);
+  await page.waitForTimeout(20000);
+  const r = await page.evaluate((n) => ({
+    times: window.frameTimes.slice(n), stats: window.playday.stats,
+    canvas: [document.getElementById('canvas').width, document.getElementById('canvas').height],
+    sharpness: window.playday.sharpness ? window.playday.sharpness() : null,
+  }), from);
+  await context.close();
+  const gaps = [];
+  for (let i = 1; i < r.times.length; i++) gaps.push(r.times[i] - r.times[i - 1]);
+  gaps.sort((a, b) => a - b);
+  return { canvas: r.canvas, median: gaps[Math.floor(gaps.length / 2)], p95: gaps[Math.floor(gaps.length * 0.95)],
+    late: gaps.filter((g) => g > 25).length / gaps.length, work: r.stats ? r.stats.averageMs : NaN, sharpness: r.sharpness };
+}
+
+async function sharp(browser, base, turns) {
+  const kinds = [1, 2, 0];  // 0: the page chooses
+  const runs = { 1: [], 2: [], 0: [] };
+  for (let i = 0; i < turns; i++) for (const m of kinds) runs[m].push(await sharpRun(browser, base, m));
+  for (const m of kinds) {
+    const rs = runs[m];
+    const how = m ? `at most ${m} canvas pixel(s) a design unit` : 'the page choosing';
+    console.log(`${how}, ${turns} runs: canvas ${rs.map((r) => r.canvas.join(' x ')).join(', ')}; ` +
+      `frame interval median ${median(rs.map((r) => r.median)).toFixed(2)} ms, 95th percentile ` +
+      `${median(rs.map((r) => r.p95)).toFixed(2)} ms, later than 25 ms ${(100 * median(rs.map((r) => r.late))).toFixed(1)} % ` +
+      `(medians of the runs; each: ${rs.map((r) => (100 * r.late).toFixed(1)).join(', ')} % late); ` +
+      `each frame's own work ${median(rs.map((r) => r.work)).toFixed(2)} ms on average` +
+      (m ? '' : `; dropped to one pixel a unit in ${rs.filter((r) => r.sharpness && r.sharpness.dropped).length} of ${rs.length}`));
+  }
+}
+
 (async () => {
   const what = process.argv[2] || 'size';
   if (what === 'size') return size();
@@ -119,7 +167,8 @@ async function tour(browser, base) {
     if (what === 'startup') await startup(browser, base, Number(process.argv[3] || 7));
     else if (what === 'first') await first(browser, base, Number(process.argv[3]) || 5);
     else if (what === 'tour') await tour(browser, base);
-    else throw new Error('node bench.js size | startup [N] | first [N] [--gzip] | tour');
+    else if (what === 'sharp') await sharp(browser, base, Number(process.argv[3] || 3));
+    else throw new Error('node bench.js size | startup [N] | first [N] [--gzip] | tour | sharp [N]');
   } finally {
     await browser.close();
     server.close();

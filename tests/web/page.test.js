@@ -186,18 +186,40 @@ test('a script that cannot be read or parsed says FILE:LINE in the trace and the
 
 // Serves the asset pack holding file with that file spoiled: from `keep` bytes on
 // (0: the whole file) its bytes are garbage.
-async function spoil(page, file, keep) {
+async function spoil(page, file, keep, over = null) {
   const at = h.packed(file);
   assert.ok(at, file + ' is in a pack');
   const data = fs.readFileSync(path.join(h.site, at.pack));
-  for (let i = at.start + keep; i < at.end; i++) data[i] = (i * 7) & 0xff;
+  // The garbage follows the offset inside the file, not inside the pack, so that the same bytes
+  // spoil the file wherever the pack puts it (a chunk length with its high bit set after the header).
+  for (let i = at.start + keep; i < at.end; i++) data[i] = ((i - at.start) * 7) & 0xff;
+  // Or, given `over`, the file is those bytes (and zeros after them).
+  if (over) {
+    assert.ok(over.length <= at.end - at.start, 'the bytes fit in ' + file);
+    data.fill(0, at.start, at.end);
+    over.copy(data, at.start);
+  }
   await page.route('**/' + at.pack, (route) => route.fulfill({ body: data, contentType: 'application/octet-stream' }));
 }
 
 test('a broken picture is the placeholder and one warning', async () => {
+  // The engine's one picture rule, as headless and in the window: refused from the file, the 64 x 64 placeholder.
+  // A JPEG of the background's size, green all over: the page's decoder reads JPEG files, the rule does not.
+  const maker = await (await browser.newContext()).newPage();
+  const jpeg = Buffer.from(await maker.evaluate(() => {
+    const cv = document.createElement('canvas');
+    cv.width = 1024;
+    cv.height = 768;
+    const g = cv.getContext('2d');
+    g.fillStyle = '#00c800';
+    g.fillRect(0, 0, 1024, 768);
+    return cv.toDataURL('image/jpeg', 0.5).split(',')[1];
+  }), 'base64');
+  await maker.context().close();
   const cases = [
-    { what: 'garbage from its first byte', keep: 0, magenta: 0.002 },
-    { what: 'a good header over garbage', keep: 33, magenta: 0.2 },  // the size is read from it; the pixels fail later
+    { what: 'garbage from its first byte', keep: 0, magenta: 0.002, says: 'not a PNG file' },
+    { what: 'a good header over garbage', keep: 33, magenta: 0.002, says: 'bad chunk length' },
+    { what: 'a JPEG named .png', keep: 0, over: jpeg, magenta: 0.002, says: 'not a PNG file' },
   ];
   for (const c of cases) {
     const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
@@ -205,7 +227,7 @@ test('a broken picture is the placeholder and one warning', async () => {
     const said = [];
     page.on('console', (m) => said.push({ type: m.type(), text: m.text() }));
     page.on('pageerror', (e) => said.push({ type: 'pageerror', text: String(e) }));
-    await spoil(page, 'Main_Bg.png', c.keep);
+    await spoil(page, 'Main_Bg.png', c.keep, c.over);
     await page.goto(base + '/?start=menu&script=fixtures/shot_menu.play&fast');
     await h.waitEnded(page, 60000);
     const trace = await page.evaluate(() => window.playday.trace);
@@ -214,8 +236,9 @@ test('a broken picture is the placeholder and one warning', async () => {
     const warnings = trace.filter((l) => l.includes(' warning ') && l.includes('Main_Bg.png'));
     assert.strictEqual(warnings.length, 1, c.what + ':\n' + warnings.join('\n'));
     assert.match(warnings[0], / warning bad-asset "Main_Bg\.png" /);
+    assert.ok(warnings[0].includes(c.says), c.what + ': ' + warnings[0]);
     assert.deepStrictEqual(problems(said), [], c.what);
-    // The background is the magenta and grey checker now: 64 x 64 when the file told no size, else the picture's.
+    // The background is the magenta and grey checker now, 64 x 64.
     const page2 = await (await browser.newContext()).newPage();
     const magenta = await page2.evaluate(async (url) => {
       const i = new Image();
@@ -276,6 +299,7 @@ test('the sound plays once touched: the music loops at its volume, effects play'
   assert.ok(after.music > 0 && after.loop, JSON.stringify(after));
   assert.ok(Math.abs(after.volume - 0.3) < 1e-6, JSON.stringify(after));
   assert.ok(after.effects >= 6, JSON.stringify(after));  // five buttons landing and the press
+  assert.strictEqual(after.limiter, -3, 'music and effects end in the limiter: ' + JSON.stringify(after));
   assert.deepStrictEqual(problems(said), []);
 });
 
@@ -327,7 +351,7 @@ async function touch(cdp, type, points) {
   });
 }
 
-test('real touches on a phone held sideways land through the letterbox; a second finger is ignored', async () => {
+test('real touches on a phone held sideways land through the letterbox; a second finger in the frame Home opens the pop-up presses nothing', async () => {
   // The dress-up level: Category_Btn[1] at (92, 524), Home_Btn at (104, 106), More_Btn at (220, 106).
   // Stretched over the whole width instead of letterboxed, each of these touches would land elsewhere.
   const { context, page, console: said } = await h.open(browser, base, 'start=2', { context: phone });

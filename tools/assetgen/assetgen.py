@@ -51,7 +51,6 @@ def picture_table():
 
 PICTURES = picture_table()
 COPIES = {  # files shipped as they are
-    "fonts/LiberationSans-Regular.ttf": FONT_SRC,
     "arial.ttf": FONT_SRC,
     "fonts/LICENSE-LiberationSans.txt": FONT_LICENSE_SRC,
 }

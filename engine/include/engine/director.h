@@ -4,7 +4,10 @@
 //   1. queued input (touch began/moved/ended, key released) goes to the running
 //      scene's listeners; none while a transition plays, and once a handler has
 //      asked for a scene change the rest of the frame's input goes nowhere (two
-//      fingers or a fast double tap act once on the scene that is leaving);
+//      fingers or a fast double tap act once on the scene that is leaving).
+//      Fingers are dispatched one by one: each finger's began goes to every
+//      listener, and only the listeners that claimed that finger get its moves
+//      and its end, so a finger resting on the screen never holds back another;
 //   2. actions and per-frame updates step;
 //   3. timers fire, in the order they were started;
 //   4. a playing transition advances; pending scene changes take effect (a scene
@@ -18,16 +21,14 @@
 // fires every frame. Timers started while timers fire wait for the next frame.
 #pragma once
 
-#include "engine/actions.h"
 #include "engine/base.h"
 #include "engine/node.h"
 
-#include <deque>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 namespace eng {
 
@@ -102,37 +103,42 @@ public:
     void end();                           // the game ends after this frame
     Scene* getRunningScene() const;       // the top of the stack (a Transition while one plays)
     Scene* visibleScene() const;          // what is shown: a transition's own scene or the top
-    size_t stackDepth() const { return stack_.size(); }
-    bool hasEnded() const { return ended_; }
+    size_t stackDepth() const;
+    bool hasEnded() const;
     bool isTransitioning() const;
-    bool isChangePending() const { return !pending_.empty(); }  // asked for, taking effect at the frame's end
+    bool isChangePending() const;  // asked for, taking effect at the frame's end
 
     // View and frame loop ----------------------------------------------------
-    View* getView() const { return view_.get(); }
-    void setView(View* v) { view_ = v; }
+    View* getView() const;
+    void setView(View* v);
     // The design size the game gave its view (else the view's frame); empty before there is a view.
     Size getWinSize() const;
-    void setDisplayStats(bool on) { stats_ = on; }
-    bool displayStats() const { return stats_; }
-    void setAnimationInterval(double s) { interval_ = s; }
-    double animationInterval() const { return interval_; }
-    void stopAnimation() { animating_ = false; }
-    void startAnimation() { animating_ = true; }
-    bool isAnimating() const { return animating_; }
+    void setDisplayStats(bool on);
+    bool displayStats() const;
+    void setAnimationInterval(double s);
+    double animationInterval() const;
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const;
 
     // Input, delivered at the start of the next frame --------------------------
-    void queueTouchBegan(Vec2 p);
-    void queueTouchMoved(Vec2 p);
-    void queueTouchEnded(Vec2 p);
+    // finger tells the fingers down at once apart (Touch::id); a platform with one
+    // pointer leaves it 0. A began for a finger already down, and a move or an end
+    // for a finger not down, go nowhere.
+    void queueTouchBegan(Vec2 p, int finger = 0);
+    void queueTouchMoved(Vec2 p, int finger = 0);
+    void queueTouchEnded(Vec2 p, int finger = 0);
     void queueKeyReleased(KeyCode k);
-    bool isTouchDown() const { return touchDown_; }
-    bool hasQueuedInput() const { return !input_.empty(); }  // waiting for the next frame
+    bool isTouchDown() const;
+    size_t fingersDown() const;
+    bool isFingerDown(int finger) const;
+    bool hasQueuedInput() const;  // input waiting for the next frame
 
     // The frame -------------------------------------------------------------
     // Runs one frame of dt seconds if the loop is animating; false when it was stopped.
     bool stepFrame(float dt = 1.f / 60.f);
-    uint64_t frameCount() const { return frames_; }
-    double gameTime() const { return time_; }
+    uint64_t frameCount() const;
+    double gameTime() const;
 
     // Listeners (the engine's widgets and Layer use these) ---------------------
     int addTouchListener(Node* owner, TouchListener l);
@@ -151,75 +157,23 @@ public:
     size_t liveActions() const;
     size_t liveListeners() const;
 
-    // Internal: actions and per-frame updates.
-    void startAction(Node* n, Action* a) { actions_.add(n, a); }
-    void trackUpdate(Node* n);
-    void untrackUpdate(Node* n);
-    void forgetNode(Node* n);  // a node is being destroyed
-    void retireAction(ActionPtr a);  // freed after the action phase, never under its own step
-
     Director();
     ~Director();
     void shutdown();  // releases every scene, timer and listener
 
 private:
-    struct Timer {
-        Node* target;
-        std::string key;
-        TimerFn fn;
-        double interval, delay, elapsed;
-        unsigned repeat, fired;
-        bool useDelay, dead, armedInPhase;
-    };
-    struct Listener {
-        int id;
-        Node* owner;
-        TouchListener touch;
-        KeyListener key;
-        bool isKey, dead;
-    };
-    struct InputEvent {
-        enum Kind { Began, Moved, Ended, Key } kind;
-        Vec2 p;
-        KeyCode key;
-    };
-    enum class Change { Run, Replace, Push, Pop, ReplaceStack, End };
-    struct Pending {
-        Change change;
-        Ptr<Scene> scene;
-    };
+    // A node's actions and per-frame update, from the node itself.
+    friend class Node;
+    void startAction(Node* n, Action* a);
+    void trackUpdate(Node* n);
+    void untrackUpdate(Node* n);
+    void forgetNode(Node* n);  // a node is being destroyed
+    void retireAction(ActionPtr a);  // freed after the action phase, never under its own step
 
-    void dispatchInput();
-    void stepActions(float dt);
-    void stepTimers(float dt);
-    void applyChanges();
-    void stepTransition(float dt);
-    void finishTransition();
-    void activate(Scene* s, bool on);
-    void compact();
-    Timer* findTimer(const Node* target, const std::string& key);
-    void killTimer(Timer& t);
-    void compactTimers();
-
-    Ptr<View> view_;
-    std::vector<Ptr<Scene>> stack_;
-    std::vector<Pending> pending_;
-    std::vector<Timer> timers_;  // in the order started; dead ones until compacted
-    std::unordered_map<const Node*, std::unordered_map<std::string, size_t>> timerIndex_;  // live ones' slots
-    size_t deadTimers_ = 0;
-    std::vector<Listener> listeners_;
-    ActionRunner actions_;
-    std::vector<Node*> updated_;
-    std::vector<ActionPtr> graveyard_;
-    std::deque<InputEvent> input_;
-    std::vector<int> claimed_;
-    Vec2 touchStart_;  // where the touch down now began
-    bool touchDown_ = false, inTimerPhase_ = false, inActionPhase_ = false, holes_ = false;
-    bool ended_ = false, stats_ = true, animating_ = true;
-    double interval_ = 1.0 / 60.0;
-    uint64_t frames_ = 0;
-    double time_ = 0;
-    int nextListenerId_ = 1;
+    // Its scenes, timers, listeners, queued input and running actions: the
+    // engine's own (src/director_state.h).
+    struct State;
+    std::unique_ptr<State> s_;
 };
 
 inline Director& director() { return Director::instance(); }

@@ -192,7 +192,8 @@ public:
     virtual bool init();  // the base set-up: fails only when the engine is not running
     const char* typeName() const override { return "Layer"; }
 
-    // Single-touch listener bound to the handlers below; began claims when it returns true.
+    // One-by-one touch listener bound to the handlers below: began runs for each finger
+    // and claims it when it returns true; a claimed finger's moves and end follow (t.id).
     void registerTouchHandlers();
     virtual bool onTouchBegan(const Touch& t) { (void)t; return false; }
     virtual void onTouchMoved(const Touch& t) { (void)t; }

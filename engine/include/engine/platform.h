@@ -36,7 +36,9 @@ public:
                                   const std::string& signature, JniMethodInfo& out) = 0;
 };
 
-// Checks a picture file and tells its size. A backend that draws may keep pixels.
+// Takes a picture file that passed checkPicture (size holds its size from its
+// header). A backend that draws may keep its bytes or pixels, and refuses what it
+// cannot decode; decoding it later, it checks the file again (it may have changed).
 class PictureDecoder {
 public:
     virtual ~PictureDecoder() = default;

@@ -16,6 +16,7 @@
 
 #include "engine/base.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -78,6 +79,25 @@ public:
 
 // ---------------------------------------------------------------- Assets
 constexpr Size kPlaceholderSize{64, 64};
+// No asset of ours comes near these; a bigger file is broken (or hostile). A sound
+// effect is decoded whole when first played, so it gets a limit of its own.
+constexpr size_t kMaxAssetBytes = 64u << 20;
+constexpr size_t kMaxSoundEffectBytes = 2u << 20;
+constexpr unsigned kMaxPictureSide = 8192;
+
+// The one way every backend reads a file (first or later, on any thread): only a
+// regular file, opened without waiting (a FIFO never blocks), never more than limit
+// bytes however it grows. False with why: "" when there is no such file, else
+// "not a regular file", "too large: ..." (naming what: "an asset") or "unreadable: ...".
+bool readRegularFile(const std::string& path, std::string& bytes, std::string& why, size_t limit = kMaxAssetBytes,
+                     const char* what = "an asset");
+
+// The one picture rule every backend keeps, checked without inflating: a PNG file
+// (whatever its name) with a sound header first, every chunk whole under a right
+// checksum, a palette where needed, the image data in one run and the end chunk,
+// at most kMaxPictureSide on a side. Fills size, or error with the one wording of
+// the refusal. Any thread.
+bool checkPicture(const std::string& bytes, Size& size, std::string& error);
 
 struct PictureInfo {
     Size size;
@@ -89,8 +109,9 @@ public:
     static Assets& instance();
     // Size of a picture; loads and checks it once per process.
     PictureInfo picture(const std::string& file);
-    // Whole file, or false with one missing-asset warning for the process.
-    bool readFile(const std::string& file, std::string& bytes);
+    // Whole file, or false with one missing-asset or bad-asset warning for the process.
+    bool readFile(const std::string& file, std::string& bytes, size_t limit = kMaxAssetBytes,
+                  const char* what = "an asset");
     std::string pathOf(const std::string& file) const;  // inside the assets folder
     const std::string& root() const;
     size_t cachedPictures() const;

@@ -5,6 +5,9 @@
 // of a larger inner container; a touch that turns into a scroll (it moves more
 // than kScrollThreshold) reaches the button it began on as cancelled. Buttons
 // inside a scroll view get their touches from the view, in the container's space.
+// Each follows one finger at a time: a second finger down on a button or a view
+// that a finger holds is not theirs (a finger whose end they never saw, the
+// screen paused or covered meanwhile, holds nothing).
 #pragma once
 
 #include "engine/node.h"
@@ -40,6 +43,7 @@ private:
     Handler handler_;
     bool highlighted_ = false;
     bool ownListener_ = false;
+    int finger_ = -1;  // the finger that holds it, own listener only; -1: none
 };
 
 enum class ScrollDirection { Horizontal, Vertical };
@@ -75,6 +79,7 @@ private:
     Node* inner_ = nullptr;
     bool listening_ = false;
     Ptr<Button> pressed_;
+    int finger_ = -1;  // the finger that holds the view; -1: none
     bool scrolling_ = false;
     Vec2 lastTouch_;
     float autoFrom_ = 0, autoTo_ = 0, autoTime_ = 0, autoElapsed_ = 0;

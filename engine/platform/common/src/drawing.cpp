@@ -1,5 +1,7 @@
 #include "engine_draw/drawing.h"
 
+#include "walker.h"
+
 #include <engine/director.h>
 #include <engine/node.h>
 #include <engine/particles.h>
@@ -8,6 +10,9 @@
 #include <engine/ui.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <typeinfo>
 #include <cmath>
 #include <unordered_set>
 #ifdef __GLIBC__
@@ -54,6 +59,44 @@ PixelRect pixelBox(const Affine& m, Size s) {
     const int x0 = static_cast<int>(std::floor(r.minX())), y0 = static_cast<int>(std::floor(r.minY()));
     const int x1 = static_cast<int>(std::ceil(r.maxX())), y1 = static_cast<int>(std::ceil(r.maxY()));
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// std::sqrt(p * p + q * q), to the bit. Along an axis (q zero, as for every upright
+// quad) that is |p| whenever p * p is a normal float: the square root of a
+// float's square, rounded, is the float again (checked for every float).
+float length(float p, float q) {
+    if (q == 0) {
+        const float square = p * p;
+        if (square >= FLT_MIN && square <= FLT_MAX) return std::fabs(p);
+    }
+    return std::sqrt(p * p + q * q);
+}
+
+// static_cast<int>(std::floor(v)) and of std::ceil(v), without the rounding calls:
+// the conversion cuts towards zero, and one step fixes the side it cut from. Past
+// the range of int (and for NaN) the conversion gives INT_MIN as before.
+int floorToInt(float v) {
+    const int i = static_cast<int>(v);
+    return v < static_cast<float>(i) && i != INT_MIN ? i - 1 : i;
+}
+int ceilToInt(float v) {
+    const int i = static_cast<int>(v);
+    return v > static_cast<float>(i) && i != INT_MIN ? i + 1 : i;
+}
+
+// Pixels covered by a rectangle whose corners through m are p (in any order):
+// the same box as pixelBox, from corners already at hand.
+PixelRect cornerBox(const Vec2 (&p)[4]) {
+    // In Affine::applyToRect's order: 0, 1, 3, 2.
+    const float x0 = std::min(std::min(std::min(p[0].x, p[1].x), p[3].x), p[2].x);
+    const float x1 = std::max(std::max(std::max(p[0].x, p[1].x), p[3].x), p[2].x);
+    const float y0 = std::min(std::min(std::min(p[0].y, p[1].y), p[3].y), p[2].y);
+    const float y1 = std::max(std::max(std::max(p[0].y, p[1].y), p[3].y), p[2].y);
+    // As a Rect keeps it: its far edges are its origin plus its size.
+    const float right = x0 + (x1 - x0), bottom = y0 + (y1 - y0);
+    const int ix0 = floorToInt(x0), iy0 = floorToInt(y0);
+    const int ix1 = ceilToInt(right), iy1 = ceilToInt(bottom);
+    return {ix0, iy0, ix1 - ix0, iy1 - iy0};
 }
 
 // Where the ray from c along d leaves the box [0, s].
@@ -144,12 +187,15 @@ void classify(Quad& q, const Affine& m, float x, float y, float w, float h, floa
     q.flipX = q.flipY = false;
     q.angle = 0;
     if (w <= 0 || h <= 0 || u1 <= u0 || v1 <= v0) return;
-    int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
-    if (!wholeTexel(u0, texW, sx0) || !wholeTexel(v0, texH, sy0) || !wholeTexel(u1, texW, sx1) || !wholeTexel(v1, texH, sy1))
+    int sx0 = 0, sy0 = 0, sx1 = texW, sy1 = texH;
+    // The whole picture (most quads) is whole texels without a rounding.
+    const bool whole = u0 == 0 && v0 == 0 && u1 == 1 && v1 == 1;
+    if (!whole && (!wholeTexel(u0, texW, sx0) || !wholeTexel(v0, texH, sy0) || !wholeTexel(u1, texW, sx1) ||
+                   !wholeTexel(v1, texH, sy1)))
         return;
     // The picture's right (u) runs along local x, its down (v) against local y.
     const Vec2 ex{m.a, m.b}, ey{m.c, m.d};
-    const float lx = std::sqrt(ex.x * ex.x + ex.y * ex.y), ly = std::sqrt(ey.x * ey.x + ey.y * ey.y);
+    const float lx = length(ex.x, ex.y), ly = length(ey.x, ey.y);
     if (!(lx > 0) || !(ly > 0) || !std::isfinite(lx) || !std::isfinite(ly)) return;
     if (std::fabs(ex.x * ey.x + ex.y * ey.y) > kSquareTolerance * lx * ly) return;  // sheared
     q.src = {sx0, sy0, sx1 - sx0, sy1 - sy0};
@@ -174,9 +220,16 @@ void classify(Quad& q, const Affine& m, float x, float y, float w, float h, floa
 
 // ---------------------------------------------------------------- the walker
 SceneWalker::SceneWalker(DrawTarget& target, PictureSource& pictures, TextSource& text, Options o)
+    : s_(std::make_unique<State>(target, pictures, text, o)) {}
+SceneWalker::~SceneWalker() = default;
+bool SceneWalker::draw(const Director& d, const PixelRect& vp, bool always) { return s_->draw(d, vp, always); }
+void SceneWalker::drawWhole(const Director& d, const PixelRect& vp) { s_->drawWhole(d, vp); }
+const DrawStats& SceneWalker::stats() const { return s_->stats_; }
+
+SceneWalker::State::State(DrawTarget& target, PictureSource& pictures, TextSource& text, Options o)
     : target_(target), pictures_(pictures), text_(text), options_(o) {}
 
-SceneWalker::~SceneWalker() {
+SceneWalker::State::~State() {
     for (const Texture& t : letGo_) target_.freeTexture(t.tex);
     for (auto& [file, t] : textures_)
         if (t.tex && t.tex != placeholder_.tex) target_.freeTexture(t.tex);
@@ -186,7 +239,7 @@ SceneWalker::~SceneWalker() {
     if (white_.tex) target_.freeTexture(white_.tex);
 }
 
-void SceneWalker::begin(Size design, const PixelRect& vp) {
+void SceneWalker::State::begin(Size design, const PixelRect& vp) {
     stats_.quads = stats_.batches = 0;
     stats_.texturesMade = stats_.textsMade = 0;
     if (design.width <= 0 || design.height <= 0) design = {static_cast<float>(vp.w), static_cast<float>(vp.h)};
@@ -194,14 +247,16 @@ void SceneWalker::begin(Size design, const PixelRect& vp) {
     const float sx = vp.w / design.width, sy = vp.h / design.height;
     marginX_ = vp.w / 2;
     marginY_ = vp.h / 2;
+    viewportPixels_ = static_cast<double>(vp.w) * static_cast<double>(vp.h);
     // Design points have their origin at the bottom left; target pixels at the top left.
     toPixels_ = Affine{sx, 0, 0, -sy, static_cast<float>(vp.x), static_cast<float>(vp.y + vp.h)};
     frameList_.clear();
+    runStart_ = 0;
     frameList_.commands.push_back({Command::Kind::Clear, {}, 0, 0, Blend::Normal, 0, 0});  // the borders stay black
     setClip(&vp);
 }
 
-bool SceneWalker::Command::operator==(const Command& o) const {
+bool SceneWalker::State::Command::operator==(const Command& o) const {
     if (kind != o.kind) return false;
     switch (kind) {
     case Kind::Clear:
@@ -213,7 +268,7 @@ bool SceneWalker::Command::operator==(const Command& o) const {
     return false;
 }
 
-void SceneWalker::replay(const DisplayList& list) {
+void SceneWalker::State::replay(const DisplayList& list) {
     for (const Command& c : list.commands) {
         switch (c.kind) {
         case Command::Kind::Clear: target_.clear(); break;
@@ -225,7 +280,7 @@ void SceneWalker::replay(const DisplayList& list) {
     }
 }
 
-bool SceneWalker::draw(const Director& d, const PixelRect& vp, bool always) {
+bool SceneWalker::State::draw(const Director& d, const PixelRect& vp, bool always) {
     frame_ = d.frameCount();
     uploadedPixels_ = 0;
     texturesMadeNow_ = 0;
@@ -281,7 +336,7 @@ bool SceneWalker::draw(const Director& d, const PixelRect& vp, bool always) {
 // The frame has pictures missing: the last whole frame stands in for it (black
 // when there is none of this viewport). Textures keep being made as the frame's
 // share allows; none is freed, since the frame shown may draw it.
-bool SceneWalker::hold(const Director& d, const PixelRect& vp, bool always) {
+bool SceneWalker::State::hold(const Director& d, const PixelRect& vp, bool always) {
     ++heldFor_;
     stats_.held = true;
     bool drawn = true;
@@ -300,7 +355,7 @@ bool SceneWalker::hold(const Director& d, const PixelRect& vp, bool always) {
     return drawn;
 }
 
-void SceneWalker::drawWhole(const Director& d, const PixelRect& vp) {
+void SceneWalker::State::drawWhole(const Director& d, const PixelRect& vp) {
     const bool wait = options_.waitForPictures;
     options_.waitForPictures = true;
     draw(d, vp, true);
@@ -314,7 +369,7 @@ void SceneWalker::drawWhole(const Director& d, const PixelRect& vp) {
 // full screen of them: in the window a screen left behind (20 MB at the end of a
 // level) is freed a full screen's worth a frame, always one texture at least, as
 // textures are made; screenshots, which keep no pace, free it all at once.
-void SceneWalker::freeSome() {
+void SceneWalker::State::freeSome() {
     const size_t budget = options_.waitForPictures ? SIZE_MAX : static_cast<size_t>(uploadPixelsPerFrame_) * 4;
     size_t freed = 0;
     while (!letGo_.empty() && (freed == 0 || freed + bytes(letGo_.back()) <= budget)) {
@@ -328,7 +383,7 @@ void SceneWalker::freeSome() {
     if (letGo_.empty()) giveBack_ = false;
 }
 
-void SceneWalker::freeLeftBehind(const Director& d) {
+void SceneWalker::State::freeLeftBehind(const Director& d) {
     const Scene* running = d.getRunningScene();
     const bool alone = running && !d.isTransitioning() && d.stackDepth() <= 1;
     if (!alone) {
@@ -352,7 +407,7 @@ void SceneWalker::freeLeftBehind(const Director& d) {
 
 // Freed textures leave holes in the heap that stay resident until given back
 // (about as long as freeing them took): after the frees of a screen left behind.
-void SceneWalker::giveBackFreedMemory() {
+void SceneWalker::State::giveBackFreedMemory() {
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
@@ -374,22 +429,23 @@ void namedPictures(const Node& root, std::unordered_set<std::string>& out) {
 }
 }  // namespace
 
-void SceneWalker::freeUnnamed(const Scene& running) {
+void SceneWalker::State::freeUnnamed(const Scene& running) {
     std::unordered_set<std::string> named;
     namedPictures(running, named);
     dropWhere(textures_, [&](const std::string& file, const Texture& t) { return t.lastUsed < frame_ && !named.count(file); });
     giveBack_ = true;
 }
 
-void SceneWalker::dropUnusedSince(Cache& cache, uint64_t frame) {
+void SceneWalker::State::dropUnusedSince(Cache& cache, uint64_t frame) {
     dropWhere(cache, [frame](const std::string&, const Texture& t) { return t.lastUsed < frame; });
 }
 
-void SceneWalker::dropWhere(Cache& cache, const std::function<bool(const std::string&, const Texture&)>& gone) {
+void SceneWalker::State::dropWhere(Cache& cache, const std::function<bool(const std::string&, const Texture&)>& gone) {
     for (auto it = cache.begin(); it != cache.end();) {
         if (gone(it->first, it->second)) {
             // Counted as alive until freeSome frees it.
             if (it->second.tex && it->second.tex != placeholder_.tex) letGo_.push_back(it->second);
+            if (&*it == lastPicture_) lastPicture_ = nullptr;
             it = cache.erase(it);
         } else {
             ++it;
@@ -397,7 +453,7 @@ void SceneWalker::dropWhere(Cache& cache, const std::function<bool(const std::st
     }
 }
 
-void SceneWalker::scene(const Node& root) {
+void SceneWalker::State::scene(const Node& root) {
     walk_.clear();
     visit(root, toPixels_);
     while (!walk_.empty()) {
@@ -425,17 +481,26 @@ void SceneWalker::scene(const Node& root) {
     }
 }
 
-void SceneWalker::visit(const Node& n, const Affine& parentWorld) {
+void SceneWalker::State::visit(const Node& n, const Affine& parentWorld) {
     if (!n.isVisible()) return;
     const Affine world = parentWorld * n.nodeToParentTransform();  // before the push: parentWorld is in walk_
+    if (n.childCount() == 0) {
+        // A leaf (most sprites): shown at once, nothing on the stack to come back to.
+        Visit v{&n, world};
+        v.shown = true;
+        show(v);
+        if (v.clipped) setClip(&v.outer);
+        return;
+    }
     walk_.push_back({&n, world});
 }
 
-bool SceneWalker::show(Visit& v) {
+bool SceneWalker::State::show(Visit& v) {
     const Node& n = *v.node;
     const Affine& m = v.world;
     const uint8_t alpha = n.getOpacity();
-    if (const auto* s = dynamic_cast<const Sprite*>(&n)) sprite(*s, m, alpha);
+    if (typeid(n) == typeid(Sprite)) sprite(static_cast<const Sprite&>(n), m, alpha);  // most nodes: no cast to search
+    else if (const auto* s = dynamic_cast<const Sprite*>(&n)) sprite(*s, m, alpha);
     else if (const auto* l = dynamic_cast<const Label*>(&n)) label(*l, m, alpha);
     else if (const auto* b = dynamic_cast<const ProgressBar*>(&n)) bar(*b, m, alpha);
     else if (const auto* p = dynamic_cast<const ParticleSystem*>(&n)) particles(*p, m, alpha);
@@ -451,19 +516,22 @@ bool SceneWalker::show(Visit& v) {
 }
 
 // ---------------------------------------------------------------- node kinds
-void SceneWalker::sprite(const Sprite& s, const Affine& m, uint8_t alpha) {
+void SceneWalker::State::sprite(const Sprite& s, const Affine& m, uint8_t alpha) {
     if (s.getPicture().empty() || alpha == 0) return;  // a sprite without a picture shows nothing
     const Size cs = s.getContentSize();
-    switch (sight(pixelBox(m, cs))) {
+    // Its corners once, for its box and its quad alike.
+    const Vec2 p[4] = {m.apply({0, 0}), m.apply({0 + cs.width, 0}), m.apply({0 + cs.width, 0 + cs.height}),
+                       m.apply({0, 0 + cs.height})};
+    switch (sight(cornerBox(p))) {
     case Sight::InView: break;
     case Sight::Near: picture(s.getPicture(), false); return;  // ready before it scrolls in
     case Sight::Far: farAway(s.getPicture()); return;
     }
     const Texture& t = picture(s.getPicture());
-    quad(t, m, 0, 0, cs.width, cs.height, 0, 0, 1, 1, whiteWithAlpha(alpha), Blend::Normal);
+    quad(t, p, m, 0, 0, cs.width, cs.height, 0, 0, 1, 1, whiteWithAlpha(alpha), Blend::Normal);
 }
 
-void SceneWalker::bar(const ProgressBar& b, const Affine& m, uint8_t alpha) {
+void SceneWalker::State::bar(const ProgressBar& b, const Affine& m, uint8_t alpha) {
     const Sprite* s = b.getSprite();
     if (!s || s->getPicture().empty()) return;
     alpha = times(alpha, s->getOpacity());
@@ -508,13 +576,13 @@ void SceneWalker::bar(const ProgressBar& b, const Affine& m, uint8_t alpha) {
         q.corner[1] = last;
         q.corner[2] = next;
         q.corner[3] = next;
-        run_.push_back(q);
+        frameList_.quads.push_back(q);
         ++stats_.quads;
         last = next;
     }
 }
 
-void SceneWalker::label(const Label& l, const Affine& m, uint8_t alpha) {
+void SceneWalker::State::label(const Label& l, const Affine& m, uint8_t alpha) {
     if (l.getString().empty() || alpha == 0 || l.fontSize() <= 0) return;
     const std::string fontKey = l.font() + (l.isTTF() ? "\n1" : "\n0");
     auto f = fonts_.find(fontKey);
@@ -566,7 +634,7 @@ void SceneWalker::label(const Label& l, const Affine& m, uint8_t alpha) {
     quad(text, m, x, y, w, h, 0, 0, 1, 1, Colour{c.r, c.g, c.b, alpha}, Blend::Normal);
 }
 
-void SceneWalker::particles(const ParticleSystem& p, const Affine& m, uint8_t alpha) {
+void SceneWalker::State::particles(const ParticleSystem& p, const Affine& m, uint8_t alpha) {
     const auto& all = p.particles();
     if (all.empty() || alpha == 0) return;
     const Texture& t = p.texture().empty() ? white() : picture(p.texture());
@@ -574,9 +642,18 @@ void SceneWalker::particles(const ParticleSystem& p, const Affine& m, uint8_t al
     // Additive: source alpha, one.
     use(t.tex, p.additive() ? Blend::Additive : Blend::Normal);
     const float a = alpha / 255.f;
+    // What one effect may cost a frame is the pixels it covers, not only its count: a
+    // file within every limit (2,000 particles 1,000 units wide) would blend thousands
+    // of screens a frame. Past the bound, the particles that do not fit are left out.
+    const double budget = kParticleScreens * viewportPixels_, pixelsPerUnit = std::fabs(double(m.a) * m.d - double(m.b) * m.c);
+    double covered = 0, wanted = 0;
     for (const Particle& q : all) {
         const float half = q.size / 2;
         if (half <= 0) continue;
+        const double area = 4.0 * double(half) * double(half) * pixelsPerUnit;
+        wanted += area;
+        if (covered + area > budget) continue;
+        covered += area;
         const float rad = q.rotation * kPi / 180.f;
         const float cs = std::cos(rad) * half, sn = std::sin(rad) * half;  // clockwise, as nodes turn
         auto c8 = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
@@ -594,14 +671,21 @@ void SceneWalker::particles(const ParticleSystem& p, const Affine& m, uint8_t al
             out.corner[k] = {px.x, px.y, kUv[k][0], kUv[k][1]};
         }
         classify(out, to, -half, -half, 2 * half, 2 * half, 0, 0, 1, 1, t.w, t.h);
-        run_.push_back(out);
+        frameList_.quads.push_back(out);
         ++stats_.quads;
     }
+    if (wanted > budget && Engine::exists() && particlesOverBudget_.insert(p.file()).second)
+        warning("particle-budget " + quoted(p.file()) + " would cover " + std::to_string(std::llround(wanted)) +
+                " pixels in a frame, over the " + std::to_string(std::llround(budget)) + " (" +
+                std::to_string(kParticleScreens) + (kParticleScreens == 1 ? " screen" : " screens") +
+                ") one effect may: the particles past that are not drawn");
 }
 
-SceneWalker::Sight SceneWalker::sight(const PixelRect& box) const {
-    const PixelRect seen = intersect(box, clip_);
-    if (seen.w > 0 && seen.h > 0) return Sight::InView;
+SceneWalker::State::Sight SceneWalker::State::sight(const PixelRect& box) const {
+    // Overlapping the clip by a pixel or more (the part both cover is not empty).
+    if (std::max(box.x, clip_.x) < std::min(box.x + box.w, clip_.x + clip_.w) &&
+        std::max(box.y, clip_.y) < std::min(box.y + box.h, clip_.y + clip_.h))
+        return Sight::InView;
     // Edges that touch count: a sprite scaled to nothing, about to grow, is near where it stands.
     const PixelRect near = intersect(box, {clip_.x - marginX_, clip_.y - marginY_, clip_.w + 2 * marginX_, clip_.h + 2 * marginY_});
     return near.w >= 0 && near.h >= 0 ? Sight::Near : Sight::Far;
@@ -609,50 +693,56 @@ SceneWalker::Sight SceneWalker::sight(const PixelRect& box) const {
 
 // A texture counts the frames its sprites are far; decoded pixels nobody will
 // want soon go back to the file's bytes.
-void SceneWalker::farAway(const std::string& file) {
+void SceneWalker::State::farAway(const std::string& file) {
     if (auto it = textures_.find(file); it != textures_.end()) it->second.lastFar = frame_;
     else pictures_.setAside(file);
 }
 
-void SceneWalker::fill(const PixelRect& r, uint8_t alpha) {
+void SceneWalker::State::fill(const PixelRect& r, uint8_t alpha) {
     if (alpha == 0) return;
     flush();
     frameList_.commands.push_back({Command::Kind::Fill, r, alpha, 0, Blend::Normal, 0, 0});
 }
 
 // ---------------------------------------------------------------- runs
-void SceneWalker::quad(const Texture& t, const Affine& m, float x, float y, float w, float h, float u0, float v0,
+void SceneWalker::State::quad(const Texture& t, const Affine& m, float x, float y, float w, float h, float u0, float v0,
                        float u1, float v1, Colour c, Blend blend) {
     if (!t.tex) return;
-    use(t.tex, blend);
-    Quad q;
-    q.colour = c;
     const Vec2 p[4] = {m.apply({x, y}), m.apply({x + w, y}), m.apply({x + w, y + h}), m.apply({x, y + h})};
+    quad(t, p, m, x, y, w, h, u0, v0, u1, v1, c, blend);
+}
+
+void SceneWalker::State::quad(const Texture& t, const Vec2 (&p)[4], const Affine& m, float x, float y, float w, float h,
+                              float u0, float v0, float u1, float v1, Colour c, Blend blend) {
+    if (!t.tex) return;
+    use(t.tex, blend);
+    Quad& q = frameList_.quads.emplace_back();
+    q.colour = c;
     const float uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
     for (int k = 0; k < 4; ++k) q.corner[k] = {p[k].x, p[k].y, uv[k][0], uv[k][1]};
     classify(q, m, x, y, w, h, u0, v0, u1, v1, t.w, t.h);
-    run_.push_back(q);
     ++stats_.quads;
 }
 
-void SceneWalker::use(TextureId t, Blend blend) {
+void SceneWalker::State::use(TextureId t, Blend blend) {
     if (t == runTex_ && blend == runBlend_) return;
     flush();
     runTex_ = t;
     runBlend_ = blend;
 }
 
-void SceneWalker::flush() {
-    if (!run_.empty() && runTex_) {
-        frameList_.commands.push_back(
-            {Command::Kind::Quads, {}, 0, runTex_, runBlend_, frameList_.quads.size(), run_.size()});
-        frameList_.quads.insert(frameList_.quads.end(), run_.begin(), run_.end());
+void SceneWalker::State::flush() {
+    const size_t count = frameList_.quads.size() - runStart_;
+    if (count > 0 && runTex_) {
+        frameList_.commands.push_back({Command::Kind::Quads, {}, 0, runTex_, runBlend_, runStart_, count});
         ++stats_.batches;
+    } else {
+        frameList_.quads.resize(runStart_);
     }
-    run_.clear();
+    runStart_ = frameList_.quads.size();
 }
 
-void SceneWalker::setClip(const PixelRect* r) {
+void SceneWalker::State::setClip(const PixelRect* r) {
     flush();
     if (r) clip_ = *r;
     frameList_.commands.push_back({r ? Command::Kind::Clip : Command::Kind::NoClip, r ? *r : PixelRect{}, 0, 0,
@@ -660,11 +750,11 @@ void SceneWalker::setClip(const PixelRect* r) {
 }
 
 // ---------------------------------------------------------------- textures
-bool SceneWalker::roomFor(long pixels) const {
+bool SceneWalker::State::roomFor(long pixels) const {
     return stats_.texturesMade + stats_.textsMade == 0 || uploadedPixels_ + pixels <= uploadPixelsPerFrame_;
 }
 
-SceneWalker::Texture SceneWalker::upload(const Pixels* p, bool smooth) {
+SceneWalker::State::Texture SceneWalker::State::upload(const Pixels* p, bool smooth) {
     Texture t;
     if (!p || p->width <= 0 || p->height <= 0) return t;
     t.tex = target_.makeTexture(*p, smooth);
@@ -676,18 +766,25 @@ SceneWalker::Texture SceneWalker::upload(const Pixels* p, bool smooth) {
     return t;
 }
 
-const SceneWalker::Texture& SceneWalker::placeholder() {
+const SceneWalker::State::Texture& SceneWalker::State::placeholder() {
     if (!placeholder_.tex) placeholder_ = upload(placeholderPixels().get(), false);
     return placeholder_;
 }
 
-const SceneWalker::Texture& SceneWalker::white() {
+const SceneWalker::State::Texture& SceneWalker::State::white() {
     if (!white_.tex) white_ = upload(dotPixels().get(), options_.smooth);
     return white_;
 }
 
-const SceneWalker::Texture& SceneWalker::picture(const std::string& file, bool shown) {
+const SceneWalker::State::Texture& SceneWalker::State::picture(const std::string& file, bool shown) {
+    // A picture's sprites mostly come one after the other: the last one looked up is
+    // compared first, before a hash of the name.
+    if (lastPicture_ && lastPicture_->first == file) {
+        lastPicture_->second.lastUsed = frame_;
+        return lastPicture_->second;
+    }
     if (auto it = textures_.find(file); it != textures_.end()) {
+        lastPicture_ = &*it;
         it->second.lastUsed = frame_;
         return it->second;
     }
@@ -717,12 +814,13 @@ const SceneWalker::Texture& SceneWalker::picture(const std::string& file, bool s
     }
     if (!t.tex) t = placeholder();
     t.lastUsed = frame_;
-    return textures_.emplace(file, t).first->second;
+    lastPicture_ = &*textures_.emplace(file, t).first;
+    return lastPicture_->second;
 }
 
 // A picture is made a texture only while it and what is held already fit the
 // budget (its size from the engine, which read the file's header).
-bool SceneWalker::fitsTheBudget(const std::string& file) {
+bool SceneWalker::State::fitsTheBudget(const std::string& file) {
     if (!Engine::exists()) return true;
     const Size s = assets().picture(file).size;
     const double bytes = static_cast<double>(s.width) * static_cast<double>(s.height) * 4;
@@ -735,7 +833,7 @@ bool SceneWalker::fitsTheBudget(const std::string& file) {
     return false;
 }
 
-void SceneWalker::sweep() {
+void SceneWalker::State::sweep() {
     stats_.textures = textures_.size();
     stats_.texts = texts_.size();
     if (frame_ < lastSweep_ + kSweepEvery) return;

@@ -155,6 +155,7 @@ View* Desktop::openWindow(const std::string& title, Size design) {
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (window) {
+            onDisplayLost(window, options.onDisplayLost);
             const std::string note = createRenderer();
             if (renderer) std::fprintf(stderr, "window: %s\n", note.c_str());
         }
@@ -375,9 +376,14 @@ int runWindowLoop(std::function<bool()> beforeFrame) {
             const InputAction a = input.translate(e, *v, desk->pixelRatio());
             Application* app = Application::instance();
             switch (a.kind) {
-            case InputAction::TouchBegan: d.queueTouchBegan(a.design); break;
-            case InputAction::TouchMoved: d.queueTouchMoved(a.design); break;
-            case InputAction::TouchEnded: d.queueTouchEnded(a.design); break;
+            case InputAction::TouchBegan: d.queueTouchBegan(a.design, a.finger); break;
+            case InputAction::TouchMoved: d.queueTouchMoved(a.design, a.finger); break;
+            case InputAction::TouchEnded:
+                d.queueTouchEnded(a.design, a.finger);
+                if (e.type == SDL_WINDOWEVENT)  // the focus lost: every pointer down lets go
+                    for (InputAction more = input.letGo(); more.kind == InputAction::TouchEnded; more = input.letGo())
+                        d.queueTouchEnded(more.design, more.finger);
+                break;
             case InputAction::BackKey: d.queueKeyReleased(KeyCode::Back); break;
             case InputAction::ToggleFullscreen: toggleFullscreen(desk->window); break;
             case InputAction::Background:

@@ -12,8 +12,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
 namespace eng::sdl {
 
@@ -33,11 +31,12 @@ bool outOfBounds(uint32_t w, uint32_t h, std::string& error) {
 }  // namespace
 
 SurfacePtr decodePicture(const std::string& bytes, std::string& error) {
-    if (uint32_t w = 0, h = 0; draw::pngHeader(bytes, w, h) && outOfBounds(w, h, error)) return nullptr;
+    // The engine's rule first, as for every backend: SDL_image would take any format.
+    if (Size size; !checkPicture(bytes, size, error)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SurfacePtr raw(rw ? IMG_Load_RW(rw, 1) : nullptr);
     if (!raw) {
-        error = std::string("not a picture: ") + IMG_GetError();
+        error = "bad image data";  // (the same words on the page)
         return nullptr;
     }
     if (outOfBounds(static_cast<uint32_t>(std::max(0, raw->w)), static_cast<uint32_t>(std::max(0, raw->h)), error))
@@ -120,15 +119,11 @@ void PictureStore::keep(const std::string& key, SurfacePtr pixels) {
 }
 
 void PictureStore::decode(Entry& e, std::string bytes, const std::string& path) {
-    if (bytes.empty()) {
-        std::ifstream in(path, std::ios::binary);
-        if (path.empty() || !in) {
-            e.error = "cannot read " + path;
-            return;
-        }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        bytes = ss.str();
+    // Read again (a picture let go): with the checks of the first read, never blocking
+    // a worker on a FIFO nor reading a huge file whole.
+    if (std::string why; bytes.empty() && !readRegularFile(path, bytes, why)) {
+        e.error = why.empty() ? "cannot read " + path : why;
+        return;
     }
     e.pixels = decodePicture(bytes, e.error);
 }
@@ -363,19 +358,12 @@ public:
     ImageDecoder() : store_(PictureStore::shared()) {}
     bool decode(const std::string& file, const std::string& bytes, Size& size, std::string& error) override {
         const std::string key = PictureStore::key(Engine::exists() ? assets().root() : std::string(), file);
-        // A PNG tells its size in its header: the pixels can come later, off the game
-        // thread; one that claims too much is refused at once.
-        if (uint32_t w = 0, h = 0; draw::pngHeader(bytes, w, h) && outOfBounds(w, h, error)) return false;
-        if (int w = 0, h = 0; pngHeaderSize(bytes, w, h)) {
-            size = {static_cast<float>(w), static_cast<float>(h)};
-            if (Engine::exists() && director().getView()) store_->setScreen(director().getWinSize());
-            store_->decodeLater(key, bytes);
-            return true;
-        }
-        SurfacePtr pixels = decodePicture(bytes, error);
-        if (!pixels) return false;
-        size = {static_cast<float>(pixels->w), static_cast<float>(pixels->h)};
-        store_->keep(key, std::move(pixels));
+        // A PNG the engine checked, sized from its header: the pixels can come later, off
+        // the game thread (where the file is checked again as it is decoded).
+        (void)size;
+        (void)error;
+        if (Engine::exists() && director().getView()) store_->setScreen(director().getWinSize());
+        store_->decodeLater(key, bytes);
         return true;
     }
 

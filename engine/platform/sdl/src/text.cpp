@@ -70,7 +70,17 @@ TextRaster::~TextRaster() {
 TTF_Font* TextRaster::font(const std::string& file, int pixelSize) {
     auto [it, fresh] = fonts_.try_emplace({file, pixelSize}, nullptr);
     if (fresh) {
-        it->second = TTF_OpenFont(file.c_str(), pixelSize);
+        // Read as every asset is (a FIFO never blocks, a huge file is refused), and
+        // handed to SDL_ttf from memory: it would open the path itself, and wait.
+        auto [bytes, unread] = bytes_.try_emplace(file);
+        std::string why;
+        if (unread && !readRegularFile(file, bytes->second, why)) bytes->second.clear();
+        if (bytes->second.empty()) {
+            warnOnce(file, "bad-font " + quoted(file) + " " + (why.empty() ? "cannot read the file" : why));
+            return nullptr;
+        }
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes->second.data(), static_cast<int>(bytes->second.size()));
+        it->second = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
         if (!it->second) warnOnce(file, "bad-font " + quoted(file) + " " + TTF_GetError());
     }
     return it->second;

@@ -33,6 +33,7 @@ public:
 private:
     TTF_Font* font(const std::string& file, int pixelSize);
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::map<std::string, std::string> bytes_;  // each font file's bytes, read once: its fonts read them
     bool ready_ = false;
 };
 

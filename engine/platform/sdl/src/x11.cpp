@@ -1,5 +1,7 @@
 #include "x11.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 #ifdef PLAYDAY_HAVE_X11
@@ -21,6 +23,37 @@ bool xServerWithoutDirectRendering(SDL_Window* w) {
 #else
     (void)w;
     return false;
+#endif
+}
+
+#ifdef PLAYDAY_HAVE_X11
+namespace {
+std::function<void()>& lostHandler() {
+    static auto* h = new std::function<void()>;  // (called at the very end: never destroyed)
+    return *h;
+}
+int ioError(Display*) {
+    static bool once = false;
+    if (!once && lostHandler()) {
+        once = true;
+        lostHandler()();
+    }
+    std::fflush(nullptr);
+    std::_Exit(1);  // nothing of the window can be used, nor torn down
+}
+}  // namespace
+#endif
+
+void onDisplayLost(SDL_Window* w, std::function<void()> lost) {
+#ifdef PLAYDAY_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(w, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    lostHandler() = std::move(lost);
+    XSetIOErrorHandler(ioError);
+#else
+    (void)w;
+    (void)lost;
 #endif
 }
 

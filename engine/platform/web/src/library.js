@@ -47,19 +47,82 @@ mergeInto(LibraryManager.library, {
 
   // ------------------------------------------------------------ the canvas
   // Sizes the canvas's pixels to what it covers on the screen, device pixels
-  // included, and tells that size. The frame is never given more pixels than
-  // the design has (designW x designH): finer pixels would show nothing more,
-  // and a phone's three device pixels a point would triple the drawing's cost.
+  // included, and tells that size (PW_SHARP says how many a design unit gets).
+  // Whether the canvas's size on the screen may have changed since the last
+  // call: the layout is read (pw_canvas_fit) only then, not every frame.
+  $PW_LAYOUT: {
+    dirty: true, watching: false,
+    watch: function () {
+      var self = this;
+      this.watching = true;
+      var changed = function () { self.dirty = true; };
+      window.addEventListener('resize', changed);
+      window.addEventListener('orientationchange', changed);
+      document.addEventListener('fullscreenchange', changed);
+      document.addEventListener('webkitfullscreenchange', changed);
+    },
+  },
+  pw_layout_changed__deps: ['$PW_LAYOUT'],
+  pw_layout_changed: function () {
+    if (!PW_LAYOUT.watching) PW_LAYOUT.watch();
+    var d = PW_LAYOUT.dirty;
+    PW_LAYOUT.dirty = false;
+    return d ? 1 : 0;
+  },
+  pw_canvas_fit__deps: ['$PW_SHARP'],
   pw_canvas_fit: function (w, h, designW, designH) {
     var c = Module.canvas;
-    var r = window.devicePixelRatio || 1;
-    var fit = Math.min(c.clientWidth / designW, c.clientHeight / designH);  // the frame's CSS pixels a design unit
-    if (fit > 0 && fit * r > 1) r = Math.max(1, 1 / fit);
+    var r = PW_SHARP.ratio(c.clientWidth, c.clientHeight, designW, designH);
     var cw = Math.max(1, Math.round(c.clientWidth * r)), ch = Math.max(1, Math.round(c.clientHeight * r));
     if (c.width !== cw) c.width = cw;
     if (c.height !== ch) c.height = ch;
     HEAP32[w >> 2] = cw;
     HEAP32[h >> 2] = ch;
+  },
+  // The canvas's pixels per CSS pixel: the screen's own device pixels, so the
+  // browser stretches nothing, as long as the design frame gets at most
+  // maxScale pixels a design unit (2: 2048 x 1536, labels and edges sharp on a
+  // 2x tablet; a 3x phone's third pixel a point would cost more than it shows).
+  // Where the display cannot keep up with that many pixels (more than a quarter
+  // of 120 frames later than 25 ms), the frame goes back to one pixel a design
+  // unit for the rest of the visit. An embedding page may fix the cap itself
+  // (window.playdayMaxScale, at least 1), and the display is not watched then.
+  $PW_SHARP__deps: ['$PW_LAYOUT'],
+  $PW_SHARP: {
+    maxScale: 2, watching: false, dropped: false, perUnit: 1,
+    ratio: function (cssW, cssH, designW, designH) {
+      var asked = Number(window.playdayMaxScale);
+      if (asked >= 1) this.maxScale = asked;
+      else if (!this.watching) this.watch();
+      var r = window.devicePixelRatio || 1;
+      var fit = Math.min(cssW / designW, cssH / designH);  // the frame's CSS pixels a design unit
+      if (fit > 0 && fit * r > this.maxScale) r = Math.min(r, Math.max(1, this.maxScale / fit));  // never below a CSS pixel
+      this.perUnit = fit * r;
+      return r;
+    },
+    watch: function () {
+      var self = this, last = -1, late = 0, seen = 0;
+      this.watching = true;
+      var tick = function (t) {
+        if (self.dropped) return;
+        if (last >= 0 && !document.hidden && t - last < 1000) {  // a hidden page's gap is no lateness
+          seen++;
+          if (t - last > 25) late++;
+          if (seen === 120) {
+            if (late * 4 > seen && self.perUnit > 1.01) {
+              self.maxScale = 1;
+              self.dropped = true;
+              PW_LAYOUT.dirty = true;  // the canvas is fitted again
+            }
+            seen = late = 0;
+          }
+        }
+        last = t;
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      window.playday.sharpness = function () { return { maxScale: self.maxScale, dropped: self.dropped, perUnit: self.perUnit }; };
+    },
   },
   // Where a point of the page (CSS pixels from the viewport's top left) falls in
   // the canvas's pixels.
@@ -92,25 +155,60 @@ mergeInto(LibraryManager.library, {
   // One AudioContext, made at the first sound; browsers start it only after a
   // touch or a key, so the page resumes it then (playday.unlockAudio).
   $PW_AUDIO: {
-    ctx: null, music: null, musicGain: null, musicKey: 0, musicLoop: false, volume: 1,
+    ctx: null, out: null, music: null, musicGain: null, musicKey: 0, musicLoop: false, volume: 1,
     buffers: {}, decoding: {}, effects: {}, nextId: 0,
     context: function () {
       if (!this.ctx) {
         var C = window.AudioContext || window.webkitAudioContext;
         if (!C) return null;
         this.ctx = new C();
+        // Everything heard goes through one limiter, so that sounds playing together never clip.
+        this.out = this.ctx.destination;
+        if (this.ctx.createDynamicsCompressor) {
+          var lim = this.ctx.createDynamicsCompressor();
+          lim.threshold.value = -3; lim.knee.value = 0; lim.ratio.value = 20;
+          lim.attack.value = 0.002; lim.release.value = 0.1;
+          lim.connect(this.ctx.destination);
+          this.out = lim;
+        }
         this.musicGain = this.ctx.createGain();
         this.musicGain.gain.value = this.volume;
-        this.musicGain.connect(this.ctx.destination);
+        this.musicGain.connect(this.out);
         var self = this;
-        window.playday.unlockAudio = function () { if (self.ctx.state !== 'running') self.ctx.resume(); };
+        window.playday.unlockAudio = function () {
+          if (self.ctx.state !== 'running' && !document.hidden && !self.over) self.ctx.resume();
+        };
+        PW_AUDIO.followVisibility(this.ctx);
         // What is heard, for a test: the context's state, the music playing, its volume, effects started.
         window.playday.audio = function () {
           return { state: self.ctx.state, music: self.music ? self.musicKey : 0, loop: self.music ? self.music.loop : false,
-                   volume: self.musicGain.gain.value, effects: self.nextId, decoded: Object.keys(self.buffers).length };
+                   volume: self.musicGain.gain.value, effects: self.nextId, decoded: Object.keys(self.buffers).length,
+                   limiter: self.out !== self.ctx.destination ? self.out.threshold.value : null };
         };
       }
       return this.ctx;
+    },
+    // A hidden page is silent: the context sleeps until the page shows again
+    // (and the game is not over).
+    over: false,
+    followVisibility: function (ctx) {
+      var self = this;
+      var follow = function () {
+        if (document.hidden) { if (ctx.state === 'running') ctx.suspend(); }
+        else if (!self.over && ctx.state !== 'running') ctx.resume();
+      };
+      document.addEventListener('visibilitychange', follow);
+      if (document.hidden) follow();
+    },
+    // The game is over on the page: nothing more is heard.
+    stopAll: function () {
+      this.over = true;
+      if (this.music) { try { this.music.stop(); } catch (e) {} this.music = null; }
+      this.musicKey = 0;
+      var all = this.effects;
+      this.effects = {};
+      Object.keys(all).forEach(function (id) { try { all[id].stop(); } catch (e) {} });
+      if (this.ctx && this.ctx.state !== 'closed') this.ctx.suspend();
     },
     // The decoded sound of key, then fn(buffer); null when it does not decode.
     withBuffer: function (key, fn) {
@@ -196,7 +294,7 @@ mergeInto(LibraryManager.library, {
         out = p;
       }
       s.connect(g);
-      out.connect(ctx.destination);
+      out.connect(PW_AUDIO.out);
       PW_AUDIO.effects[id] = s;
       s.onended = function () { delete PW_AUDIO.effects[id]; };
       s.start();
@@ -208,6 +306,24 @@ mergeInto(LibraryManager.library, {
     var all = PW_AUDIO.effects;
     PW_AUDIO.effects = {};
     Object.keys(all).forEach(function (id) { try { all[id].stop(); } catch (e) {} });
+  },
+
+  // ------------------------------------------------------------ the game over, the back gesture
+  // The player's own game has ended: silence, then the page offers a fresh one.
+  pw_game_over__deps: ['$PW_AUDIO'],
+  pw_game_over: function () {
+    PW_AUDIO.stopAll();
+    if (window.playday.gameOver) window.playday.gameOver();
+  },
+  // The browser's back is the game's back key: the page keeps one history entry
+  // of its own in place (index.html adds it at the first gesture, as browsers
+  // skip entries added without one), and each back that leaves it comes here.
+  pw_listen_back: function () {
+    window.addEventListener('popstate', function () {
+      if (window.playday.ended) return;  // over: the next back leaves the page
+      Module.ccall('pw_back', null, [], []);
+      if (window.playday.keepBackEntry) window.playday.keepBackEntry();
+    });
   },
 
   // ------------------------------------------------------------ the app's Java side

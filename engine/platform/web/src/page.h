@@ -18,6 +18,7 @@ int pw_assets_pending();  // packs of the assets the page has not yet put into i
 void pw_audio_expect(int key);  // a sound loaded later: plays asked for wait for it
 void pw_audio_fail(int key);    // ... and it did not come
 
+int pw_layout_changed();  // the canvas's size on the screen may have changed since the last call
 void pw_canvas_fit(int* w, int* h, float designW, float designH);
 void pw_canvas_point(double clientX, double clientY, float* x, float* y);
 
@@ -29,6 +30,9 @@ void pw_music_play(int key, int loop);
 void pw_music_volume(float v);
 unsigned pw_effect_play(int key, int loop, float pitch, float pan, float gain);
 void pw_effects_stop();
+
+void pw_game_over();
+void pw_listen_back();
 
 int pw_host_given();
 int pw_host_has(const char* method);

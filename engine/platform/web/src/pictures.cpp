@@ -6,7 +6,6 @@
 #include <engine_draw/drawing.h>
 
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -21,24 +20,13 @@
 namespace eng::web {
 
 bool decodePicture(const std::string& bytes, Pixels& out, std::string& error) {
+    // The engine's rule first, with its words, as in every backend.
+    if (Size size; !checkPicture(bytes, size, error)) return false;
     int w = 0, h = 0, channels = 0;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int n = static_cast<int>(bytes.size());
-    auto why = [] {
-        const char* r = stbi_failure_reason();
-        return r && *r ? std::string(": ") + r : std::string();
-    };
-    if (!stbi_info_from_memory(data, n, &w, &h, &channels)) {
-        error = "not a picture" + why();
-        return false;
-    }
-    if (w > kMaxPictureSide || h > kMaxPictureSide) {
-        error = "larger than " + std::to_string(kMaxPictureSide) + " on a side";
-        return false;
-    }
-    stbi_uc* px = stbi_load_from_memory(data, n, &w, &h, &channels, 4);
+    stbi_uc* px = stbi_load_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!px) {
-        error = "corrupt picture data" + why();
+        error = "bad image data";  // (the same words in the window)
         return false;
     }
     out.w = w;
@@ -317,21 +305,9 @@ class Decoder : public PictureDecoder {
 public:
     explicit Decoder(std::shared_ptr<PictureStore> s) : store_(std::move(s)) {}
     bool decode(const std::string& file, const std::string& bytes, Size& size, std::string& error) override {
-        // A PNG is sized from its header; anything else, or a size out of bounds, is
-        // decoded whole now, so that its fault is found when the engine names it.
-        uint32_t hw = 0, hh = 0;
-        int w = 0, h = 0;
-        if (draw::pngHeader(bytes, hw, hh) && hw > 0 && hh > 0 && hw <= uint32_t(kMaxPictureSide) &&
-            hh <= uint32_t(kMaxPictureSide)) {
-            w = static_cast<int>(hw);
-            h = static_cast<int>(hh);
-        } else {
-            Pixels px;
-            if (!decodePicture(bytes, px, error)) return false;
-            w = px.w;
-            h = px.h;
-        }
-        size = {static_cast<float>(w), static_cast<float>(h)};
+        // A PNG the engine checked, sized from its header: decoded later (ahead, or when drawn).
+        (void)size;
+        (void)error;
         store_->keep(file, bytes);
         return true;
     }

@@ -37,9 +37,10 @@ public:
     // The file's bytes, and its place in the order of decoding ahead.
     void keep(const std::string& file, std::string bytes);
     // The pixels decoded ahead, or decoded now (as kept, or read from the
-    // assets); false with error when it is not a picture stb_image reads or is
-    // too large. Without wait, while workers decode: a picture not decoded yet is
-    // asked of one (before anything decoded ahead) and false with notYet.
+    // assets); false with error when it breaks the engine's picture rule or its
+    // image data does not decode. Without wait, while workers decode: a picture
+    // not decoded yet is asked of one (before anything decoded ahead) and false
+    // with notYet.
     bool take(const std::string& file, bool wait, Pixels& out, bool& notYet, std::string& error);
     // The file's bytes, as kept or read from the assets now; null with error when unreadable.
     const std::string* bytes(const std::string& file, std::string& error);
@@ -115,7 +116,7 @@ private:
 // Decodes bytes into pixels; false with error.
 bool decodePicture(const std::string& bytes, Pixels& out, std::string& error);
 
-// The engine's picture check: a PNG by its header, anything else decoded whole.
+// Keeps the bytes of the pictures the engine's check passed, to decode them later.
 std::unique_ptr<PictureDecoder> pictureDecoder(std::shared_ptr<PictureStore> store);
 
 }  // namespace eng::web

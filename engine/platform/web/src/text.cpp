@@ -12,8 +12,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <set>
+#include <sys/stat.h>
 #include <vector>
 
 namespace eng::web {
@@ -22,8 +22,8 @@ namespace {
 
 constexpr size_t kShortText = 16;  // characters
 
-// The pack's faces for the game's system font.
-constexpr const char* kSystemFonts[] = {"arial.ttf", "fonts/LiberationSans-Regular.ttf"};
+// The pack's face for the game's system font (Liberation Sans, metric-compatible with Arial).
+constexpr const char* kSystemFonts[] = {"arial.ttf"};
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -36,7 +36,8 @@ size_t characters(const std::string& s) {
 
 bool inPack(const std::string& root, const std::string& file) {
     if (file.empty() || file.front() == '/' || file.find("..") != std::string::npos) return false;
-    return std::ifstream(root + "/" + file).good();
+    struct stat st {};
+    return ::stat((root + "/" + file).c_str(), &st) == 0 && S_ISREG(st.st_mode);  // (opening a FIFO would wait)
 }
 
 void warnOnce(const std::string& key, const std::string& what) {

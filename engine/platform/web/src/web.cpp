@@ -39,11 +39,11 @@ constexpr double kAheadBudgetMs = 4;  // after its drawing, a frame begins decod
 class WebAudio : public AudioBackend {
 public:
     void playMusic(const std::string& path, bool loop) override {
-        if (const int k = key(path)) pw_music_play(k, loop ? 1 : 0);
+        if (const int k = key(path, false)) pw_music_play(k, loop ? 1 : 0);
     }
     void setMusicVolume(float v) override { pw_music_volume(std::clamp(v, 0.f, 1.f)); }
     unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override {
-        const int k = key(path);
+        const int k = key(path, true);
         return k ? pw_effect_play(k, loop ? 1 : 0, pitch, std::clamp(pan, -1.f, 1.f), std::max(gain, 0.f)) : 0;
     }
     void stopAllEffects() override { pw_effects_stop(); }
@@ -54,13 +54,11 @@ public:
         if (later_.empty()) return;
         const bool allIn = pw_assets_pending() == 0;
         for (auto it = later_.begin(); it != later_.end();) {
-            if (!allIn && !present(it->second)) {
+            if (!allIn && !present(it->file)) {
                 ++it;
                 continue;
             }
-            std::string bytes;
-            if (assets().readFile(it->second, bytes)) pw_audio_load(it->first, bytes.data(), bytes.size(), it->second.c_str());
-            else pw_audio_fail(it->first);
+            if (!load(it->key, it->file, it->effect)) pw_audio_fail(it->key);
             it = later_.erase(it);
         }
     }
@@ -70,7 +68,7 @@ private:
         struct stat st {};
         return ::stat(assets().pathOf(file).c_str(), &st) == 0;
     }
-    int key(const std::string& path) {
+    int key(const std::string& path, bool effect) {
         auto [it, fresh] = keys_.try_emplace(path, 0);
         if (!fresh) return it->second;
         const std::string& root = assets().root();
@@ -79,17 +77,28 @@ private:
         if (pw_assets_pending() > 0 && !present(file)) {  // its pack is on its way: heard once it is in
             it->second = ++next_;
             pw_audio_expect(it->second);
-            later_.emplace_back(it->second, file);
+            later_.push_back({it->second, file, effect});
             return it->second;
         }
-        std::string bytes;
-        if (!assets().readFile(file, bytes)) return 0;
-        it->second = ++next_;
-        pw_audio_load(it->second, bytes.data(), bytes.size(), file.c_str());
-        return it->second;
+        if (!load(next_ + 1, file, effect)) return 0;
+        return it->second = ++next_;
     }
+    static bool load(int key, const std::string& file, bool effect) {
+        std::string bytes;
+        // An effect is decoded whole: a limit of its own, smaller than music's.
+        if (!assets().readFile(file, bytes, effect ? kMaxSoundEffectBytes : kMaxAssetBytes,
+                               effect ? "a sound effect" : "an asset"))
+            return false;
+        pw_audio_load(key, bytes.data(), bytes.size(), file.c_str());
+        return true;
+    }
+    struct Later {
+        int key;
+        std::string file;
+        bool effect;
+    };
     std::unordered_map<std::string, int> keys_;  // path -> key given to the page; 0: unreadable
-    std::vector<std::pair<int, std::string>> later_;  // key, file: asked for before its pack came
+    std::vector<Later> later_;  // asked for before its pack came
     int next_ = 0;
 };
 
@@ -122,21 +131,22 @@ struct Page {
 
     // The canvas's pixels, sized to the page's layout. Reading the layout costs a
     // style and layout pass: it is read again only after the window or the
-    // screen changed (resize, turn, whole screen) or the design did.
+    // screen changed (resize, turn, whole screen, the pixels a design unit) or
+    // the design did.
     Size fit() {
         const Size d = view && view->hasDesignResolution() ? view->getDesignResolutionSize() : design;
-        if (layoutChanged || !(d == fittedFor)) {
+        if (pw_layout_changed() || !fittedOnce || !(d == fittedFor)) {
             int w = 0, h = 0;
             pw_canvas_fit(&w, &h, d.width, d.height);
             fitted = {static_cast<float>(w), static_cast<float>(h)};
             fittedFor = d;
-            layoutChanged = false;
+            fittedOnce = true;
             ++layoutReads;
         }
         if (view && !(view->getFrameSize() == fitted)) view->setFrameSize(fitted);
         return fitted;
     }
-    bool layoutChanged = true;
+    bool fittedOnce = false;
     Size fitted, fittedFor;
     long layoutReads = 0;
 };
@@ -160,40 +170,53 @@ public:
 };
 
 // ---------------------------------------------------------------- input
-// The first finger (or the mouse) down is the touch until it lifts; a drag that
-// leaves the design area goes on along its edge.
-class Touch {
+// Every finger down on the picture is its own touch, the mouse's main button
+// one more; a finger is the engine's by the lowest number no finger down has,
+// as a phone numbers its pointers. A press in the borders is no touch at all,
+// and a drag that leaves the design area goes on along its edge.
+class Touches {
 public:
     void began(long id, double cx, double cy) {
-        if (down_) return;
+        if (find(id)) return;
         Vec2 design;
         if (!toDesign(cx, cy, false, design)) return;  // in the borders
-        down_ = true;
-        id_ = id;
-        last_ = design;
-        director().queueTouchBegan(design);
+        int finger = 0;
+        while (std::any_of(down_.begin(), down_.end(), [&](const Down& d) { return d.finger == finger; })) ++finger;
+        down_.push_back({id, finger, design});
+        director().queueTouchBegan(design, finger);
     }
     void moved(long id, double cx, double cy) {
-        if (!down_ || id != id_) return;
+        Down* d = find(id);
+        if (!d) return;
         Vec2 design;
         toDesign(cx, cy, true, design);
-        if (design == last_) return;
-        last_ = design;
-        director().queueTouchMoved(design);
+        if (design == d->last) return;
+        d->last = design;
+        director().queueTouchMoved(design, d->finger);
     }
     void ended(long id, double cx, double cy) {
-        if (!down_ || id != id_) return;
-        down_ = false;
-        toDesign(cx, cy, true, last_);
-        director().queueTouchEnded(last_);
+        Down* d = find(id);
+        if (!d) return;
+        toDesign(cx, cy, true, d->last);
+        director().queueTouchEnded(d->last, d->finger);
+        down_.erase(down_.begin() + (d - down_.data()));
     }
-    void lost() {  // the page hidden with a finger down: it must not stay down
-        if (!down_) return;
-        down_ = false;
-        director().queueTouchEnded(last_);
+    void lost() {  // the page hidden with fingers down: none may stay down
+        for (const Down& d : down_) director().queueTouchEnded(d.last, d.finger);
+        down_.clear();
     }
 
 private:
+    struct Down {
+        long id;     // the browser's
+        int finger;  // the engine's
+        Vec2 last;
+    };
+    Down* find(long id) {
+        for (Down& d : down_)
+            if (d.id == id) return &d;
+        return nullptr;
+    }
     static bool toDesign(double cx, double cy, bool clamp, Vec2& design) {
         if (!g_page.view) return false;
         g_page.fit();
@@ -205,12 +228,10 @@ private:
         }
         return g_page.view->windowToDesign(p, design);
     }
-    bool down_ = false;
-    long id_ = 0;
-    Vec2 last_;
+    std::vector<Down> down_;
 };
-Touch g_touch;
-constexpr long kMouse = -1;
+Touches g_touch;
+constexpr long kMouse = -1;  // touch identifiers are never negative
 bool g_hidden = false;
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
@@ -251,23 +272,6 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
-EM_BOOL onLayout(int, const void*, void*) {
-    g_page.layoutChanged = true;
-    return EM_FALSE;
-}
-
-// What may change the canvas's size on the screen.
-void watchLayout() {
-    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE,
-                                   [](int t, const EmscriptenUiEvent* e, void* u) { return onLayout(t, e, u); });
-    emscripten_set_orientationchange_callback(nullptr, EM_FALSE, [](int t, const EmscriptenOrientationChangeEvent* e,
-                                                                   void* u) { return onLayout(t, e, u); });
-    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
-                                             [](int t, const EmscriptenFullscreenChangeEvent* e, void* u) {
-                                                 return onLayout(t, e, u);
-                                             });
-}
-
 void listen() {
     static bool listening = false;
     if (listening) return;
@@ -283,7 +287,7 @@ void listen() {
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
-    watchLayout();
+    pw_listen_back();
 }
 
 // ---------------------------------------------------------------- the loop
@@ -465,6 +469,7 @@ void install(PlatformParts& parts, const WebOptions& o) {
 void publishTrace(const std::string& line) { pw_trace(line.c_str()); }
 void publishError(const std::string& text) { pw_error(text.c_str()); }
 void publishEnded() { pw_ended(); }
+void offerFreshGame() { pw_game_over(); }
 
 void runPageLoop(std::function<bool()> beforeFrame, std::function<void()> onEnd, LoopOptions o) {
     auto* loop = new Loop{std::move(beforeFrame), std::move(onEnd), o};
@@ -477,3 +482,8 @@ std::string screenshotDataUrl() {
 }
 
 }  // namespace eng::web
+
+// The browser's back (library.js): the back key, as Escape is.
+extern "C" EMSCRIPTEN_KEEPALIVE void pw_back() {
+    if (eng::Engine::exists()) eng::director().queueKeyReleased(eng::KeyCode::Back);
+}

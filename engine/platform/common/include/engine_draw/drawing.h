@@ -37,8 +37,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace eng {
@@ -237,6 +235,9 @@ public:
     static constexpr size_t kPictureBudgetBytes = size_t{192} << 20;
     // Frames in a row the last whole frame stands in for one with pictures missing.
     static constexpr int kHoldFrames = 60;
+    // The pixels one particle effect may cover in a frame, in viewports: the game's
+    // largest covers a fifth; past it, its particles that do not fit are not drawn.
+    static constexpr int kParticleScreens = 1;
     struct Options {
         bool smooth = true;           // textures filtered when scaled
         bool waitForPictures = true;  // screenshots: every picture waited for; the window keeps its pace
@@ -255,137 +256,13 @@ public:
     // The frame with every picture in it, waited for (a screenshot through the
     // walker that draws the window); the frame shown is not changed by it.
     void drawWhole(const Director& d, const PixelRect& viewport);
-    const DrawStats& stats() const { return stats_; }
+    const DrawStats& stats() const;
 
 private:
-    struct Texture {
-        TextureId tex = 0;
-        int w = 0, h = 0;
-        uint64_t lastUsed = 0;  // the engine frame it was last drawn in (or made ready, near the view)
-        uint64_t lastFar = 0;   // the last frame a sprite of it was far out of view
-    };
-    static size_t bytes(const Texture& t) { return static_cast<size_t>(t.w) * static_cast<size_t>(t.h) * 4; }
-    using Cache = std::unordered_map<std::string, Texture>;
-
-    void begin(Size design, const PixelRect& viewport);
-    // The walk down a scene goes by a stack of its own, not by recursion: a tree
-    // of any depth draws on the default stack. A node on it: its transform to
-    // target pixels, the next of its children to visit, and whether the node
-    // itself is drawn yet (children below zero come first); a scroll view that
-    // clipped its children keeps the clip to restore after them.
-    struct Visit {
-        const Node* node;
-        Affine world;
-        size_t next = 0;
-        bool shown = false;
-        bool clipped = false;
-        PixelRect outer{};
-    };
-    void scene(const Node& root);
-    void visit(const Node& n, const Affine& parentWorld);  // pushed, unless invisible: it hides its subtree
-    bool show(Visit& v);  // what the node itself shows; false when none of its children above zero can be seen
-    void sprite(const Sprite& s, const Affine& m, uint8_t alpha);
-    void bar(const ProgressBar& b, const Affine& m, uint8_t alpha);
-    void label(const Label& l, const Affine& m, uint8_t alpha);
-    void particles(const ParticleSystem& p, const Affine& m, uint8_t alpha);
-    void fill(const PixelRect& r, uint8_t alpha);
-    enum class Sight { InView, Near, Far };
-    Sight sight(const PixelRect& box) const;  // of target pixels, against this frame's clip
-    void farAway(const std::string& file);
-
-    // A quad of the texture's [u0,u1] x [v0,v1] (v downwards) over the local
-    // rectangle (x, y, w, h) (y upwards), through m.
-    void quad(const Texture& t, const Affine& m, float x, float y, float w, float h, float u0, float v0, float u1,
-              float v1, Colour c, Blend blend);
-    void use(TextureId t, Blend blend);
-    void flush();
-    void setClip(const PixelRect* r);
-
-    // Made at its first use, freed when long unused; shown: the frame draws it (else it is only made ready).
-    const Texture& picture(const std::string& file, bool shown = true);
-    bool hold(const Director& d, const PixelRect& viewport, bool always);
-    const Texture& placeholder();
-    const Texture& white();
-    Texture upload(const Pixels* p, bool smooth);
-    void sweep();
-    void freeUnnamed(const Scene& running);  // pictures not drawn this frame nor named by running
-    static void giveBackFreedMemory();
-    void freeLeftBehind(const Director& d);
-    void dropUnusedSince(Cache& cache, uint64_t frame);
-    void freeSome();
-    void dropWhere(Cache& cache, const std::function<bool(const std::string&, const Texture&)>& gone);
-
-    // What a frame draws, in order: kept, to be compared with the next frame's.
-    struct Command {
-        enum class Kind : uint8_t { Clear, Clip, NoClip, Fill, Quads } kind;
-        PixelRect rect;   // Clip, Fill
-        uint8_t alpha;    // Fill
-        TextureId tex;    // Quads
-        Blend blend;      // Quads
-        size_t first, count;  // Quads: of the frame's quads
-        bool operator==(const Command& o) const;
-    };
-    struct DisplayList {
-        std::vector<Command> commands;
-        std::vector<Quad> quads;
-        bool operator==(const DisplayList& o) const { return commands == o.commands && quads == o.quads; }
-        void clear() {
-            commands.clear();
-            quads.clear();
-        }
-    };
-    void replay(const DisplayList& list);
-
-    DrawTarget& target_;
-    PictureSource& pictures_;
-    TextSource& text_;
-    Options options_;
-    // Making a texture of a full-screen picture takes a few milliseconds: the window
-    // makes at most a full screen's worth of pixels of new textures (pictures and
-    // texts) a frame, and always one, so that a new scene never costs one long frame.
-    bool roomFor(long pixels) const;
-    long uploadPixelsPerFrame_ = 0;  // a full screen of the design
-    long uploadedPixels_ = 0;
-    Cache textures_;
-    // Files warned about: unreadable, or over the budget (one warning each, however
-    // often their placeholder is made again; a broken file is not read again).
-    std::unordered_set<std::string> broken_, overBudget_;
-    bool fitsTheBudget(const std::string& file);
-    std::unordered_map<std::string, std::string> fonts_;  // label font -> the backend's font
-    Cache texts_;
-    Texture placeholder_, white_;
-    // Textures no longer drawn, to be freed (a few a frame: see freeSome), and
-    // whether the heap is to be given back as they go.
-    std::vector<Texture> letGo_;
-    bool giveBack_ = false;
-
-    // This frame: design -> target pixels, the clip, the engine's frame.
-    Affine toPixels_;
-    PixelRect clip_{};
-    int marginX_ = 0, marginY_ = 0;  // what counts as near the clip: half the viewport
-    uint64_t frame_ = 0, lastSweep_ = 0;
-    // The scene shown alone (no transition, nothing pushed over another) and since when.
-    uint64_t settledScene_ = 0, settledSince_ = 0;
-    bool leftBehindFreed_ = true;
-
-    DisplayList frameList_, lastList_;
-    bool lastDrawn_ = false;  // lastList_ is what the target shows
-    // Holding: lastList_ is a whole frame of viewport shownVp_ (what the target
-    // shows unless a screenshot drew since); heldFor_ frames in a row stood in for
-    // frames with pictures missing; late_: past kHoldFrames, placeholders stand in.
-    bool shownWhole_ = false, late_ = false;
-    PixelRect shownVp_{};
-    int heldFor_ = 0;
-    int missing_ = 0;  // this frame
-    int texturesMadeNow_ = 0;  // this frame, any kind (a new texture may reuse a freed one's handle)
-
-    std::vector<Visit> walk_;  // kept from frame to frame: no allocation once it is deep enough
-
-    // The run being built: one texture and blend mode.
-    TextureId runTex_ = 0;
-    Blend runBlend_ = Blend::Normal;
-    std::vector<Quad> run_;
-    DrawStats stats_;
+    // Its textures, the display lists it compares frame to frame and the walk's
+    // own stack: the walker's own (src/walker.h).
+    struct State;
+    std::unique_ptr<State> s_;
 };
 
 }  // namespace eng::draw

@@ -22,11 +22,9 @@ PlatformParts parts(const Options& o);
 
 std::unique_ptr<AudioBackend> silentAudio();
 std::unique_ptr<JniBackend> recordingJni(std::vector<JavaMethod> answered);
-// Checks PNG files without inflating them (header, every chunk's checksum, the
-// chunks a picture needs) and keeps only the size. Pictures over kMaxPictureSide
-// on a side are refused. Null in a build without
-// libpng (the page, whose platform decodes pictures itself).
+// Keeps only the size of the pictures the engine's check (checkPicture) passed:
+// headless, a PNG is never inflated.
 std::unique_ptr<PictureDecoder> pngDecoder();
-constexpr unsigned kMaxPictureSide = 8192;
+using eng::kMaxPictureSide;
 
 }  // namespace eng::headless

@@ -45,6 +45,10 @@ struct DesktopOptions {
     std::string assetsRoot = "assets";
     bool audio = true;          // false: silent, without a warning
     bool fullscreen = false;    // start in desktop fullscreen (F11 toggles)
+    // The connection to the display was lost (the X server went away): called once,
+    // on the game thread, before the process ends with status 1 (nothing can draw
+    // or go on). The place to end a trace; empty: the process just ends.
+    std::function<void()> onDisplayLost;
 };
 
 // Audio through the mixer (no device: silent with one warning), pictures through
@@ -58,9 +62,9 @@ PlatformParts desktopParts(const DesktopOptions& o);
 // there is no window). Frames are paced by the display (vsync) or by a timer at
 // 60 per second, and the engine always steps a fixed 1/60 s; beforeFrame() runs
 // before each engine frame (scripted or demo input goes in there).
-// Input: the mouse (a touch screen arrives as the mouse) is the single touch,
-// in design coordinates through the letterbox; presses in the borders are not
-// seen. Escape and the Android back key are the back key's release; F11 toggles
+// Input: the mouse's left button and every finger of a touch screen are touches,
+// each its own, in design coordinates through the letterbox; presses in the
+// borders are not seen. Escape and the Android back key are the back key's release; F11 toggles
 // fullscreen; other keys never reach the game. Minimise and restore are the
 // application's background and foreground; closing the window ends the game.
 int runWindowLoop(std::function<bool()> beforeFrame);

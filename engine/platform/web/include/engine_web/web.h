@@ -1,13 +1,15 @@
 // web.h - the engine in a web browser, compiled to WebAssembly: drawing through
-// WebGL, sound through the browser's audio, touch and mouse as the single touch,
+// WebGL, sound through the browser's audio, fingers and the mouse as touches,
 // the page's animation frames as the frame loop.
 //
 // Design decisions:
 // - The page's canvas covers the browser's window; the 1024 x 768 design area is
 //   shown whole in it (show-all), the borders black, touches in them not seen.
-// - One finger: the first finger down is the touch until it lifts; other fingers
-//   are ignored. The mouse is the same single touch.
-// - Escape is the back key (a phone's own back gesture belongs to the browser).
+// - Every finger is its own touch (the engine dispatches them one by one); the
+//   mouse's main button is one more, its other buttons none.
+// - Escape and the browser's back (a phone's back gesture) are the back key:
+//   the page keeps a history entry of its own in place for it.
+// - The page going hidden also sends the sound to sleep until it shows again.
 // - The page going hidden (visibilitychange) is the application's background,
 //   its coming back the foreground.
 // - Audio starts on the first touch, click or key, as browsers require; sounds
@@ -47,6 +49,9 @@ void install(PlatformParts& parts, const WebOptions& o);
 void publishTrace(const std::string& line);
 void publishError(const std::string& text);
 void publishEnded();
+// The player's own game has ended: the sound stops and the page shows a picture
+// to tap for a fresh game.
+void offerFreshGame();
 
 struct LoopOptions {
     bool fast = false;  // step frames as fast as they go, drawing once per animation frame

@@ -31,6 +31,12 @@ public final class GameLib {
     public static native void nativeTouchBegan(float x, float y);
     public static native void nativeTouchMoved(float x, float y);
     public static native void nativeTouchEnded(float x, float y);
+    /** The same for one finger of several, by its pointer id (MotionEvent.getPointerId): each
+     *  finger is its own touch, its moves and its end going where its beginning went. The
+     *  three above are pointer 0. */
+    public static native void nativeFingerBegan(int pointerId, float x, float y);
+    public static native void nativeFingerMoved(int pointerId, float x, float y);
+    public static native void nativeFingerEnded(int pointerId, float x, float y);
 
     /** A key released, as an Android key code (4 is back). */
     public static native void nativeKeyReleased(int keyCode);

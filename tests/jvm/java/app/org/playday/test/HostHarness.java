@@ -24,6 +24,9 @@ import java.util.concurrent.TimeUnit;
  *                           (no-sdk: the class path lacks the ad SDK class; throwing: two of its methods throw)
  *   threads                 natives from a thread other than the game's, touches from one while it steps
  *   reentry                 natives called back from inside the game's calls into Java
+ *   input                   a flood of input between two steps, and coordinates that are not numbers
+ *   exit, exit-racing       the process exits with a game launched and no frame run (exit-racing:
+ *                           while threads race to launch one): static teardown must not crash
  * --logged runs MODE in a child VM and also checks the native log lines it announces: the
  * native log goes to the process's standard error, out of Java's own reach.
  */
@@ -56,6 +59,9 @@ public final class HostHarness {
         switch (mode) {
             case "threads": threads(assets); break;
             case "reentry": reentry(assets); break;
+            case "input": input(assets); break;
+            case "exit": exitAfterLaunch(assets); break;
+            case "exit-racing": exitWhileLaunching(assets); break;
             default: lifecycle(mode, assets); break;
         }
         finish("harness " + mode);
@@ -80,6 +86,16 @@ public final class HostHarness {
         tap(MORE_X, MORE_Y);
         tap(MORE_X, MORE_Y);
         check("two taps in a row, two calls", sdk ? "Show_More_Games,Show_More_Games" : "", CallLog.take());
+        // A finger resting on the picture holds back no other: each finger is its own touch.
+        GameLib.nativeFingerBegan(0, 512, 700);
+        GameLib.nativeStep();
+        GameLib.nativeFingerBegan(1, MORE_X, MORE_Y);
+        GameLib.nativeFingerEnded(1, MORE_X, MORE_Y);
+        GameLib.nativeStep();
+        check("a tap beside a resting finger", moreGames, CallLog.take());
+        GameLib.nativeFingerEnded(0, 512, 700);
+        GameLib.nativeStep();
+        check("the resting finger's release", "", CallLog.take());
 
         // The app goes to the background and comes back, its surface made anew.
         GameLib.nativePause();
@@ -252,6 +268,113 @@ public final class HostHarness {
         check("with the start-up calls", START_UP, CallLog.take());
         check("which runs", true, steps(60));
         GameLib.nativeShutdown();
+    }
+
+    // ---------------------------------------------------------------- input the host floods or garbles
+    private static final int MAX_QUEUED = 4096;  // the library's bound of input between two steps
+
+    private static void input(String assets) {
+        System.loadLibrary("playday_jni");
+        check("surface ready launches the game", true, GameLib.nativeSurfaceReady(assets));
+        CallLog.take();
+        check("frames run until the buttons rest", true, steps(FRAMES_UNTIL_BUTTONS_REST));
+
+        // Far more taps than the queue holds: it keeps its bound, refusing whole taps with one line.
+        logs("a full queue says so once", 1, "the input queue is full", () -> {
+            for (int i = 0; i < 200_000; i++) {
+                GameLib.nativeTouchBegan(MORE_X, MORE_Y);
+                GameLib.nativeTouchEnded(MORE_X, MORE_Y);
+            }
+        });
+        GameLib.nativeStep();
+        check("a flood of taps: the queue's worth of them arrives", MAX_QUEUED / 2, count(CallLog.take()));
+        tap(MORE_X, MORE_Y);
+        check("and the next tap after it", 1, count(CallLog.take()));
+
+        // A touch whose moves overflow the queue: the oldest moves go, its down and up stay.
+        GameLib.nativeTouchBegan(MORE_X, MORE_Y);
+        for (int i = 0; i < 3 * MAX_QUEUED; i++) GameLib.nativeTouchMoved(MORE_X + (i % 3), MORE_Y);
+        GameLib.nativeTouchEnded(MORE_X, MORE_Y);
+        GameLib.nativeStep();
+        check("a touch of endless moves still lands", 1, count(CallLog.take()));
+
+        // Coordinates that are not numbers.
+        logs("a move to infinity is refused with a line", 1, "nativeTouchMoved refused: a coordinate is not a finite number", () -> {
+            GameLib.nativeTouchBegan(MORE_X, MORE_Y);
+            GameLib.nativeTouchMoved(Float.POSITIVE_INFINITY, MORE_Y);
+            GameLib.nativeTouchEnded(MORE_X, MORE_Y);
+            GameLib.nativeStep();
+        });
+        check("the touch around it lands", 1, count(CallLog.take()));
+        logs("a touch begun at NaN is refused with a line", 1, "nativeTouchBegan refused: a coordinate is not a finite number", () -> {
+            GameLib.nativeTouchBegan(Float.NaN, MORE_Y);
+            GameLib.nativeTouchMoved(MORE_X, MORE_Y);
+            GameLib.nativeTouchEnded(MORE_X, MORE_Y);
+            GameLib.nativeStep();
+        });
+        check("with its moves and its up", "", CallLog.take());
+        GameLib.nativeTouchBegan(MORE_X, MORE_Y);
+        GameLib.nativeTouchEnded(Float.NEGATIVE_INFINITY, Float.NaN);
+        GameLib.nativeStep();
+        check("an up at infinity ends its touch where it last was", 1, count(CallLog.take()));
+        tap(MORE_X, MORE_Y);
+        check("and taps land after all that", 1, count(CallLog.take()));
+
+        // Each finger is refused or taken on its own: a second finger begun at NaN takes
+        // nothing from the first, whose up still arrives, so the same finger taps again.
+        GameLib.nativeFingerBegan(0, 512, 700);
+        logs("a second finger begun at NaN is refused", 1, "nativeTouchBegan refused", () ->
+            GameLib.nativeFingerBegan(1, Float.NaN, MORE_Y));
+        GameLib.nativeFingerEnded(0, 512, 700);
+        GameLib.nativeFingerEnded(1, MORE_X, MORE_Y);
+        GameLib.nativeStep();
+        GameLib.nativeFingerBegan(0, MORE_X, MORE_Y);
+        GameLib.nativeFingerEnded(0, MORE_X, MORE_Y);
+        GameLib.nativeStep();
+        check("the first finger let go, its next tap lands", 1, count(CallLog.take()));
+        GameLib.nativeShutdown();
+    }
+
+    // ---------------------------------------------------------------- exit with a game alive
+    // A fresh launch after the old game was shut down, then the process ends (finish calls
+    // System.exit) without a frame or a shutdown: the exit handlers run with the engine alive.
+    private static void exitAfterLaunch(String assets) {
+        System.loadLibrary("playday_jni");
+        check("surface ready launches the game", true, GameLib.nativeSurfaceReady(assets));
+        check("frames run", true, steps(10));
+        GameLib.nativeShutdown();
+        check("a fresh launch after the shutdown", true, GameLib.nativeSurfaceReady(assets));
+        GameLib.nativeTouchBegan(PLAY_X, PLAY_Y);  // input waiting in the queue at exit
+    }
+
+    // Threads launch, step and tap while the main thread ends the process.
+    private static void exitWhileLaunching(String assets) throws Exception {
+        System.loadLibrary("playday_jni");
+        final int racers = 4;
+        final java.util.concurrent.CountDownLatch started = new java.util.concurrent.CountDownLatch(racers);
+        final int[] launched = {0};
+        for (int i = 0; i < racers; i++) {
+            Thread t = new Thread(() -> {
+                started.countDown();
+                if (GameLib.nativeSurfaceReady(assets)) {
+                    synchronized (launched) { launched[0]++; }
+                }
+                for (;;) {
+                    GameLib.nativeTouchBegan(PLAY_X, PLAY_Y);
+                    GameLib.nativeStep();
+                    GameLib.nativeShutdown();
+                    GameLib.nativeSurfaceReady(assets);
+                    Thread.yield();
+                }
+            }, "racer-" + i);
+            t.setDaemon(true);
+            t.start();
+        }
+        started.await();
+        Thread.sleep(50);
+        synchronized (launched) {
+            check("threads racing to launch: at least one launched", true, launched[0] >= 1);
+        }
     }
 
     // ---------------------------------------------------------------- helpers
