@@ -212,6 +212,24 @@ TEST_F(WindowTest, AScreenshotOfTheWindowIsTheFrameTheSoftwareRendererDraws) {
     EXPECT_LE(static_cast<double>(d.missed), kit::kMissShare * static_cast<double>(d.total)) << d.worst;
 }
 
+// A screenshot taken while the window still shows the last screen (the new one's
+// pictures decoding) is the new screen whole, as the window shows it once they are in.
+TEST_F(WindowTest, AScreenshotJustAfterASceneChangeHasTheNewScenesPictures) {
+    ASSERT_EQ(frames(1), 0);
+    kit::writePicture(dir / "green.png", 1024, 768, [](int, int) { return kit::kGreen; });
+    Scene* next = Scene::create();
+    Sprite* back = Sprite::create("green.png");
+    back->setPosition(512, 384);
+    next->addChild(back);
+    director().replaceScene(next);
+    ASSERT_EQ(frames(1), 0);
+    std::string error;
+    ASSERT_TRUE(engine->parts().renderer->screenshot(director(), dir / "shot.png", error)) << error;
+    const kit::Image shot = kit::loadImage(dir / "shot.png");
+    EXPECT_EQ(kit::at(shot, 512, 384), kit::kGreen);
+    EXPECT_EQ(kit::at(shot, 20, 20), kit::kGreen);
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsTheGame) {
     pushWindow(SDL_WINDOWEVENT_CLOSE);
     int before = 0;
