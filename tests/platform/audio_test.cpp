@@ -53,8 +53,8 @@ bool hasDecoder(int count, const char* (*name)(int), const char* want) {
 }  // namespace
 
 TEST(MixerAudio, MusicAndEffectsReachTheMixer) {
-    kit::TempDir dir;
-    kit::writeFile(dir / "tone.wav", tone());
+    platformkit::TempDir dir;
+    platformkit::writeFile(dir / "tone.wav", tone());
     SoundEngine s(dir.str(), "dummy");
     audio().playBackgroundMusic("tone.wav", true);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
@@ -88,8 +88,8 @@ TEST(MixerAudio, MusicAndEffectsReachTheMixer) {
 }
 
 TEST(MixerAudio, AMissingSoundIsOneWarningAndSilence) {
-    kit::TempDir dir;
-    kit::writeFile(dir / "broken.mp3", "not a sound at all");
+    platformkit::TempDir dir;
+    platformkit::writeFile(dir / "broken.mp3", "not a sound at all");
     SoundEngine s(dir.str(), "dummy");
     for (int i = 0; i < 2; ++i) {
         audio().playEffect("no-such-sound.mp3");
@@ -107,11 +107,11 @@ TEST(MixerAudio, AMissingSoundIsOneWarningAndSilence) {
 // An effect is decoded whole on the game thread: past its own limit it is refused,
 // while music (which streams) of the same file plays.
 TEST(MixerAudio, AnEffectPastItsLimitIsRefusedWithOneWarningWhileMusicOfItPlays) {
-    kit::TempDir dir;
+    platformkit::TempDir dir;
     const std::string big = tone(60);  // 2.5 MiB
     ASSERT_GT(big.size(), kMaxSoundEffectBytes);
-    kit::writeFile(dir / "long.wav", big);
-    kit::writeFile(dir / "tone.wav", tone());
+    platformkit::writeFile(dir / "long.wav", big);
+    platformkit::writeFile(dir / "tone.wav", tone());
     SoundEngine s(dir.str(), "dummy");
     for (int i = 0; i < 2; ++i) audio().playEffect("long.wav");
     EXPECT_EQ(Mix_Playing(-1), 0) << "not decoded, not played";
@@ -125,8 +125,8 @@ TEST(MixerAudio, AnEffectPastItsLimitIsRefusedWithOneWarningWhileMusicOfItPlays)
 }
 
 TEST(MixerAudio, WithoutASoundDeviceTheGameRunsSilentWithOneWarning) {
-    kit::TempDir dir;
-    kit::writeFile(dir / "tone.wav", tone());
+    platformkit::TempDir dir;
+    platformkit::writeFile(dir / "tone.wav", tone());
     SoundEngine s(dir.str(), "no-such-audio-driver");
     audio().playBackgroundMusic("tone.wav", true);
     audio().setBackgroundMusicVolume(0.5f);
@@ -186,7 +186,7 @@ TEST(MixLimiter, LeavesAQuietMixAsItWasAndHoldsALoudOneUnderTheCeiling) {
 // The sounds that the game starts together: the two win sounds at a level's end, a praise word
 // with the sound of a fruit dropping into the juicer, each over the music at 0.3.
 TEST(MixLimiter, TheSoundsThatPlayTogetherNeverReachFullScale) {
-    kit::TempDir dir;
+    platformkit::TempDir dir;
     SoundEngine s(dir.str(), "dummy");
     audio().playEffect("missing.wav");  // opens the device
     s.warnings.clear();

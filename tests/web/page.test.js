@@ -171,16 +171,57 @@ test('a script that cannot be read or parsed says FILE:LINE in the trace and the
   const cases = [
     { query: 'script=fixtures/none.play', line: /^fixtures\/none\.play:0: cannot read the script/ },
     { query: 'script=fixtures/bad.play', line: /^fixtures\/bad\.play:3: / },
-    { query: 'start=7', line: /^playday: unknown screen '7' for start/ },
+    { query: 'start=7', line: /^playday: unknown screen '7' for start/, shown: /^The game cannot start: unknown screen '7' for start$/ },
+    { query: 'start=9', line: /^playday: unknown screen '9' for start/, shown: /unknown screen '9' for start/ },
+    { query: 'seed=-1', line: /^playday: seed takes a whole number, not '-1'$/, shown: /seed takes a whole number, not '-1'/ },
+    { query: 'seed=123456789012345678901234567890', line: /^playday: seed 123456789012345678901234567890 is too large/,
+      shown: /seed 123456789012345678901234567890 is too large/ },
   ];
   for (const c of cases) {
     const { context, page, console: said } = await h.open(browser, base, c.query);
     await h.waitEnded(page, 30000);
     const trace = await page.evaluate(() => window.playday.trace);
+    // The page itself says what is wrong, not a black page.
+    const shown = await page.evaluate(() => {
+      const m = document.getElementById('message');
+      return getComputedStyle(m).display !== 'none' ? m.textContent : '';
+    });
     await context.close();
     assert.strictEqual(trace.length, 1, c.query + ': nothing ran');
     assert.match(trace[0], c.line);
     assert.ok(said.some((m) => m.type === 'error' && m.text === trace[0]), c.query + ': the console says it');
+    assert.notStrictEqual(shown, '', c.query + ': the page shows a message');
+    if (c.shown) assert.match(shown, c.shown, c.query);
+  }
+});
+
+test('a script that grows past 16 MiB is refused while it downloads', async () => {
+  // Served without a length, for ever: only the page's own count can stop it.
+  let sent = 0;
+  const endless = require('node:http').createServer((req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/plain', 'Access-Control-Allow-Origin': '*' });
+    const piece = Buffer.alloc(1 << 20, 'wait 1\n');
+    const more = () => {
+      while (sent < (512 << 20) && res.write(piece)) sent += piece.length;
+      if (sent >= (512 << 20)) res.end();
+    };
+    res.on('drain', more);
+    req.on('close', () => res.destroy());
+    more();
+  });
+  await new Promise((resolve) => endless.listen(0, '127.0.0.1', resolve));
+  const url = 'http://127.0.0.1:' + endless.address().port + '/endless.play';
+  try {
+    const { context, page } = await h.open(browser, base, 'script=' + encodeURIComponent(url));
+    await h.waitEnded(page, 60000);
+    const trace = await page.evaluate(() => window.playday.trace);
+    const shown = await page.evaluate(() => document.getElementById('message').textContent);
+    await context.close();
+    assert.deepStrictEqual(trace, [url + ':0: script larger than 16 MiB']);
+    assert.match(shown, /larger than 16 MiB/);
+    assert.ok(sent < (128 << 20), `the page stopped reading early: ${sent} bytes were sent`);
+  } finally {
+    endless.close();
   }
 });
 

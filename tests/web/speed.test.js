@@ -40,7 +40,8 @@ test('on a slow link the loading screen needs only the code and the first pack: 
   assert.ok(Math.abs(at.whole - at.first) < 1, 'the first frame shown is the whole loading screen');
   assert.strictEqual(at.pending, packs.length - 1, 'the rest of the assets are still to come');
   for (const f of finished)
-    assert.ok(['index.html', 'playday.js', 'playday.wasm', 'assets-1.pack'].includes(f), `${f} was in before the first frame`);
+    assert.ok(!/^assets-\d+\.pack$/.test(f) || f === 'assets-1.pack', `${f} was in before the first frame`);
+  assert.ok(!finished.some((f) => f.startsWith('picture-decoder')), 'the workers come after the first frame');
   // 3 s of a 1.6 Mbit/s link, less a round trip for the page, its script, the code and the pack.
   const budget = (3 - 4 * h.slowLink.latency / 1000) * h.slowLink.downloadThroughput;
   assert.ok(neededBytes <= budget, `${neededBytes} bytes came before the first frame; the link carries ${budget} in the time`);

@@ -17,7 +17,21 @@ from draw import (BLACK, BROWN, CREAM, DARK_BROWN, DARK_GREEN, GOLD, GREEN, OUT,
 from art_ui import cloud, panel, plate
 
 FLAVOUR_COLOURS = {1: (232, 48, 72), 2: (120, 200, 60), 3: (255, 146, 30), 4: (255, 214, 50)}
-RECIPES = {1: (1, 11, 12), 2: (4, 8, 10), 3: (3, 5, 7, 9), 4: (2, 5, 6, 9)}
+
+
+def _recipes():
+    """The recipes by flavour, as the level plays them: read from its rules header."""
+    import os
+    import re
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "juice", "Juice_Rules.h")
+    with open(header, encoding="utf-8") as f:
+        text = f.read()
+    table = text[text.index("// recipes-begin"):text.index("// recipes-end")]
+    rows = re.findall(r"\{\{([\d, ]+)\}, (\d+)\}", table)
+    return {f: tuple(int(n) for n in fruits.split(","))[:int(needed)] for f, (fruits, needed) in enumerate(rows, 1)}
+
+
+RECIPES = _recipes()
 JAR = (536, 245)
 # The pop-up fruits' home places are 63..76 apart across and 84..112 apart down: each fruit's
 # picture (its touch box) is as large as that allows without two of them touching.

@@ -176,7 +176,7 @@ mergeInto(LibraryManager.library, {
         this.musicGain.connect(this.out);
         var self = this;
         window.playday.unlockAudio = function () {
-          if (self.ctx.state !== 'running' && !document.hidden && !self.over) self.ctx.resume();
+          if (self.ctx.state !== 'running' && !self.away() && !self.over) self.ctx.resume();
         };
         PW_AUDIO.followVisibility(this.ctx);
         // What is heard, for a test: the context's state, the music playing, its volume, effects started.
@@ -190,15 +190,21 @@ mergeInto(LibraryManager.library, {
     },
     // A hidden page is silent: the context sleeps until the page shows again
     // (and the game is not over).
+    // So is a page whose game a picture of the page covers (pw_audio_covered).
     over: false,
+    covered: false,
+    follow: null,
+    away: function () { return document.hidden || this.covered; },
     followVisibility: function (ctx) {
       var self = this;
       var follow = function () {
-        if (document.hidden) { if (ctx.state === 'running') ctx.suspend(); }
+        // (A context just made may not be running yet: suspended now, it does not start by itself.)
+        if (self.away()) { if (ctx.state !== 'closed') ctx.suspend(); }
         else if (!self.over && ctx.state !== 'running') ctx.resume();
       };
+      this.follow = follow;
       document.addEventListener('visibilitychange', follow);
-      if (document.hidden) follow();
+      if (self.away()) follow();
     },
     // The game is over on the page: nothing more is heard.
     stopAll: function () {
@@ -260,6 +266,11 @@ mergeInto(LibraryManager.library, {
     PW_AUDIO.buffers[key] = null;
     delete PW_AUDIO.decoding[key];
     waiting.forEach(function (fn) { fn(null); });
+  },
+  pw_audio_covered__deps: ['$PW_AUDIO'],
+  pw_audio_covered: function (covered) {
+    PW_AUDIO.covered = !!covered;
+    if (PW_AUDIO.follow) PW_AUDIO.follow();
   },
   pw_music_play__deps: ['$PW_AUDIO'],
   pw_music_play: function (key, loop) {

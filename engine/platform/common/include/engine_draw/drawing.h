@@ -234,7 +234,7 @@ public:
     // picture that would go past it is shown as the placeholder, with one warning.
     static constexpr size_t kPictureBudgetBytes = size_t{192} << 20;
     // Frames in a row the last whole frame stands in for one with pictures missing.
-    static constexpr int kHoldFrames = 60;
+    static constexpr int kHoldFrames = 180;
     // The pixels one particle effect may cover in a frame, in viewports: the game's
     // largest covers a fifth; past it, its particles that do not fit are not drawn.
     static constexpr int kParticleScreens = 1;
