@@ -410,7 +410,7 @@ TEST_F(WalkTest, AFrameWithPicturesMissingShowsTheLastWholeFrameForABoundedTime)
     director().replaceScene(next);
     director().stepFrame(1.f / 60);
     const size_t freedBefore = target.freed.size();
-    for (int f = 0; f < 90; ++f) {  // past the old screen's leaving (60 frames): still shown, so kept
+    for (int f = 0; f < draw::SceneWalker::kHoldFrames; ++f) {  // past the old screen's leaving (60 frames): still shown, so kept
         SCOPED_TRACE(f);
         ASSERT_TRUE(frame());
         ASSERT_TRUE(walker.stats().held);
