@@ -209,7 +209,7 @@ public:
         SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
         bool ok = target && shot && SDL_SetRenderTarget(r, target) == 0;
         if (ok) {
-            desk_->drawer->draw(d, showAll(design, w, h));
+            desk_->drawer->drawWhole(d, showAll(design, w, h));  // what the window shows once its pictures are in
             ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
             SDL_SetRenderTarget(r, nullptr);
         }
