@@ -788,3 +788,139 @@ TEST_F(RenderTest, OwnTurnsDrawIntoTheWindowAndScreenshotsDrawWithoutThem) {
     SDL_DestroyWindow(window);
     SDL_VideoQuit();
 }
+
+// ---------------------------------------------------------------- only what changed
+// The software renderer keeps its pixels: a frame of the same scene redraws only
+// what changed. Frame after frame, the pixels must be a whole frame's, to the bit.
+TEST_F(RenderTest, DrawingOnlyWhatChangedGivesTheWholeFramesPixels) {
+    kit::writePicture(dir / "back.png", 1024, 768, [](int x, int y) {
+        return Rgb{static_cast<uint8_t>(x / 4), static_cast<uint8_t>(y / 3), static_cast<uint8_t>((x + y) % 256)};
+    });
+    kit::writePicture(dir / "big.png", 300, 200, [](int x, int y) { return quadrant(x, y, 300, 200); });
+    kit::writeFile(dir / "spark.plist", particleFile({255, 200, 40}, false, 36, -70, "grid.png", 0.8f));
+    add("back.png", {512, 384});                              // the whole screen, at its own size
+    add("big.png", {700, 330})->setScale(1.3f);               // scaled, below what pulses
+    Sprite* mover = add("quad.png", {200, 200});
+    add("green.png", {212, 206}, nullptr, 5);                 // above the mover's first place
+    Sprite* fader = add("square.png", {400, 500});
+    Sprite* changer = add("red.png", {600, 600});
+    Sprite* goner = add("grid.png", {850, 150});
+    Sprite* pulser = add("grid.png", {720, 340});
+    Sprite* turner = add("quad.png", {300, 420});
+    turner->setRotation(30);
+    ScrollView* view = ScrollView::create();
+    view->setContentSize({100, 100});
+    view->setPosition(100, 550);
+    view->setInnerContainerSize({400, 100});
+    Sprite* inView = Sprite::create("big.png");
+    inView->setPosition(90, 50);
+    view->addToContainer(inView);
+    scene->addChild(view);
+    ParticleSystem* sparks = ParticleSystem::create("spark.plist");
+    sparks->setPosition(500, 250);
+    scene->addChild(sparks);
+    director().stepFrame();
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool small;  // redrawn in part
+    };
+    const Step steps[] = {
+        {"nothing changes", [] {}, false},
+        {"a sprite moves by a few pixels, under another", [&] { mover->setPosition(204.5f, 203.25f); }, true},
+        {"a sprite moves away", [&] { mover->setPosition(900, 650); }, true},
+        {"a sprite fades", [&] { fader->setOpacity(100); }, true},
+        {"a sprite fades out", [&] { fader->setOpacity(0); }, true},
+        {"a picture changes", [&] { changer->setPicture("green.png"); }, true},
+        {"a sprite is removed", [&] { goner->removeFromParent(); }, true},
+        {"a sprite comes", [&] { add("red.png", {90, 700}, nullptr, 2); }, true},
+        {"a scaled sprite pulses over a scaled one", [&] { pulser->setScale(1.37f); }, true},
+        {"it pulses back", [&] { pulser->setScale(1.02f); }, true},
+        {"a turned sprite turns", [&] { turner->setRotation(47.5f); }, true},
+        {"a sprite hides", [&] { turner->setVisible(false); }, true},
+        {"a picture in a scroll view moves across its edge", [&] { inView->setPosition(140, 30); }, true},
+        {"particles turn", [&] { sparks->setRotation(40); }, true},
+        {"many at once", [&] {
+             mover->setPosition(120, 100);
+             fader->setOpacity(255);
+             pulser->setScale(0.8f);
+             turner->setVisible(true);
+             changer->setPicture("red.png");
+         }, false},
+    };
+    const long whole = 1024L * 768L;
+    for (const bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth ? "filtered, as the window draws" : "unfiltered");
+        sdl::Canvas kept(1024, 768, dir.str(), sdl::Calls::Fastest, smooth), fresh(1024, 768, dir.str(), sdl::Calls::Fastest, smooth);
+        const SDL_Rect vp{0, 0, 1024, 768};
+        auto differing = [&] {
+            long n = 0;
+            for (int y = 0; y < 768; ++y) {
+                const auto* a = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(kept.surface()->pixels) + y * kept.surface()->pitch);
+                const auto* b = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(fresh.surface()->pixels) + y * fresh.surface()->pitch);
+                for (int x = 0; x < 1024; ++x) n += a[x] != b[x];
+            }
+            return n;
+        };
+        auto frame = [&](bool always) {
+            const bool drawn = kept.drawer().draw(director(), vp, always);
+            SDL_RenderPresent(kept.renderer());
+            fresh.drawer().draw(director(), vp);
+            SDL_RenderPresent(fresh.renderer());
+            return drawn;
+        };
+        mover->setPosition(200, 200), fader->setOpacity(255), changer->setPicture("red.png");
+        pulser->setScale(1), turner->setRotation(30), turner->setVisible(true), inView->setPosition(90, 50);
+        sparks->setRotation(0);
+        if (!goner->getParent()) scene->addChild(goner);
+        frame(true);
+        ASSERT_EQ(differing(), 0);
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.name);
+            s.change();
+            const bool drawn = frame(false);
+            EXPECT_EQ(differing(), 0) << "pixels unlike a whole frame's";
+            const long redrawn = static_cast<long>(kept.drawer().stats().redrawnPixels);
+            if (std::string(s.name) == "nothing changes") {
+                EXPECT_FALSE(drawn);
+                EXPECT_EQ(redrawn, 0);
+            } else {
+                EXPECT_TRUE(drawn);
+                EXPECT_GT(redrawn, 0);
+            }
+            if (s.small) {
+                EXPECT_LT(redrawn, whole / 4) << "drawn in part";
+            }
+        }
+
+        // A screenshot into a texture of the same renderer: the next frame is drawn whole.
+        SDL_Texture* shot = SDL_CreateTexture(kept.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1024, 768);
+        ASSERT_NE(shot, nullptr) << SDL_GetError();
+        ASSERT_EQ(SDL_SetRenderTarget(kept.renderer(), shot), 0) << SDL_GetError();
+        kept.drawer().draw(director(), vp);
+        SDL_SetRenderTarget(kept.renderer(), nullptr);
+        SDL_DestroyTexture(shot);
+        mover->setPosition(130, 110);
+        EXPECT_TRUE(frame(false));
+        EXPECT_EQ(static_cast<long>(kept.drawer().stats().redrawnPixels), whole) << "after a screenshot";
+        EXPECT_EQ(differing(), 0);
+
+        if (smooth) continue;  // the scene goes below
+        // Another scene is drawn whole.
+        Scene* other = Scene::create();
+        Sprite* there = Sprite::create("quad.png");
+        there->setPosition(300, 300);
+        other->addChild(there);
+        director().replaceScene(other);
+        director().stepFrame();
+        ASSERT_EQ(director().getRunningScene(), other);
+        EXPECT_TRUE(frame(false));
+        EXPECT_EQ(static_cast<long>(kept.drawer().stats().redrawnPixels), whole) << "a new scene";
+        EXPECT_EQ(differing(), 0);
+        there->setPosition(310, 300);
+        frame(false);
+        EXPECT_LT(static_cast<long>(kept.drawer().stats().redrawnPixels), whole / 4) << "then in part again";
+        EXPECT_EQ(differing(), 0);
+    }
+}

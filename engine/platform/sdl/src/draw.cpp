@@ -104,6 +104,13 @@ void RendererTarget::fillBlack(const draw::PixelRect& r, uint8_t alpha) {
     SDL_RenderFillRect(r_, &c);
 }
 
+void RendererTarget::clearRect(const draw::PixelRect& r) {
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    const SDL_Rect c = toSdl(r);
+    SDL_RenderFillRect(r_, &c);
+}
+
 bool RendererTarget::largerThanAPiece(const draw::Corner* c, int n) {
     for (int k = 0; k < n; ++k)
         if (span(c[k], c[(k + 1) % n]) > 2 * kLargestPiece) return true;
@@ -311,11 +318,14 @@ draw::PixelsPtr TtfText::render(const std::string& font, int pixelSize, const st
 SceneDrawer::SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth, bool waitForPictures, Calls calls,
                          SDL_Surface* memory)
     : r_(r), smooth_(smooth), target_(r, calls, memory), pictures_(assetsRoot), text_(assetsRoot),
-      walker_(target_, pictures_, text_, {smooth, waitForPictures}) {}
+      walker_(target_, pictures_, text_,
+              {smooth, waitForPictures, draw::SceneWalker::kPictureBudgetBytes, target_.keepsPixels()}) {}
 
 bool SceneDrawer::draw(const Director& d, const SDL_Rect& vp, bool always) {
     PictureStore::shared()->setScreen(d.getWinSize());
-    return walker_.draw(d, {vp.x, vp.y, vp.w, vp.h}, always);
+    const bool drawn = walker_.draw(d, {vp.x, vp.y, vp.w, vp.h}, always);
+    if (SDL_GetRenderTarget(r_)) walker_.forgetShown();  // a screenshot's texture, not what the window shows
+    return drawn;
 }
 
 void SceneDrawer::warmUp() {
