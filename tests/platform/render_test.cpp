@@ -434,8 +434,24 @@ TEST_F(RenderTest, AMissingOrBrokenPictureDrawsAPlaceholderWithOneWarning) {
 // The software renderer draws triangles a pixel or two off where a corner lies
 // left of or above the target: the reference triangles are drawn into a larger
 // target, the frame in the middle of it.
+// The four quadrants within a clear border, half see-through in the middle band.
+void writeSeeThrough(const std::string& path, int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = quadrant(x, y, w, h);
+            const bool border = x < 12 || y < 12 || x >= w - 12 || y >= h - 12;
+            const Uint8 a = border ? 0 : std::abs(y - h / 2) < h / 8 ? 128 : 255;
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, a);
+        }
+    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
 TEST_F(RenderTest, CopiesDrawWhatTrianglesDraw) {
     kit::writePicture(dir / "big.png", 300, 200, [](int x, int y) { return quadrant(x, y, 300, 200); });
+    writeSeeThrough(dir / "sign.png", 300, 200);  // turned by our own code when filtered
     // Particles: one each, turned, coloured, see-through, added.
     const struct { const char* file; Rgb colour; bool additive; float size, turn; const char* picture; float alpha; } effects[] = {
         {"p1.plist", kit::kWhite, false, 60, 30, "quad.png", 1},      {"p2.plist", {255, 200, 40}, false, 36, -70, "grid.png", 1},
@@ -477,6 +493,12 @@ TEST_F(RenderTest, CopiesDrawWhatTrianglesDraw) {
              Sprite* small = add("grid.png", {760.5f, 640.25f});
              small->setScale(0.45f);
              small->setRotation(170);
+         }},
+        {"large see-through pictures turned a little and scaled", [&] {
+             add("sign.png", {300, 250})->setRotation(7.5f);
+             Sprite* sign = add("sign.png", {700, 500});
+             sign->setScale(1.4f, 0.8f);
+             sign->setRotation(-12);
          }},
         {"half seen, through opacity", [&] {
              add("big.png", {5, 5})->setOpacity(128);

@@ -69,7 +69,7 @@ draw::TextureId RendererTarget::makeTexture(const draw::Pixels& p, bool smooth) 
     const auto id = static_cast<draw::TextureId>(reinterpret_cast<uintptr_t>(t));
     if (p.opaque) opaque_.insert(id);
     // Filtered turned copies are what the software renderer is slowest at.
-    if (ownTurns_ && smooth) turns_.keep(id, *s);
+    if (ownTurns_ && smooth) turns_.keep(id, *s, p.opaque);
     return id;
 }
 

@@ -42,8 +42,9 @@ void span(float a, float b, float lo, float hi, int& x0, int& x1) {
 
 }  // namespace
 
-void OwnTurns::keep(draw::TextureId t, const SDL_Surface& s) {
-    if (s.w <= 0 || s.h <= 0 || s.w > kLargestPicture || s.h > kLargestPicture || s.format->format != SDL_PIXELFORMAT_ARGB8888) return;
+void OwnTurns::keep(draw::TextureId t, const SDL_Surface& s, bool opaque) {
+    const int largest = opaque ? kLargestPicture : kLargestSeeThrough;
+    if (s.w <= 0 || s.h <= 0 || s.w > largest || s.h > largest || s.format->format != SDL_PIXELFORMAT_ARGB8888) return;
     Picture p;
     p.w = s.w, p.h = s.h;
     p.px.resize(static_cast<size_t>(s.w) * static_cast<size_t>(s.h));
@@ -65,7 +66,7 @@ const OwnTurns::Picture* OwnTurns::picture(draw::TextureId t) const {
 }
 
 bool OwnTurns::takes(const Picture& p, const draw::Quad& q) {
-    if (q.shape != draw::Quad::Shape::Turned || !(q.dst.w <= kLargestQuad) || !(q.dst.h <= kLargestQuad)) return false;
+    if (q.shape != draw::Quad::Shape::Turned) return false;
     return q.src.w > 0 && q.src.h > 0 && q.src.x >= 0 && q.src.y >= 0 && q.src.x + q.src.w <= p.w && q.src.y + q.src.h <= p.h;
 }
 

@@ -1,5 +1,5 @@
-// turns.h - small turned pictures drawn by our own code straight into the
-// surface of SDL's software renderer.
+// turns.h - turned pictures drawn by our own code straight into the surface of
+// SDL's software renderer.
 //
 // That renderer draws a turned copy by making a scaled surface, a turned and
 // filtered surface of it and throwing both away: about 18 us for a 30-pixel
@@ -24,13 +24,14 @@ public:
         std::vector<uint32_t> px;  // premultiplied 0xAARRGGBB, rows w apart
     };
 
-    // Pictures up to this on a side keep a copy of their pixels for it; quads up to
-    // twice that on a side are drawn by it.
+    // Pictures up to this on a side keep a copy of their pixels for it, and those
+    // with see-through pixels up to kLargestSeeThrough (a sign, a swinging title: SDL
+    // takes milliseconds to turn one); a picture without, larger, is seldom turned.
     static constexpr int kLargestPicture = 64;
-    static constexpr float kLargestQuad = 2 * kLargestPicture;
+    static constexpr int kLargestSeeThrough = 1024;
 
     // Keeps a premultiplied copy of s (ARGB8888) for t, when s is small enough.
-    void keep(draw::TextureId t, const SDL_Surface& s);
+    void keep(draw::TextureId t, const SDL_Surface& s, bool opaque);
     void forget(draw::TextureId t) { pictures_.erase(t); }
     // The copy kept for t; null: none (t's quads are not drawn by this).
     const Picture* picture(draw::TextureId t) const;
