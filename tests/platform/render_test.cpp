@@ -841,6 +841,16 @@ TEST_F(RenderTest, DrawingOnlyWhatChangedGivesTheWholeFramesPixels) {
     ParticleSystem* sparks = ParticleSystem::create("spark.plist");
     sparks->setPosition(500, 250);
     scene->addChild(sparks);
+    ProgressBar* bar = ProgressBar::create(Sprite::create("big.png"));  // a cropped picture: geometry
+    bar->setType(ProgressType::Bar);
+    bar->setMidpoint({0, 0.5f});
+    bar->setBarChangeRate({1, 0});
+    bar->setPosition(300, 130);
+    scene->addChild(bar);
+    ProgressBar* dial = ProgressBar::create(Sprite::create("grid.png"));  // triangles
+    dial->setType(ProgressType::Radial);
+    dial->setPosition(560, 140);
+    scene->addChild(dial);
     director().stepFrame();
 
     struct Step {
@@ -863,6 +873,14 @@ TEST_F(RenderTest, DrawingOnlyWhatChangedGivesTheWholeFramesPixels) {
         {"a sprite hides", [&] { turner->setVisible(false); }, true},
         {"a picture in a scroll view moves across its edge", [&] { inView->setPosition(140, 30); }, true},
         {"particles turn", [&] { sparks->setRotation(40); }, true},
+        {"a bar fills, a dial turns", [&] {
+             bar->setPercentage(63.7f);
+             dial->setPercentage(41.3f);
+         }, true},
+        {"they fill again", [&] {
+             bar->setPercentage(12.1f);
+             dial->setPercentage(88.8f);
+         }, true},
         {"many at once", [&] {
              mover->setPosition(120, 100);
              fader->setOpacity(255);
@@ -894,7 +912,7 @@ TEST_F(RenderTest, DrawingOnlyWhatChangedGivesTheWholeFramesPixels) {
         };
         mover->setPosition(200, 200), fader->setOpacity(255), changer->setPicture("red.png");
         pulser->setScale(1), turner->setRotation(30), turner->setVisible(true), inView->setPosition(90, 50);
-        sparks->setRotation(0);
+        sparks->setRotation(0), bar->setPercentage(30), dial->setPercentage(70);
         if (!goner->getParent()) scene->addChild(goner);
         frame(true);
         ASSERT_EQ(differing(), 0);
