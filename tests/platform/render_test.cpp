@@ -964,3 +964,30 @@ TEST_F(RenderTest, DrawingOnlyWhatChangedGivesTheWholeFramesPixels) {
         EXPECT_EQ(differing(), 0);
     }
 }
+
+// Copies of large see-through pictures for our own turns take a bounded room;
+// a picture that does not fit is turned by SDL.
+TEST(OwnTurnsCopies, LargeSeeThroughPicturesAreKeptWhileTheyFitTheRoom) {
+    auto surface = [](int w, int h) { return sdl::SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)); };
+    const sdl::SurfacePtr large = surface(1024, 1024), wide = surface(1000, 200), small = surface(64, 64);
+    ASSERT_TRUE(large && wide && small);
+    ASSERT_EQ(sdl::OwnTurns::kLargeCopiesBytes, size_t{8} << 20) << "the cases below fill it";
+    sdl::OwnTurns turns;
+    turns.keep(1, *large, false);
+    turns.keep(2, *large, false);
+    turns.keep(3, *large, false);  // 12 MiB in all
+    turns.keep(4, *wide, true);    // without see-through pixels: not kept
+    turns.keep(5, *small, true);   // small: kept whatever the room
+    EXPECT_NE(turns.picture(1), nullptr);
+    EXPECT_NE(turns.picture(2), nullptr);
+    EXPECT_EQ(turns.picture(3), nullptr) << "past the room";
+    EXPECT_EQ(turns.picture(4), nullptr);
+    EXPECT_NE(turns.picture(5), nullptr);
+    turns.forget(1);
+    turns.keep(3, *large, false);
+    EXPECT_NE(turns.picture(3), nullptr) << "room made by a texture freed";
+    turns.keep(3, *large, false);  // the same handle again (a texture made anew): its room is counted once
+    turns.forget(2);
+    turns.keep(6, *large, false);
+    EXPECT_NE(turns.picture(6), nullptr);
+}

@@ -45,6 +45,11 @@ void span(float a, float b, float lo, float hi, int& x0, int& x1) {
 void OwnTurns::keep(draw::TextureId t, const SDL_Surface& s, bool opaque) {
     const int largest = opaque ? kLargestPicture : kLargestSeeThrough;
     if (s.w <= 0 || s.h <= 0 || s.w > largest || s.h > largest || s.format->format != SDL_PIXELFORMAT_ARGB8888) return;
+    if (pictures_.count(t)) forget(t);
+    if (large(s.w, s.h)) {
+        if (largeBytes_ + bytes(s.w, s.h) > kLargeCopiesBytes) return;  // SDL turns it
+        largeBytes_ += bytes(s.w, s.h);
+    }
     Picture p;
     p.w = s.w, p.h = s.h;
     p.px.resize(static_cast<size_t>(s.w) * static_cast<size_t>(s.h));
@@ -58,6 +63,13 @@ void OwnTurns::keep(draw::TextureId t, const SDL_Surface& s, bool opaque) {
         }
     }
     pictures_[t] = std::move(p);
+}
+
+void OwnTurns::forget(draw::TextureId t) {
+    const auto found = pictures_.find(t);
+    if (found == pictures_.end()) return;
+    if (large(found->second.w, found->second.h)) largeBytes_ -= bytes(found->second.w, found->second.h);
+    pictures_.erase(found);
 }
 
 const OwnTurns::Picture* OwnTurns::picture(draw::TextureId t) const {
