@@ -9,12 +9,12 @@
 // pop-up with NO once and YES to leave.
 #pragma once
 
+#include "app/Skate_Pilot.h"
 #include "app/Steps.h"
 
 #include <engine/engine.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,29 +37,8 @@ struct DemoOptions {
 // The whole tour, from the loading screen (start the game at "loading").
 Steps demoTour(DemoOptions o, DemoReport& report);  // parameters by value: a coroutine outlives its call
 
-// One skating run from its set-up to its end; true when it was won.
-// The autopilot jumps when a jump collects a coin or clears an obstacle.
-Steps skateRun(bool& won);
-
-// The same autopilot for a player of its own (the monkey): asked once a frame
-// of one run, `frame` counted from the run's start, whether to tap the jump
-// button now. A new run needs a new pilot.
-class SkatePilot {
-public:
-    SkatePilot();
-    ~SkatePilot();
-    bool jumpNow(int frame);
-
-private:
-    struct State;
-    std::unique_ptr<State> s_;
-};
-
 // From the level selection: opens level 1..5 and leaves it again through the
 // exit pop-up's YES, back on a new level selection (the churn rounds).
 Steps visitLevel(int level, DemoReport& report);
-
-// Where a node shows on the screen: its position in design units.
-eng::Vec2 screenPoint(const eng::Node* n);
 
 }  // namespace play

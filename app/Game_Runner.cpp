@@ -1,10 +1,10 @@
 #include "app/Game_Runner.h"
 
 #include "app/Script.h"
+#include "kit/AdBridge.h"
 #include "menus/HelloWorld.h"
 #include "menus/Level_Screen.h"
 #include "menus/lodingscreen.h"
-#include "shell/AdBridge.h"
 #include "shell/AppDelegate.h"
 #include "shell/Levels.h"
 
@@ -52,7 +52,7 @@ std::function<eng::Scene*()> startScene(const std::string& s) {
     return it->second;
 }
 
-Game::Game(Options o) : echo_(o.echoTrace) {
+Game::Game(Options o) {
     eng::headless::Options h;
     h.assetsRoot = o.assets.empty() ? defaultAssetsDir() : o.assets;
     if (o.adSdk) h.javaMethods = bridge::javaMethods();
@@ -62,15 +62,9 @@ Game::Game(Options o) : echo_(o.echoTrace) {
 #endif
     if (o.platform) o.platform(parts);
     if (o.traceTo)
-        parts.traceSink = [to = std::move(o.traceTo), this](const std::string& line) {
-            to(line);
-            if (echo_) std::cout << line << '\n';
-        };
+        parts.traceSink = std::move(o.traceTo);
     else
-        parts.traceSink = [this](const std::string& line) {
-            trace_.push_back(line);
-            if (echo_) std::cout << line << '\n';
-        };
+        parts.traceSink = [this](const std::string& line) { trace_.push_back(line); };
     engine_ = std::make_unique<eng::Engine>(std::move(parts));
     eng::seedRandom(o.seed);
     AppDelegate::setFirstScene(startScene(o.start));

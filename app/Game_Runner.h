@@ -21,7 +21,6 @@ struct Options {
     uint64_t seed = 1;
     bool adSdk = true;              // false: every JNI lookup fails (--no-ad-sdk)
     std::string assets;             // empty: the pack the build points at
-    bool echoTrace = false;         // also write trace lines to stdout
     bool withRenderer = true;       // software renderer for screenshots, where built
     // Where trace lines go as they are made; unset, the game holds them in trace().
     std::function<void(const std::string&)> traceTo;
@@ -101,7 +100,6 @@ private:
     std::unique_ptr<eng::Engine> engine_;
     std::vector<std::string> trace_;
     Failure failure_;
-    bool echo_ = false;
 };
 
 }  // namespace play

@@ -25,7 +25,7 @@
 // - A surface made again while the game runs (the app came back) relaunches
 //   nothing. The next surface after the game ended or was shut down starts a
 //   fresh game: the start-up hook again, the engine, the launch with its ads.
-#include "shell/AdBridge.h"
+#include "kit/AdBridge.h"
 #include "shell/AppDelegate.h"
 
 #include <engine/engine.h>

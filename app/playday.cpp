@@ -5,13 +5,14 @@
 // files are checked and opened once (the script, the trace, the screenshots
 // folder), the same player feeds each frame, and every fault is one Failure
 // that carries the exit status.
+#include "app/Args.h"
 #include "app/Demo.h"
 #include "app/Failure.h"
 #include "app/Game_Runner.h"
 #include "app/Monkey.h"
 #include "app/Player.h"
 #include "app/Script.h"
-#include "shell/AdBridge.h"
+#include "kit/AdBridge.h"
 #include "shell/AppDelegate.h"
 #include "shell/Levels.h"
 
@@ -33,6 +34,9 @@
 #include <optional>
 #include <string>
 #include <system_error>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,13 +63,7 @@ int usage(const std::string& why) {
     return Failure::Request;
 }
 
-struct Args {
-    bool headless = false, adSdk = true, demo = false, keepOpen = false;
-    long monkey = -1;
-    std::string script, traceOut, start = "loading", assets, screenshots;
-    unsigned long long seed = 1;
-    std::string program = "playday";  // as it was typed, for hints that must run as typed
-};
+using play::Args;
 
 play::Options gameOptions(const Args& a) {
     play::Options o;
@@ -178,7 +176,31 @@ struct Prepared {
     std::optional<TraceOut> trace;
 };
 
+// A folder files can be made in: one is made and taken away again.
+bool writableFolder(const std::string& dir, std::string& why) {
+    std::string probe = dir + "/.playday-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return why = lastError(), false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
 Failure prepare(const Args& a, Prepared& p) {
+    if (!a.assets.empty()) {
+        std::error_code ec;
+        const auto kind = std::filesystem::status(a.assets, ec).type();
+        if (kind == std::filesystem::file_type::not_found)
+            return Failure::request("playday: the assets folder " + a.assets + " does not exist");
+        if (kind != std::filesystem::file_type::directory)
+            return Failure::request("playday: --assets names " + a.assets + ", which is not a folder");
+    }
+    // The trace is made empty when it is opened: it must not be the script it plays (a link to it included).
+    if (!a.script.empty() && !a.traceOut.empty()) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(a.script, a.traceOut, ec))
+            return Failure::request("playday: --trace " + a.traceOut + " is the script itself: it would be overwritten");
+    }
     if (!a.script.empty()) {
         std::string text;
         if (Failure f = play::readScript(a.script, text)) return f;
@@ -189,6 +211,9 @@ Failure prepare(const Args& a, Prepared& p) {
         std::filesystem::create_directories(a.screenshots, ec);
         if (!ec && !std::filesystem::is_directory(a.screenshots, ec)) ec = std::make_error_code(std::errc::not_a_directory);
         if (ec) return Failure::request("playday: cannot make the screenshots folder " + a.screenshots + ": " + ec.message());
+        // Found now rather than after the whole tour.
+        if (std::string why; !writableFolder(a.screenshots, why))
+            return Failure::request("playday: cannot write in the screenshots folder " + a.screenshots + ": " + why);
     }
     // Headless, a script's trace goes to standard output unless --trace names a file.
     const bool toStdout = a.headless && !a.demo && a.monkey < 0;
@@ -274,12 +299,13 @@ Failure runMonkey(const Args& a) {
     const play::MonkeyResult r = play::runMonkey(gameOptions(a), a.monkey, a.seed);
     std::printf("monkey seed %llu: %ld events, %ld frames (%.0f s of play), %ld launches, in %.1f s; screens: %s; "
                 "deepest juice step %d, most coins %d, categories unlocked %d of %zu\n",
-                a.seed, r.events, r.frames, double(r.frames) / 60.0, r.launches, secondsSince(t0), r.screens.c_str(),
+                a.seed, r.events, r.frames, double(r.frames) * eng::kFrameSeconds, r.launches, secondsSince(t0), r.screens.c_str(),
                 r.deepestJuiceStep, r.mostCoins, r.unlocked, levels::unlockFlags().size());
-    std::printf("monkey seed %llu: level ends reached: makeup %ld (most dressed %d of 3), dress-up %ld (%d of 5), "
-                "juice %ld, skate dress-up %ld (%d of 4), skating wins %ld; %ld screens played aimed\n",
-                a.seed, r.levelEnds[1], r.mostDressed[1], r.levelEnds[2], r.mostDressed[2], r.levelEnds[3], r.levelEnds[4],
-                r.mostDressed[4], r.levelEnds[5], r.aimedVisits);
+    auto cats = [](int level) { return levels::level(level).dressUp->categories.size(); };
+    std::printf("monkey seed %llu: level ends reached: makeup %ld (most dressed %d of %zu), dress-up %ld (%d of %zu), "
+                "juice %ld, skate dress-up %ld (%d of %zu), skating wins %ld; %ld screens played aimed\n",
+                a.seed, r.levelEnds[1], r.mostDressed[1], cats(1), r.levelEnds[2], r.mostDressed[2], cats(2), r.levelEnds[3],
+                r.levelEnds[4], r.mostDressed[4], cats(4), r.levelEnds[5], r.aimedVisits);
     for (const auto& [events, kib] : r.resident)
         std::printf("monkey seed %llu: resident memory after %ld events: %ld KiB\n", a.seed, events, kib);
     if (r.ok) return {};
@@ -321,8 +347,14 @@ Failure runWindow(const Args& a, Prepared& p) {
         return playing || !played || a.keepOpen;
     });
     Failure f = status ? Failure::play("playday: the window closed before the game could be played") : Failure{};
-    if (stopAsked()) traceStop();
-    else f.keepFirst(player.finish(secondsSince(t0)));
+    if (stopAsked()) {
+        traceStop();
+    } else {
+        // Closed while a script still had lines to play: not a run that went well.
+        if (playing && !a.demo && !(trace && trace->failed()))
+            f.keepFirst(Failure::play("playday: the window was closed before the script " + a.script + " ended"));
+        f.keepFirst(player.finish(secondsSince(t0)));
+    }
     release_app_delegate();
     AppDelegate::setFirstScene(nullptr);
     engine.reset();
@@ -330,7 +362,7 @@ Failure runWindow(const Args& a, Prepared& p) {
 }
 #endif
 
-Failure run(const Args& a) {
+Failure run(const Args& a, const std::string& program) {
     Prepared p;
     if (Failure f = prepare(a, p)) return f;
     if (a.headless) return a.monkey > 0 ? runMonkey(a) : runHeadless(a, p);
@@ -338,10 +370,10 @@ Failure run(const Args& a) {
     std::string why;
     if (eng::sdl::displayAvailable(why)) return runWindow(a, p);
     return Failure::play("playday: no window can be opened here (" + why +
-                         ").\nPlay it headless instead, e.g.: " + a.program + " --headless --demo --screenshots shots");
+                         ").\nPlay it headless instead, e.g.: " + program + " --headless --demo --screenshots shots");
 #else
     return Failure::play("playday: this build has no desktop window (SDL2 was not found when it was configured).\n"
-                         "Play it headless instead, e.g.: " + a.program + " --headless --demo");
+                         "Play it headless instead, e.g.: " + program + " --headless --demo");
 #endif
 }
 
@@ -349,49 +381,14 @@ Failure run(const Args& a) {
 
 int main(int argc, char** argv) {
     Args a;
-    if (argc > 0 && argv[0] && *argv[0]) a.program = argv[0];
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--headless") a.headless = true;
-        else if (arg == "--no-ad-sdk") a.adSdk = false;
-        else if (arg == "--demo") a.demo = true;
-        else if (arg == "--keep-open") a.keepOpen = true;
-        else if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (arg == "--script" || arg == "--trace" || arg == "--start" || arg == "--assets" || arg == "--seed" ||
-                   arg == "--screenshots" || arg == "--monkey") {
-            if (i + 1 >= argc) return usage(arg + " needs a value");
-            const char* v = argv[++i];
-            unsigned long long n = 0;
-            if (arg == "--script") a.script = v;
-            else if (arg == "--trace") a.traceOut = v;
-            else if (arg == "--assets") a.assets = v;
-            else if (arg == "--screenshots") a.screenshots = v;
-            else if (arg == "--start") {
-                if (!play::isStartName(v)) return usage(std::string("unknown screen '") + v + "' for --start");
-                a.start = v;
-            } else if (arg == "--seed") {
-                if (!play::parseWhole(v, a.seed)) return usage(std::string("--seed takes a whole number, not '") + v + "'");
-            } else {
-                if (!play::parseWhole(v, n) || n == 0 || n > 1000000000ull)
-                    return usage(std::string("--monkey takes a number of events from 1 to 1000000000, not '") + v + "'");
-                a.monkey = long(n);
-            }
-        } else {
-            return usage("unknown option '" + arg + "'");
-        }
+    std::string why;
+    if (!play::readArgs(argc, argv, play::ArgsFrom::CommandLine, a, why)) return usage(why);
+    if (a.help) {
+        std::cout << kUsage;
+        return 0;
     }
-    if (a.demo && (a.monkey > 0 || !a.script.empty())) return usage("--demo plays by itself: no --script or --monkey with it");
-    if (a.demo && a.start != "loading") return usage("--demo tours the game from the loading screen: no --start with it");
-    if (a.monkey > 0 && !a.script.empty()) return usage("--monkey plays by itself: no --script with it");
-    if (a.monkey > 0 && !a.traceOut.empty())
-        return usage("--monkey writes no trace: its report, and a script that replays a broken invariant, go to standard output");
-    if (a.monkey > 0 && !a.headless) return usage("--monkey plays headless: add --headless");
-    if (a.keepOpen && a.headless) return usage("--keep-open is for the window: not with --headless");
-    if (!a.screenshots.empty() && !a.demo) return usage("--screenshots goes with --demo");
-
-    const Failure f = run(a);
+    const std::string program = argc > 0 && argv[0] && *argv[0] ? argv[0] : "playday";  // for hints that must run as typed
+    const Failure f = run(a, program);
     if (f && !f.message.empty()) std::cerr << f.message << '\n';
     if (stopAsked()) {
         std::cerr << "playday: stopped by " << signalName(g_stopSignal) << '\n';

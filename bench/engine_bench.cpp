@@ -24,7 +24,7 @@
 namespace {
 
 int kSprites = 10000;
-constexpr float kDt = 1.f / 60.f;
+constexpr float kDt = 1.f / eng::kFramesPerSecond;
 
 std::unique_ptr<eng::Engine> makeEngine() {
     eng::PlatformParts parts = eng::headless::parts({});

@@ -588,7 +588,7 @@ void printWonRound(const std::string& what, const WonRound& w) {
 int wonRun(int rounds) {
     std::printf("the skating run's win, %.1f s of frames after it shows, 1024 x 768 on the software renderer "
                 "(seed %llu; draw and update in ms):\n",
-                kWonFrames / 60.0, static_cast<unsigned long long>(kWonRunSeed));
+                kWonFrames / double(eng::kFramesPerSecond), static_cast<unsigned long long>(kWonRunSeed));
     std::printf("%-16s %6s %9s %12s %12s %14s %14s\n", "round", "frames", "particles", "median draw", "slowest draw",
                 "median update", "slowest update");
     // Each round twice, side by side: the engine's drawing, and the same with every

@@ -25,7 +25,8 @@
 //   the mechanism      Dress_Up_Level: set-up, timers, touch, switch, paging, apply, unlock
 #pragma once
 
-#include "shell/Screen_Kit.h"
+#include "dressup/Dress_Up_Rules.h"
+#include "kit/Screen_Kit.h"
 
 #include <engine/engine.h>
 
@@ -57,6 +58,8 @@ using kit::window;
 #define DRESSUP_PANEL(m) .panel = &View::m, .panelName = #m
 #define DRESSUP_LOCK(m) .lock = &View::m, .lockName = #m
 #define DRESSUP_COPY(m) .copy = &View::m, .copyName = #m
+#define DRESSUP_WORN(m) .worn = &View::m, .wornName = #m
+#define DRESSUP_FLAG(var) .flag = &var, .flagName = #var
 
 // The category panel's start: after 0.5 s it slides in to `To` over 0.5 s.
 inline constexpr float kPanelSlideAfter = 0.5f, kPanelSlide = 0.5f;
@@ -83,11 +86,13 @@ struct Category {
     eng::Sprite* (View::*lock)[kMarks + 1] = nullptr;
     const char* lockName = nullptr;
     eng::Sprite* View::*worn = nullptr;
+    const char* wornName = nullptr;
     const char* wornPicture = nullptr;    // item n: format(wornPicture, n)
     eng::Sprite* View::*worn2 = nullptr;  // a second worn sprite that changes with the first
     const char* worn2Picture = nullptr;
     int View::*num = nullptr;             // the item last applied
     int* flag = nullptr;                  // the category's unlock flag
+    const char* flagName = nullptr;       // its name, for the registry and the players
     // applying an item
     const char* sound = nullptr;
     float T = 0;                          // flight time: the worn picture changes then
@@ -204,6 +209,9 @@ public:
     void texture_change(float);    // the flight has landed: praise, sound, input, worn picture
     void Sound_Appreciation(float);
     void Get_Free_Video();         // a reward video asked of the host activity
+
+    // The level's rules, from its tables, for the registry and the players.
+    static const Level_Rules& rules();
 
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;

@@ -13,9 +13,9 @@
 
 #include "dressup/Dress_Up_Level.h"
 
-#include "dressup/Unlock_Flags.h"
+#include "kit/AdBridge.h"
+#include "kit/Unlock_Flags.h"
 #include "menus/Exit_PopUp_Ad_View.h"
-#include "shell/AdBridge.h"
 
 #include <utility>
 #include <vector>
@@ -40,7 +40,6 @@ inline constexpr float kTrailTime = 1;
 inline constexpr float kToolStep = 0.5f;                // each step of a tool's path, and its growth
 inline constexpr float kShrink = 0.01f;
 
-inline constexpr const char* kButtonSound = "button_press.mp3";
 inline constexpr const char* kWhoosh = "whoosh.mp3";
 inline constexpr const char* kBackToPlace = "item_back_to_place.mp3";
 inline constexpr const char* kLanded = "item1.mp3";
@@ -82,6 +81,28 @@ bool Dress_Up_Level<View>::set_up_scene() {
         for (int j = 1; j <= kMarks; ++j)
             for (int c = 1; c <= categories(); ++c) lock(c, j)->setPosition(Slot_Pos[L.lockSlotBase + j]);
     return true;
+}
+
+// ---- the rules, from the tables
+template <class View>
+const Level_Rules& Dress_Up_Level<View>::rules() {
+    static const Level_Rules r = [] {
+        const Level<View>& L = View::level();
+        Level_Rules out;
+        out.pages = L.paging.pages;
+        for (const Category<View>& c : L.categories)
+            out.categories.push_back({c.panelName, c.wornName, c.flagName, c.flag, c.T});
+        out.state = [](const eng::Node* layer, int& page, std::vector<int>& applied) {
+            auto* v = dynamic_cast<const View*>(layer);
+            if (!v) return false;
+            page = v->Page_Num;
+            applied.clear();
+            for (const Category<View>& c : View::level().categories) applied.push_back(v->*c.num);
+            return true;
+        };
+        return out;
+    }();
+    return r;
 }
 
 // ---- the group rows
@@ -172,12 +193,12 @@ bool Dress_Up_Level<View>::onTouchBegan(const eng::Touch& t) {
         case Test::More:
             if (kit::touching(More_Btn, p)) {
                 AdBridge::Show_MoreGames();
-                kit::sfx(kButtonSound);
+                kit::sfx(kit::kButtonSound);
             }
             break;
         case Test::Home:
             if (kit::touching(Home_Btn, p)) {
-                kit::sfx(kButtonSound);
+                kit::sfx(kit::kButtonSound);
                 eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
             }
             break;
@@ -187,13 +208,13 @@ bool Dress_Up_Level<View>::onTouchBegan(const eng::Touch& t) {
             break;
         case Test::Down:
             if (Down_Btn->isVisible() && kit::touching(Down_Btn, p)) {
-                kit::sfx(kButtonSound);
+                kit::sfx(kit::kButtonSound);
                 scheduleOnce(ENG_TIMER(next_method), kPagingAfter);
             }
             break;
         case Test::Up:
             if (Up_Btn->isVisible() && kit::touching(Up_Btn, p)) {
-                kit::sfx(kButtonSound);
+                kit::sfx(kit::kButtonSound);
                 scheduleOnce(ENG_TIMER(prev_method), kPagingAfter);
             }
             break;
@@ -217,7 +238,7 @@ void Dress_Up_Level<View>::switch_category(int c) {
     const Level<View>& L = View::level();
     Page_Num = 1;
     Category_Num = c;
-    kit::sfx(kButtonSound);
+    kit::sfx(kit::kButtonSound);
     // A page turn still under way must not bring the paging buttons back
     // into the wrong state once the new category stands on its page 1.
     Up_Btn->stopAllActions();

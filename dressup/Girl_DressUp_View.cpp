@@ -9,7 +9,7 @@
 #include "dressup/Girl_DressUp_View.h"
 
 #include "dressup/Dress_Up_Level_Impl.h"
-#include "dressup/Unlock_Flags.h"
+#include "kit/Unlock_Flags.h"
 
 namespace {
 
@@ -19,12 +19,8 @@ using View = Girl_DressUp_View;
 // ---------------------------------------------------------------- layout
 using Base = Dress_Up_Level<View>;
 
-// The eyes blink: hidden 2 s, shown 0.5 s, for the life of the level.
-constexpr float kEyesOpen = 2, kEyesShut = 0.5f;
-void eyes_blink(View&, eng::Node* n, const kit::Basis&) {
-    using namespace eng::act;
-    n->runAction(repeatForever(seq(delay(kEyesOpen), show(), delay(kEyesShut), hide())));
-}
+// The eyes blink for the life of the level.
+void eyes_blink(View&, eng::Node* n, const kit::Basis&) { n->runAction(kit::blinking()); }
 
 constexpr auto kFixed = kit::fixedScale(), kDesign = kit::designScale();
 constexpr auto kShown = kit::Seen::Shown, kHidden = kit::Seen::Hidden;
@@ -70,23 +66,23 @@ constexpr Place kWorn = fixed(508, 348);  // where the trails and bursts go
 // clang-format off
 constexpr Category<View> kCategories[] = {
     {DRESSUP_PANEL(Dress_Panel),  .panelPicture = "Girl_dressup_view_Dress_Panel_ (%d).png",  DRESSUP_LOCK(Dress_Lock),
-     .worn = &View::Dress_Use,  .wornPicture = "Girl_dressup_view_Dress_Use_ (%d).png",  .num = &View::Dress_Num,  .flag = &Dress_GetFree_Var,
+     DRESSUP_WORN(Dress_Use),  .wornPicture = "Girl_dressup_view_Dress_Use_ (%d).png",  .num = &View::Dress_Num,  DRESSUP_FLAG(Dress_GetFree_Var),
      .sound = "item_selection_1.mp3", .T = 0.7f, DRESSUP_COPY(Dress_Fly),  .copyPicture = "Girl_dressup_view_Dress_Panel_ (%d).png",
      .target = kWorn,        .trail = kWorn, .burst = 1, .burstAt = kWorn},
     {DRESSUP_PANEL(Gloves_Panel), .panelPicture = "Girl_dressup_view_Gloves_Panel_ (%d).png", DRESSUP_LOCK(Gloves_Lock),
-     .worn = &View::Gloves_Use, .wornPicture = "Girl_dressup_view_Gloves_Use_ (%d).png", .num = &View::Gloves_Num, .flag = &Gloves_GetFree_Var,
+     DRESSUP_WORN(Gloves_Use), .wornPicture = "Girl_dressup_view_Gloves_Use_ (%d).png", .num = &View::Gloves_Num, DRESSUP_FLAG(Gloves_GetFree_Var),
      .sound = "item_selection_3.mp3", .T = 0.5f, DRESSUP_COPY(Gloves_Fly), .copyPicture = "Girl_dressup_view_Gloves_Panel_ (%d).png",
      .target = kWorn,        .trail = kWorn, .burst = 2, .burstAt = kWorn},
     {DRESSUP_PANEL(Hair_Panel),   .panelPicture = "Girl_dressup_view_Hair_Panel_ (%d).png",   DRESSUP_LOCK(Hair_Lock),
-     .worn = &View::Hair_Use,   .wornPicture = "Girl_dressup_view_Hair_Use_ (%d).png",   .num = &View::Hair_Num,   .flag = &Hair_GetFree_Var,
+     DRESSUP_WORN(Hair_Use),   .wornPicture = "Girl_dressup_view_Hair_Use_ (%d).png",   .num = &View::Hair_Num,   DRESSUP_FLAG(Hair_GetFree_Var),
      .sound = "item_selection_3.mp3", .T = 0.7f, DRESSUP_COPY(Hair_Fly),   .copyPicture = "Girl_dressup_view_Hair_Panel_ (%d).png",
      .target = fixed(493, 585), .trail = kWorn, .burst = 3, .burstAt = kWorn},
     {DRESSUP_PANEL(Helmet_Panel), .panelPicture = "Girl_dressup_view_Helmet_Panel_ (%d).png", DRESSUP_LOCK(Helmet_Lock),
-     .worn = &View::Helmet_Use, .wornPicture = "Girl_dressup_view_Helmet_Use_ (%d).png", .num = &View::Helmet_Num, .flag = &Helmet_GetFree_Var,
+     DRESSUP_WORN(Helmet_Use), .wornPicture = "Girl_dressup_view_Helmet_Use_ (%d).png", .num = &View::Helmet_Num, DRESSUP_FLAG(Helmet_GetFree_Var),
      .sound = "item_selection_3.mp3", .T = 0.7f, DRESSUP_COPY(Helmet_Fly), .copyPicture = "Girl_dressup_view_Helmet_Panel_ (%d).png",
      .target = fixed(506, 643), .trail = kWorn},
     {DRESSUP_PANEL(Locket_Panel), .panelPicture = "Girl_dressup_view_Locket_Panel_ (%d).png", DRESSUP_LOCK(Locket_Lock),
-     .worn = &View::Locket_Use, .wornPicture = "Girl_dressup_view_Locket_Use_ (%d).png", .num = &View::Locket_Num, .flag = &Necklace_GetFree_Var,
+     DRESSUP_WORN(Locket_Use), .wornPicture = "Girl_dressup_view_Locket_Use_ (%d).png", .num = &View::Locket_Num, DRESSUP_FLAG(Necklace_GetFree_Var),
      .sound = "item_selection_3.mp3", .T = 0.7f, DRESSUP_COPY(Locket_Fly), .copyPicture = "Girl_dressup_view_Locket_Panel_ (%d).png",
      .target = fixed(501, 507), .trail = kWorn},
 };

@@ -8,7 +8,7 @@
 #include "dressup/Girl_Makeup_View.h"
 
 #include "dressup/Dress_Up_Level_Impl.h"
-#include "dressup/Unlock_Flags.h"
+#include "kit/Unlock_Flags.h"
 
 namespace {
 
@@ -61,15 +61,15 @@ constexpr Place kLipstickPath[] = {fixed(454, 276), fixed(491, 283), fixed(525, 
 // clang-format off
 constexpr Category<View> kCategories[] = {
     {DRESSUP_PANEL(Eyeball_Panel), .panelPicture = "Eye_ball_Panel_ (%d).png", DRESSUP_LOCK(Eyeball_Lock),
-     .worn = &View::Eyeball_Use, .wornPicture = "Eye_ball_Use_ (%d).png", .num = &View::Eyeball_Num, .flag = &Eyeball_GetFree_Var,
+     DRESSUP_WORN(Eyeball_Use), .wornPicture = "Eye_ball_Use_ (%d).png", .num = &View::Eyeball_Num, DRESSUP_FLAG(Eyeball_GetFree_Var),
      .sound = "item_selection_1.mp3", .T = 0.7f,
      .trail = fixed(505, 446), .burst = 1, .burstAt = kWorn},
     {DRESSUP_PANEL(Eyelash_Panel), .panelPicture = "Eye_Lesh_Panel_ (%d).png", DRESSUP_LOCK(Eyelash_Lock),
-     .worn = &View::Eyelash_Use, .wornPicture = "Eye_Lesh_Use_ (%d).png", .num = &View::Eyelash_Num, .flag = &Eyelash_GetFree_Var,
+     DRESSUP_WORN(Eyelash_Use), .wornPicture = "Eye_Lesh_Use_ (%d).png", .num = &View::Eyelash_Num, DRESSUP_FLAG(Eyelash_GetFree_Var),
      .sound = "item_selection_3.mp3", .T = 2, DRESSUP_COPY(Eyelash_Fly), .copyPicture = "Move_Use_Objects_eye_Lesh_ (%d).png",
      .path = kBrushPath, .vanish = 2.5f, .trail = kWorn, .burst = 2, .burstAt = kWorn},
     {DRESSUP_PANEL(Lips_Panel),    .panelPicture = "Lips_Panel_ (%d).png",     DRESSUP_LOCK(Lips_Lock),
-     .worn = &View::Lips_Use,    .wornPicture = "Lips_Use_ (%d).png",     .num = &View::Lips_Num,    .flag = &Lipstick_GetFree_Var,
+     DRESSUP_WORN(Lips_Use),    .wornPicture = "Lips_Use_ (%d).png",     .num = &View::Lips_Num,    DRESSUP_FLAG(Lipstick_GetFree_Var),
      .sound = "item_selection_3.mp3", .T = 1.5f, DRESSUP_COPY(Lips_Fly), .copyPicture = "Move_Use_Objects_Lipstick_ (%d).png",
      .path = kLipstickPath, .vanish = 2, .trail = kWorn, .burst = 3, .burstAt = kWorn},
 };

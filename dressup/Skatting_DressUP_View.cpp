@@ -9,7 +9,7 @@
 #include "dressup/Skatting_DressUP_View.h"
 
 #include "dressup/Dress_Up_Level_Impl.h"
-#include "dressup/Unlock_Flags.h"
+#include "kit/Unlock_Flags.h"
 
 namespace {
 
@@ -59,20 +59,20 @@ constexpr Button_Slide kButtons[] = {
 // clang-format off
 constexpr Category<View> kCategories[] = {
     {DRESSUP_PANEL(Shoes_Panel),   .panelPicture = "Sketing_Dressup_Panel_Color_Shoes_ (%d).png", DRESSUP_LOCK(Shoes_Lock),
-     .worn = &View::Shoes_Use,   .wornPicture = "Sketing_Dressup_Use_Color_Shoes_ (%d).png", .num = &View::Shoes_Num,   .flag = &Skatiing_GetFree_Var,
+     DRESSUP_WORN(Shoes_Use),   .wornPicture = "Sketing_Dressup_Use_Color_Shoes_ (%d).png", .num = &View::Shoes_Num,   DRESSUP_FLAG(Skatiing_GetFree_Var),
      .sound = "item_selection_1.mp3", .T = 0.7f, DRESSUP_COPY(Shoes_Fly),   .copyPicture = "Sketing_Dressup_Panel_Color_Shoes_ (%d).png",
      .target = fixed(441, 379), .trail = fixed(441, 379), .burst = 1, .burstAtWorn = &View::Lace_Use},
     {DRESSUP_PANEL(Lace_Panel),    .panelPicture = "Sketing_Dressup_Panel_Less_ (%d).png",        DRESSUP_LOCK(Lace_Lock),
-     .worn = &View::Lace_Use,    .wornPicture = "Sketing_Dressup_Use_Less_ (%d).png",        .num = &View::Lace_Num,    .flag = &Lace_GetFree_Var,
+     DRESSUP_WORN(Lace_Use),    .wornPicture = "Sketing_Dressup_Use_Less_ (%d).png",        .num = &View::Lace_Num,    DRESSUP_FLAG(Lace_GetFree_Var),
      .sound = "item_selection_3.mp3", .T = 0.7f, DRESSUP_COPY(Lace_Fly),    .copyPicture = "Sketing_Dressup_Panel_Less_ (%d).png",
      .target = fixed(496, 460), .trail = fixed(496, 460), .burst = 2, .burstAtWorn = &View::Shoes_Use},
     {DRESSUP_PANEL(Sticker_Panel), .panelPicture = "Sketing_Dressup_Panel_Sticker_ (%d).png",     DRESSUP_LOCK(Sticker_Lock),
-     .worn = &View::Sticker_Use, .wornPicture = "Sketing_Dressup_Use_Sticker_ (%d).png",     .num = &View::Sticker_Num, .flag = &Sticker_GetFree_Var,
+     DRESSUP_WORN(Sticker_Use), .wornPicture = "Sketing_Dressup_Use_Sticker_ (%d).png",     .num = &View::Sticker_Num, DRESSUP_FLAG(Sticker_GetFree_Var),
      .sound = "item_selection_3.mp3", .T = 0.7f, DRESSUP_COPY(Sticker_Fly), .copyPicture = "Sketing_Dressup_Panel_Sticker_ (%d).png",
      .target = fixed(365, 414), .trail = fixed(365, 414), .burst = 3, .burstAtWorn = &View::Sticker_Use},
     {DRESSUP_PANEL(Wheel_Panel),   .panelPicture = "Sketing_Dressup_Panel_Wheel_ (%d).png",       DRESSUP_LOCK(Wheel_Lock),
-     .worn = &View::Wheel_Back_Use, .wornPicture = "Sketing_Dressup_Use_Wheel_Back_ (%d).png",
-     .worn2 = &View::Wheel_Front_Use, .worn2Picture = "Sketing_Dressup_Use_Wheel_Front_ (%d).png", .num = &View::Wheel_Num, .flag = &Wheel_GetFree_Var,
+     DRESSUP_WORN(Wheel_Back_Use), .wornPicture = "Sketing_Dressup_Use_Wheel_Back_ (%d).png",
+     .worn2 = &View::Wheel_Front_Use, .worn2Picture = "Sketing_Dressup_Use_Wheel_Front_ (%d).png", .num = &View::Wheel_Num, DRESSUP_FLAG(Wheel_GetFree_Var),
      .sound = "item_selection_3.mp3", .T = 0.7f, DRESSUP_COPY(Wheel_Fly),   .copyPicture = "Sketing_Dressup_Panel_Wheel_ (%d).png",
      .target = fixed(586, 175), .trail = fixed(586, 175)},
 };

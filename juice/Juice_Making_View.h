@@ -7,7 +7,8 @@
 // the step table, the three touch phases and every step in the order of play.
 #pragma once
 
-#include "shell/Screen_Kit.h"
+#include "juice/Juice_Rules.h"
+#include "kit/Screen_Kit.h"
 
 #include <engine/engine.h>
 
@@ -73,9 +74,7 @@ private:
     using Touch_Fn = void (Juice_Making_View::*)(eng::Vec2 p);
     using Act_Fn = void (Juice_Making_View::*)();
     enum class Gate { None, Hand, Hand_At_254, Flavours_Open };
-    struct Box {  // a drop target in design units; every bound is strict
-        float left, right, bottom, top;
-    };
+    using Box = juice::Box;  // a drop target (Juice_Rules.h)
     struct Drop {  // a drag that ends with the drop test on a box
         eng::Sprite* Juice_Making_View::*dragged;
         Box box;
@@ -83,9 +82,6 @@ private:
         eng::Vec2 back;   // outside: eased back here...
         int back_step;    // ...and the step goes back to this one
     };
-    static constexpr Box kLid_Outline{700, 740, 140, 189};
-    static constexpr Box kJuicer_Top{500, 547, 357, 387};
-    static constexpr Box kBottle_Top{538, 578, 300, 337};
     struct Step_Row {
         int step;
         // touch began: what the step waits for

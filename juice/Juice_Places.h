@@ -6,9 +6,9 @@
 
 namespace juice {
 
-constexpr eng::Vec2 kLid_On_Juicer{527, 354};  // the lid at set-up, and put back on
-constexpr eng::Vec2 kJar_In_Juicer{536, 245};  // the jar at set-up, and back after the pour
-constexpr eng::Vec2 kStraw_Panel_In{777, 245}; // the straw waits here; its panel slides in here
-constexpr eng::Vec2 kHand_Over_Lid{522, 444};  // the hand's first place, and again after mixing
+constexpr eng::Vec2 kLidOnJuicer{527, 354};    // the lid at set-up, and put back on
+constexpr eng::Vec2 kJarInJuicer{536, 245};    // the jar at set-up, and back after the pour
+constexpr eng::Vec2 kStrawPanelIn{777, 245}; // the straw waits here; its panel slides in here
+constexpr eng::Vec2 kHandOverLid{522, 444};    // the hand's first place, and again after mixing
 
 }  // namespace juice

@@ -5,9 +5,9 @@
 //   touch         YES, NO, MORE in that order; no sound on this screen
 #include "menus/Exit_PopUp_Ad_View.h"
 
+#include "kit/AdBridge.h"
+#include "kit/Screen_Kit.h"
 #include "menus/Level_Screen.h"
-#include "shell/AdBridge.h"
-#include "shell/Screen_Kit.h"
 
 namespace {
 

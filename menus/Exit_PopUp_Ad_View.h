@@ -2,7 +2,7 @@
 // to the level selection, NO resumes the level, MORE asks for more games.
 #pragma once
 
-#include "shell/Screen_Kit.h"
+#include "kit/Screen_Kit.h"
 
 class Exit_PopUp_Ad_View : public kit::Screen<Exit_PopUp_Ad_View> {
 public:

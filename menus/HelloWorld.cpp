@@ -9,9 +9,9 @@
 //   key           any key release ends the game
 #include "menus/HelloWorld.h"
 
+#include "kit/AdBridge.h"
+#include "kit/Screen_Kit.h"
 #include "menus/Level_Screen.h"
-#include "shell/AdBridge.h"
-#include "shell/Screen_Kit.h"
 
 namespace {
 
@@ -28,7 +28,6 @@ constexpr float kPulseWait = 0.5f, kPulseRest = 1, kPulseStep = 0.1f;
 constexpr unsigned kPulses = 1000;
 constexpr float kOpenDelay = 1, kFade = 1;
 
-constexpr const char* kButtonSound = "button_press.mp3";
 
 // ---------------------------------------------------------------- start actions
 // Where the entry moves end, in design units.
@@ -117,12 +116,12 @@ bool HelloWorld::init() {
 // re-arms it, so the fade starts 1 s after the last touch.
 bool HelloWorld::onTouchBegan(const eng::Touch& t) {
     if (kit::touching(Play_Btn, t.location)) {
-        kit::sfx(kButtonSound);
+        kit::sfx(kit::kButtonSound);
         scheduleOnce(ENG_TIMER(Open_Level), kOpenDelay);
     }
     if (kit::touching(More_Btn, t.location)) {
         AdBridge::Show_MoreGames();
-        kit::sfx(kButtonSound);
+        kit::sfx(kit::kButtonSound);
     }
     return true;
 }

@@ -2,7 +2,7 @@
 // opens the level selection; any key release ends the game.
 #pragma once
 
-#include "shell/Screen_Kit.h"
+#include "kit/Screen_Kit.h"
 
 class HelloWorld : public kit::Screen<HelloWorld> {
 public:

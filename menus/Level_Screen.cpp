@@ -6,10 +6,11 @@
 //   key           any key release returns to the main menu
 #include "menus/Level_Screen.h"
 
+#include "kit/AdBridge.h"
+#include "kit/Screen_Kit.h"
 #include "menus/HelloWorld.h"
-#include "shell/AdBridge.h"
-#include "shell/Levels.h"
-#include "shell/Screen_Kit.h"
+
+#include <vector>
 
 namespace {
 
@@ -92,7 +93,20 @@ bool Level_Screen::init() {
 // ---------------------------------------------------------------- buttons
 // The firework bursts over the outgoing screen; the interstitial is asked for
 // before the transition, and the level is built at once and runs beneath it.
-void Level_Screen::Start_Level(eng::Scene* (*levelScene)()) {
+namespace {
+std::vector<Level_Screen::Level_Factory>& factories() {
+    static std::vector<Level_Screen::Level_Factory> f;
+    return f;
+}
+}  // namespace
+
+void Level_Screen::setLevelFactories(std::span<const Level_Factory> levels) {
+    factories().assign(levels.begin(), levels.end());
+}
+
+void Level_Screen::Start_Level(int level) {
+    if (level < 1 || level > int(factories().size()) || !factories()[size_t(level - 1)]) return;
+    eng::Scene* (*levelScene)() = factories()[size_t(level - 1)];
     kit::sfx(kButtonSound);
 
     const kit::Basis b = kit::Basis::read();
@@ -106,19 +120,19 @@ void Level_Screen::Start_Level(eng::Scene* (*levelScene)()) {
 }
 
 void Level_Screen::touchEvent1(eng::Ref*, eng::TouchEventType type) {
-    if (ended(type)) Start_Level(levels::level(1).createScene);
+    if (ended(type)) Start_Level(1);
 }
 void Level_Screen::touchEvent2(eng::Ref*, eng::TouchEventType type) {
-    if (ended(type)) Start_Level(levels::level(2).createScene);
+    if (ended(type)) Start_Level(2);
 }
 void Level_Screen::touchEvent3(eng::Ref*, eng::TouchEventType type) {
-    if (ended(type)) Start_Level(levels::level(3).createScene);
+    if (ended(type)) Start_Level(3);
 }
 void Level_Screen::touchEvent4(eng::Ref*, eng::TouchEventType type) {
-    if (ended(type)) Start_Level(levels::level(4).createScene);
+    if (ended(type)) Start_Level(4);
 }
 void Level_Screen::touchEvent5(eng::Ref*, eng::TouchEventType type) {
-    if (ended(type)) Start_Level(levels::level(5).createScene);
+    if (ended(type)) Start_Level(5);
 }
 
 void Level_Screen::touchEvent6(eng::Ref*, eng::TouchEventType type) {

@@ -2,7 +2,9 @@
 // glides to its right end, with home and more-games at its left end.
 #pragma once
 
-#include "shell/Screen_Kit.h"
+#include "kit/Screen_Kit.h"
+
+#include <span>
 
 class Level_Screen : public kit::Screen<Level_Screen> {
 public:
@@ -20,6 +22,11 @@ public:
     bool onTouchBegan(const eng::Touch& t) override;
     void onKeyReleased(eng::KeyCode key) override;
 
+    // The scene factories of levels 1..5, which the application that knows the
+    // levels hands over at start-up; a button without one does nothing.
+    using Level_Factory = eng::Scene* (*)();
+    static void setLevelFactories(std::span<const Level_Factory> levels);
+
     eng::Sprite* Level_Bg = nullptr;
     eng::ScrollView* Level_Scroll = nullptr;
     eng::Button* Level_Btn_1 = nullptr;
@@ -31,5 +38,5 @@ public:
     eng::Button* Home_Btn = nullptr;
 
 private:
-    void Start_Level(eng::Scene* (*levelScene)());
+    void Start_Level(int level);  // 1..5
 };

@@ -9,9 +9,9 @@
 // Nothing is loaded: the bar is a timed show. No back key and no sound here.
 #include "menus/lodingscreen.h"
 
+#include "kit/AdBridge.h"
+#include "kit/Screen_Kit.h"
 #include "menus/HelloWorld.h"
-#include "shell/AdBridge.h"
-#include "shell/Screen_Kit.h"
 
 namespace {
 

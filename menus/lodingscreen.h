@@ -2,7 +2,7 @@
 // the play and more-games buttons slide in from below the window.
 #pragma once
 
-#include "shell/Screen_Kit.h"
+#include "kit/Screen_Kit.h"
 
 class lodingscreen : public kit::Screen<lodingscreen> {
 public:

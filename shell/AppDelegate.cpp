@@ -1,11 +1,15 @@
 #include "shell/AppDelegate.h"
 
+#include "kit/AdBridge.h"
+#include "kit/Screen_Kit.h"
+#include "menus/Level_Screen.h"
 #include "menus/lodingscreen.h"
-#include "shell/AdBridge.h"
+#include "shell/Levels.h"
 
 #include <engine/engine.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -13,8 +17,8 @@ namespace {
 constexpr eng::SurfaceAttributes kSurface{.red = 8, .green = 8, .blue = 8, .alpha = 8, .depth = 24, .stencil = 8};
 
 constexpr const char* kViewTitle = "My Game";
-constexpr double kFrameInterval = 1.0 / 60.0;
-constexpr float kDesignWidth = 1024, kDesignHeight = 768;
+constexpr double kFrameInterval = eng::kFrameSeconds;
+constexpr float kDesignWidth = kit::kDesignW, kDesignHeight = kit::kDesignH;
 constexpr const char* kMusic = "bg_music.mp3";
 constexpr float kMusicVolume = 0.3f;
 
@@ -49,6 +53,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     AdBridge::Coppa_Active();
     AdBridge::Show_Banner_Top();
     AdBridge::Show_interstitial_Cross_Promotion();
+
+    // The level selection opens the levels the registry knows.
+    std::vector<Level_Screen::Level_Factory> levelScenes;
+    for (const levels::Level& l : levels::all()) levelScenes.push_back(l.createScene);
+    Level_Screen::setLevelFactories(levelScenes);
 
     director.runWithScene(g_firstScene ? g_firstScene() : lodingscreen::createScene());
     return true;

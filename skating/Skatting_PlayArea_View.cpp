@@ -16,14 +16,18 @@
 //                   jump button go; the fade to the level selection
 #include "skating/Skatting_PlayArea_View.h"
 
+#include "kit/AdBridge.h"
+#include "kit/Screen_Kit.h"
 #include "menus/Exit_PopUp_Ad_View.h"
 #include "menus/Level_Screen.h"
-#include "shell/AdBridge.h"
-#include "shell/Screen_Kit.h"
+#include "skating/Skating_Rules.h"
 
 namespace {
 
 using View = Skatting_PlayArea_View;
+
+// Speeds, timers, the jump and the win: the level's rules (Skating_Rules.h).
+const skating::Rules& rule() { return skating::rules(); }
 
 constexpr const char* kStreetPicture = "Sketing_Play Area_Backgrounds_ (%d).png";
 constexpr const char* kJumpUp = "Girl_Play_Area_Jump_ (1).png";
@@ -34,10 +38,9 @@ constexpr const char* kWinPicture = "You_Win.png";
 // The girl and her eyes skate in to here; the eyes blink 0.5 s in every 2.5 s.
 constexpr eng::Vec2 kGirlRest{148, 307};
 constexpr float kSkateIn = 1, kBlinkIn = 2;
-constexpr float kEyesOpen = 2, kEyesShut = 0.5f;
 
-// The counter: "0/20" in a TTF font, left and top aligned, black.
-constexpr const char* kCountFormat = "%d/20";
+// The counter: "0/20" (coins, and the coins a win takes) in a TTF font, left and top aligned, black.
+constexpr const char* kCountFormat = "%d/%d";
 constexpr const char* kCountFont = "arial.ttf";
 constexpr float kCountSize = 20;
 constexpr eng::Color3B kCountColour{0, 0, 0};
@@ -46,9 +49,6 @@ constexpr eng::Color3B kCountColour{0, 0, 0};
 constexpr int kStreetPieces = 7;
 constexpr float kStreetStep = 1024;  // window units between pieces, unscaled
 constexpr float kStreetX = 512, kStreetY = 384;
-constexpr float kStreetSpeed = 4;     // window units a frame, unscaled
-constexpr float kCoinSpeed = 8;       // design units a frame
-constexpr float kObjectSpeed = 16;    // design units a frame
 // Piece 7 reaching one of these, exactly, wraps the street.
 constexpr float kWrapAhead = 512;     // piece 1 goes right behind piece 7
 constexpr float kWrapBehind = -512;   // piece 7 goes right behind piece 6
@@ -57,37 +57,20 @@ constexpr float kPieceOneAhead = 1536, kPieceSevenBehind = 6144;
 constexpr int kObjectBase = 5000, kCoinBase = 2000, kBunchBase = 1000;
 constexpr const char* kObjectPicture = "Object_Street_ (%d).png";
 constexpr const char* kCoinPicture = "Coin.png";
-constexpr eng::Vec2 kObjectEntry{1024, 148};
-constexpr eng::Vec2 kCoinEntry{1024, 567};
 constexpr float kBunchSpacing = 100;  // window units between the coins of a bunch, unscaled
 constexpr int kBunchSize = 3;
 
 // ---------------------------------------------------------------- timing
 constexpr float kEveryFrame = 0;
-constexpr float kObjectEvery = 8, kCoinEvery = 5, kCoinLater = 5, kCheckEvery = 0.1f;
-constexpr float kJumpTime = 1, kJumpHeight = 200;
 constexpr int kJumps = 1;
-constexpr float kInputPause = 1;
 constexpr float kOpenDelay = 1, kFade = 1;
 constexpr float kPanelGrow = 0.5f;
 
 // ---------------------------------------------------------------- outcome
-constexpr int kCoinsToWin = 20;
 constexpr eng::Vec2 kTrailAt{876, 688};
 constexpr const char* kTrail = "trailCoins.plist";
-struct Firework {
-    const char* file;
-    eng::Vec2 at;
-};
-constexpr Firework kFireworks[] = {
-    {"FW_Blue.plist", {108, 638}},
-    {"FW_Green.plist", {898, 638}},
-    {"FW_Pink.plist", {935, 141}},
-    {"FW_Yellow.plist", {134, 141}},
-};
 
 constexpr const char* kJumpSound = "jump_test3.mp3";
-constexpr const char* kButtonSound = "button_press.mp3";
 constexpr const char* kCoinSound = "coins_2.mp3";
 constexpr const char* kWinSounds[] = {"Star_win_01.mp3", "kids_arrive.mp3"};
 constexpr const char* kLoseSound = "Wrong_match.mp3";
@@ -105,12 +88,11 @@ void skatesIn(View&, eng::Node* n, const kit::Basis& b) {
 }
 void blinksIn(View&, eng::Node* n, const kit::Basis& b) {
     using namespace eng::act;
-    n->runAction(spawn(moveTo(kBlinkIn, b.design(kGirlRest)),
-                       repeatForever(seq(delay(kEyesOpen), show(), delay(kEyesShut), hide()))));
+    n->runAction(spawn(moveTo(kBlinkIn, b.design(kGirlRest)), kit::blinking()));
 }
 
 eng::Node* counter(const std::string&) {
-    eng::Label* l = eng::Label::createWithTTF(eng::format(kCountFormat, 0), kCountFont, kCountSize, {},
+    eng::Label* l = eng::Label::createWithTTF(eng::format(kCountFormat, 0, rule().coinsToWin), kCountFont, kCountSize, {},
                                               eng::TextHAlign::Left, eng::TextVAlign::Top);
     l->setTextColor(kCountColour);
     return l;
@@ -168,10 +150,10 @@ bool Skatting_PlayArea_View::init() {
     registerTouchHandlers();
 
     schedule(ENG_TIMER(Move_Bg), kEveryFrame);
-    schedule(ENG_TIMER(Create_Object), kObjectEvery);
-    schedule(ENG_TIMER(call_coin), kCoinEvery);
-    schedule(ENG_TIMER(Check_Winner), kCheckEvery);
-    schedule(ENG_TIMER(Check_Coins), kCheckEvery);
+    schedule(ENG_TIMER(Create_Object), rule().obstacleEvery);
+    schedule(ENG_TIMER(call_coin), rule().coinEvery);
+    schedule(ENG_TIMER(Check_Winner), rule().checkEvery);
+    schedule(ENG_TIMER(Check_Coins), rule().checkEvery);
     return true;
 }
 
@@ -184,10 +166,10 @@ void Skatting_PlayArea_View::Move_Bg(float) {
     const kit::Basis b = kit::Basis::read();
     const float y = b.sy * kStreetY;
 
-    Bg_Sprite[1]->setPosition(Bg_Sprite[1]->getPositionX() - kStreetSpeed, y);
+    Bg_Sprite[1]->setPosition(Bg_Sprite[1]->getPositionX() - rule().streetSpeed, y);
     const float x1 = Bg_Sprite[1]->getPositionX();
     for (int i = 2; i <= 6; ++i) Bg_Sprite[i]->setPosition(x1 + static_cast<float>(i - 1) * kStreetStep, y);
-    Bg_Sprite[7]->setPosition(Bg_Sprite[7]->getPositionX() - kStreetSpeed, y);
+    Bg_Sprite[7]->setPosition(Bg_Sprite[7]->getPositionX() - rule().streetSpeed, y);
 
     const float x7 = Bg_Sprite[7]->getPositionX();
     if (x7 == kWrapAhead) Bg_Sprite[1]->setPosition(b.sx * kPieceOneAhead, y);
@@ -195,12 +177,12 @@ void Skatting_PlayArea_View::Move_Bg(float) {
 
     // Only the newest of each kind moves; older ones stay where they were left.
     if (Object_Tag != kObjectBase)
-        Street_Object->setPosition(Street_Object->getPositionX() - b.sx * kObjectSpeed, b.sy * kObjectEntry.y);
+        Street_Object->setPosition(Street_Object->getPositionX() - b.sx * rule().obstacleSpeed, b.sy * rule().obstacleEntry.y);
     if (Coin_Tag != kCoinBase)
-        Single_Coin->setPosition(Single_Coin->getPositionX() - b.sx * kCoinSpeed, b.sy * kCoinEntry.y);
+        Single_Coin->setPosition(Single_Coin->getPositionX() - b.sx * rule().coinSpeed, b.sy * rule().coinEntry.y);
     if (Bunch_Tag != kBunchBase)
         for (eng::Sprite* coin : Bunch_Coin)
-            coin->setPosition(coin->getPositionX() - b.sx * kCoinSpeed, b.sy * kCoinEntry.y);
+            coin->setPosition(coin->getPositionX() - b.sx * rule().coinSpeed, b.sy * rule().coinEntry.y);
 }
 
 // ---------------------------------------------------------------- Create_Object
@@ -209,7 +191,7 @@ void Skatting_PlayArea_View::Create_Object(float) {
     Object_Tag += 1;
     const int n = static_cast<int>(eng::random32() & 3) + 1;
     Street_Object = kit::sprite(this, "Street_Object", eng::format(kObjectPicture, n),
-                                b.design(kObjectEntry), {b.sx, b.sy});
+                                b.design(rule().obstacleEntry), {b.sx, b.sy});
     Street_Object->setTag(Object_Tag);
     Street_Objects.push_back(Street_Object);
 }
@@ -223,21 +205,21 @@ eng::Sprite* Skatting_PlayArea_View::Object_By_Tag(int tag) const {
 // call_coin's own tick and the one-shot it armed 5 s before fall due in one
 // frame; asking again for a creator still pending re-arms it (none is added).
 void Skatting_PlayArea_View::call_coin(float) {
-    if (eng::random32() & 1) scheduleOnce(ENG_TIMER(Create_Coins_bunch), kCoinLater);
-    else scheduleOnce(ENG_TIMER(Create_Coins), kCoinLater);
+    if (eng::random32() & 1) scheduleOnce(ENG_TIMER(Create_Coins_bunch), rule().coinLater);
+    else scheduleOnce(ENG_TIMER(Create_Coins), rule().coinLater);
 }
 
 void Skatting_PlayArea_View::Create_Coins(float) {
     const kit::Basis b = kit::Basis::read();
     Coin_Tag += 1;
-    Single_Coin = kit::sprite(this, "Single_Coin", kCoinPicture, b.design(kCoinEntry), {b.sx, b.sy});
+    Single_Coin = kit::sprite(this, "Single_Coin", kCoinPicture, b.design(rule().coinEntry), {b.sx, b.sy});
     Single_Coin->setTag(Coin_Tag);
 }
 
 // Three coins 100 apart, tagged Bunch_Tag - 2, - 1 and Bunch_Tag from left to right.
 void Skatting_PlayArea_View::Create_Coins_bunch(float) {
     const kit::Basis b = kit::Basis::read();
-    const eng::Vec2 entry = b.design(kCoinEntry);
+    const eng::Vec2 entry = b.design(rule().coinEntry);
     for (int k = 0; k < kBunchSize; ++k) {
         Bunch_Tag += 1;
         Bunch_Coin[k] = kit::sprite(this, kit::indexed("Bunch_Coin", k), kCoinPicture, entry, {b.sx, b.sy});
@@ -268,14 +250,14 @@ void Skatting_PlayArea_View::Check_Coins(float) {
     if (Coin_Tag != kCoinBase) pickUp(Single_Coin);
     if (Bunch_Tag != kBunchBase)
         for (int k = kBunchSize - 1; k >= 0; --k) pickUp(Bunch_Coin[k]);
-    if (Coin_Count >= kCoinsToWin) Win();
+    if (Coin_Count >= rule().coinsToWin) Win();
 }
 
 void Skatting_PlayArea_View::Collect(eng::Sprite* coin) {
     const kit::Basis b = kit::Basis::read();
     kit::sfx(kCoinSound);
     Coin_Count += 1;
-    Coin_Label->setString(eng::format(kCountFormat, Coin_Count));
+    Coin_Label->setString(eng::format(kCountFormat, Coin_Count, rule().coinsToWin));
     coin->stopAllActions();
     coin->setScale(0);
     addEffect(this, b, kTrail, kTrailAt);
@@ -287,7 +269,7 @@ void Skatting_PlayArea_View::Collect(eng::Sprite* coin) {
 void Skatting_PlayArea_View::Win() {
     const kit::Basis b = kit::Basis::read();
     resumeInput();
-    for (const Firework& f : kFireworks) addEffect(this, b, f.file, f.at);
+    for (const kit::Firework& f : kit::kFireworks) addEffect(this, b, f.file, f.at);
     for (const char* sound : kWinSounds) kit::sfx(sound);
     unscheduleAllCallbacks();
     Result_Sprite->setPicture(kWinPicture);
@@ -321,22 +303,22 @@ bool Skatting_PlayArea_View::onTouchBegan(const eng::Touch& t) {
         Jump_Btn->setPicture(kJumpPressed);
         for (eng::Node* n : {static_cast<eng::Node*>(Girl), static_cast<eng::Node*>(Eye_Blink),
                              static_cast<eng::Node*>(Foot_Box)})
-            n->runAction(eng::act::jumpBy(kJumpTime, {0, 0}, kJumpHeight, kJumps));
+            n->runAction(eng::act::jumpBy(rule().jumpTime, {0, 0}, rule().jumpHeight, kJumps));
     }
     if (kit::touching(More_Btn, p)) {
         AdBridge::Show_MoreGames();
-        kit::sfx(kButtonSound);
+        kit::sfx(kit::kButtonSound);
     }
     if (kit::touching(Home_Btn, p)) {
-        kit::sfx(kButtonSound);
+        kit::sfx(kit::kButtonSound);
         Open_Exit_PopUp();
     }
     if (Run_Ended && kit::touching(Panel_Level_Btn, p)) {
-        kit::sfx(kButtonSound);
+        kit::sfx(kit::kButtonSound);
         scheduleOnce(ENG_TIMER(Open_Level), kOpenDelay);
     }
     if (Run_Ended && kit::touching(Reset_Btn, p)) {
-        kit::sfx(kButtonSound);
+        kit::sfx(kit::kButtonSound);
         eng::director().replaceScene(createScene());
     }
     return true;
@@ -349,7 +331,7 @@ void Skatting_PlayArea_View::onTouchMoved(const eng::Touch&) {}
 void Skatting_PlayArea_View::onTouchEnded(const eng::Touch&) {
     Jump_Btn->setPicture(kJumpUp);
     pauseInput();
-    scheduleOnce(ENG_TIMER(Touch_Enable), kInputPause);
+    scheduleOnce(ENG_TIMER(Touch_Enable), rule().inputPause);
 }
 
 void Skatting_PlayArea_View::Touch_Enable(float) { resumeInput(); }

@@ -3,7 +3,7 @@
 // street, a win at 20 coins, a loss at the first hit, and an end panel.
 #pragma once
 
-#include "shell/Screen_Kit.h"
+#include "kit/Screen_Kit.h"
 
 #include <vector>
 

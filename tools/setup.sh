@@ -3,12 +3,13 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-liberation
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  libsdl2-dev libx11-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-liberation
   openjdk-17-jdk-headless
   xvfb xauth
   clang libclang-rt-14-dev
   emscripten libstb-dev node-acorn chromium
+  brotli openssl
 )
 # The page's test harness runs on Node.js with npm (a machine may bring its own).
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

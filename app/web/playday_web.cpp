@@ -1,10 +1,11 @@
-// The game as a web page: the page (index.html) reads its query parameters into
-// the arguments below, fetches the script (when one is named) into the page's
-// files, and starts this. It plays the game through the scripted-play runner, as
+// The game as a web page: the page (index.html) passes its query parameters on as
+// arguments, read by the one option reader (app/Args.h), fetches the script (when
+// one is named) into the page's files, and starts this. It plays the game through the scripted-play runner, as
 // headless does, on the web platform's backends and the page's animation frames.
 //
 //   --start loading|menu|select|1..5   --seed N   --script NAME   --demo
 //   --no-ad-sdk   --fast
+#include "app/Args.h"
 #include "app/Game_Runner.h"
 #include "app/Player.h"
 #include "app/Script.h"
@@ -23,35 +24,6 @@ namespace {
 constexpr const char* kScriptFile = "/play/script";  // where the page puts the fetched script
 constexpr const char* kAssets = "/assets";
 
-struct Args {
-    std::string start = "loading", script;
-    unsigned long long seed = 1;
-    bool demo = false, adSdk = true, fast = false;
-};
-
-bool parse(int argc, char** argv, Args& a, std::string& why) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--demo") a.demo = true;
-        else if (arg == "--no-ad-sdk") a.adSdk = false;
-        else if (arg == "--fast") a.fast = true;
-        else if ((arg == "--start" || arg == "--seed" || arg == "--script") && i + 1 < argc) {
-            const char* v = argv[++i];
-            if (arg == "--script") a.script = v;
-            else if (arg == "--seed") {
-                if (!play::parseWhole(v, a.seed)) return why = std::string("seed takes a whole number, not '") + v + "'", false;
-            } else {
-                if (!play::isStartName(v)) return why = std::string("unknown screen '") + v + "' for start", false;
-                a.start = v;
-            }
-        } else {
-            return why = "unknown parameter '" + arg + "'", false;
-        }
-    }
-    if (a.demo && !a.script.empty()) return why = "demo plays by itself: no script with it", false;
-    return true;
-}
-
 bool readFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -65,8 +37,10 @@ bool readFile(const std::string& path, std::string& text) {
 play::Game* g_game = nullptr;
 play::Player* g_player = nullptr;
 
+// Nothing can play: the line goes to the trace and the console, and the page says it.
 void stop(const std::string& why) {
     eng::web::publishError(why);
+    EM_ASM({ if (window.playday && window.playday.refused) window.playday.refused(UTF8ToString($0)); }, why.c_str());
     eng::web::publishEnded();
 }
 
@@ -79,9 +53,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* playday_screenshot() {
 }
 
 int main(int argc, char** argv) {
-    Args a;
+    play::Args a;
     std::string why;
-    if (!parse(argc, argv, a, why)) {
+    if (!play::readArgs(argc, argv, play::ArgsFrom::Page, a, why)) {
         stop("playday: " + why);
         return 0;
     }

@@ -77,7 +77,7 @@ struct Director::State {
     bool inFrame = false;  // stepFrame is running
     bool armedWhileFiring = false;  // a timer was started or re-armed while timers fired this frame
     bool ended = false, stats = true, animating = true;
-    double interval = 1.0 / 60.0;
+    double interval = kFrameSeconds;
     uint64_t frames = 0;
     double time = 0;
     int nextListenerId = 1;

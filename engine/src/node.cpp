@@ -117,12 +117,6 @@ Node* Node::findByName(const std::string& name) const {
     return nullptr;
 }
 
-Scene* Node::getScene() const {
-    const Node* n = this;
-    while (n->parent_) n = n->parent_;
-    return dynamic_cast<Scene*>(const_cast<Node*>(n));
-}
-
 Affine Node::nodeToParentTransform() const {
     const Size s = getContentSize();
     const float ax = anchor_.x * s.width, ay = anchor_.y * s.height;

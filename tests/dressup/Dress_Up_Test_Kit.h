@@ -7,8 +7,9 @@
 #include "dressup/Girl_DressUp_View.h"
 #include "dressup/Girl_Makeup_View.h"
 #include "dressup/Skatting_DressUP_View.h"
-#include "dressup/Unlock_Flags.h"
-#include "shell/AdBridge.h"
+#include "kit/AdBridge.h"
+#include "kit/Unlock_Flags.h"
+#include "support/Play_Test_Kit.h"
 
 #include <engine/engine.h>
 #include <gtest/gtest.h>
@@ -184,12 +185,10 @@ inline eng::Sprite* sprite(const play::Game& g, const std::string& name) {
 }
 inline eng::Node* layer(const play::Game& g) { return g.scene() ? g.scene()->childAt(0) : nullptr; }
 
-// Taps a node where the game has it and runs the frame that delivers the
-// touch. Returns that frame: the first 1/60 s of whatever the touch starts.
+// The kit's tap (support/Play_Test_Kit.h), returning the frame that delivered
+// the touch: the first 1/60 s of whatever the touch starts.
 inline uint64_t tapOn(play::Game& g, const std::string& name) {
-    const eng::Node* n = node(g, name);
-    if (n) g.tap(n->getPosition().x, n->getPosition().y);
-    g.frames(1);
+    EXPECT_TRUE(testkit::tap(g, name));
     return g.frame();
 }
 // Runs on until `seconds` have passed since frame `touch` began.

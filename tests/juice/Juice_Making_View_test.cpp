@@ -6,6 +6,7 @@
 // state is read from the running layer itself.
 #include "app/Game_Runner.h"
 #include "juice/Juice_Making_View.h"
+#include "support/Play_Test_Kit.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,6 @@ protected:
         game.tap(p.x, p.y);
         game.frames(1);
     }
-    void tap_on(const std::string& name) { tap(pos(name)); }
     void down_on(const std::string& name) {
         const Vec2 p = pos(name);
         game.down(p.x, p.y);
@@ -128,17 +128,21 @@ protected:
     }
     bool wait_for_hand() { return wait_for([this] { return hand_shows(); }); }
 
-    // ---- the recipe, one move of the player each
-    bool lift_lid() {
+    // ---- the recipe, one move of the player each: each says where it stuck
+    ::testing::AssertionResult at_step(const std::string& move, int want) const {
+        return testkit::reached(move, step() == want, "the level stands at step " + std::to_string(step()) + ", not " +
+                                                         std::to_string(want));
+    }
+    ::testing::AssertionResult lift_lid() {
         wait_for_hand();
         drag_from("Cover", kOn_Outline);
-        return step() == 2;
+        return at_step("lift the lid", 2);
     }
-    bool choose(int flavour) {
+    ::testing::AssertionResult choose(int flavour) {
         game.wait(0.9);  // the buttons have popped up
-        tap_on(kit::indexed("Flavour_Btn", flavour));
+        EXPECT_TRUE(testkit::tap(game, kit::indexed("Flavour_Btn", flavour)));
         game.wait(1.2);  // the fruit pop-up has unfolded
-        return step() == 3;
+        return at_step("choose flavour " + std::to_string(flavour), 3);
     }
     // A point on this pop-up fruit and on no other fruit still in play.
     Vec2 pick_point(int fruit) const {
@@ -157,31 +161,33 @@ protected:
         const Vec2 p = pick_point(fruit);
         game.drag(p.x, p.y, to.x, to.y);
     }
-    bool add_fruit(int fruit) {
+    ::testing::AssertionResult add_fruit(int fruit) {
         drag_fruit(fruit, kMouth_Centre);
-        return view->Fruit_Taken[fruit];
+        return testkit::reached("add fruit " + std::to_string(fruit), view->Fruit_Taken[fruit],
+                                "it was not taken in (flavour " + std::to_string(view->Flavour_Num) + ", step " +
+                                    std::to_string(step()) + ")");
     }
-    bool add_fruits(const Recipe& r) {
+    ::testing::AssertionResult add_fruits(const Recipe& r) {
         for (int f : r.fruits)
-            if (!add_fruit(f)) return false;
-        return step() == 4;
+            if (auto added = add_fruit(f); !added) return added;
+        return at_step("add the recipe's fruits", 4);
     }
-    bool lid_on() {
+    ::testing::AssertionResult lid_on() {
         drag_from("Cover", kOn_Juicer);
-        return step() == 5;
+        return at_step("put the lid on", 5);
     }
-    bool switch_on() {
-        tap_on("Power_Btn");
-        return step() == 6;
+    ::testing::AssertionResult switch_on() {
+        EXPECT_TRUE(testkit::tap(game, "Power_Btn"));
+        return at_step("switch the juicer on", 6);
     }
-    bool switch_off() {
+    ::testing::AssertionResult switch_off() {
         wait_for_hand();
-        tap_on("Power_Btn");
-        return step() == 7;
+        EXPECT_TRUE(testkit::tap(game, "Power_Btn"));
+        return at_step("switch the juicer off", 7);
     }
-    bool lift_lid_again() {
+    ::testing::AssertionResult lift_lid_again() {
         drag_from("Cover", kOn_Outline);
-        return step() == 8;
+        return at_step("lift the lid again", 8);
     }
     // Carries the jar towards the bottle one frame at a time; returns the game
     // time of the frame that poured, or -1.
@@ -200,34 +206,34 @@ protected:
         up();
         return poured;
     }
-    bool lid_back_on() {
+    ::testing::AssertionResult lid_back_on() {
         wait_for([this] { return hand_shows() && view->Pointer_Hand->getOpacity() == 254; });
         drag_from("Cover", kOn_Juicer);
-        return step() == 12;
+        return at_step("put the lid back on", 12);
     }
-    bool close_bottle() {
+    ::testing::AssertionResult close_bottle() {
         wait_for_hand();
         drag_from("Bottle_Cover", kOn_Bottle);
-        return step() == 14;
+        return at_step("close the bottle", 14);
     }
-    bool put_straw() {
+    ::testing::AssertionResult put_straw() {
         game.wait(0.6);  // the straw panel has slid in
         drag_from("Straw_Panel", pos("Bottle_Cover"));
-        return step() == 16;
+        return at_step("put the straw in", 16);
     }
 
     // Plays the recipe of r until the level stands in `target`.
     bool play_to(int target, const Recipe& r = kRecipes[0]) {
-        const std::function<bool()> moves[] = {
+        const std::function<::testing::AssertionResult()> moves[] = {
             [&] { return lift_lid(); },     [&] { return choose(r.flavour); }, [&] { return add_fruits(r); },
             [&] { return lid_on(); },       [&] { return switch_on(); },       [&] { return switch_off(); },
-            [&] { return lift_lid_again(); }, [&] { return pour() >= 0; },    [&] { return lid_back_on(); },
+            [&] { return lift_lid_again(); }, [&] { return testkit::reached("pour", pour() >= 0, "nothing poured"); },    [&] { return lid_back_on(); },
             [&] { return close_bottle(); }, [&] { return put_straw(); },
         };
         for (const auto& next : moves) {
             if (step() == target) return true;
-            if (!next()) {
-                ADD_FAILURE() << "the recipe stuck at step " << step() << " on the way to " << target;
+            if (auto moved = next(); !moved) {
+                ADD_FAILURE() << "the recipe stuck on the way to step " << target << ": " << moved.message();
                 return false;
             }
         }
@@ -345,7 +351,7 @@ TEST_P(Whole_Recipe, PlaysFromLidToFireworksWithTheFlavoursPictures) {
 
     // Nothing leaves step 16: a touch on every object does nothing.
     const size_t before = sounds().size();
-    for (const char* name : {"Cover", "Straw", "Bottle_Cover", "Jar_Front", "Power_Btn"}) tap_on(name);
+    for (const char* name : {"Cover", "Straw", "Bottle_Cover", "Jar_Front", "Power_Btn"}) EXPECT_TRUE(testkit::tap(game, name));
     EXPECT_EQ(step(), 16);
     EXPECT_EQ(sounds().size(), before);
 }
@@ -437,7 +443,7 @@ TEST_P(Regrab, AnObjectTakenAgainOnItsWayBackStaysWhereItLands) {
     game.wait(0.6);  // whatever slid in has arrived
 
     if (c.tap_first)
-        tap_on(c.grab);
+        EXPECT_TRUE(testkit::tap(game, c.grab));
     else
         drag_from(c.grab, c.miss);
     ASSERT_EQ(step(), c.step) << "let go, the object is on its way back";
@@ -580,12 +586,12 @@ TEST_F(Juice_Level, ThePowerButtonWaitsForTheHandAfterSwitchingOn) {
     ASSERT_TRUE(switch_on());
     const double on = game.time();
     game.wait(on + 1.5 - game.time());
-    tap_on("Power_Btn");
+    EXPECT_TRUE(testkit::tap(game, "Power_Btn"));
     EXPECT_EQ(step(), 6);
     EXPECT_TRUE(game.events("stop-all-sounds").empty()) << "the juicer still runs";
     game.wait(on + 1.65 - game.time());
     ASSERT_TRUE(hand_shows());
-    tap_on("Power_Btn");
+    EXPECT_TRUE(testkit::tap(game, "Power_Btn"));
     EXPECT_EQ(step(), 7);
     EXPECT_EQ(game.events("stop-all-sounds").size(), 1u);
 }
@@ -690,8 +696,8 @@ TEST_F(Juice_Level, HomeMoreAndBackAnswerInTheFirstAndTheLastStep) {
         bool pushes, sound, more_games;
     };
     const Case cases[] = {
-        {"home", [this] { tap_on("Home_Btn"); }, true, true, false},
-        {"more games", [this] { tap_on("More_Btn"); }, false, true, true},
+        {"home", [this] { EXPECT_TRUE(testkit::tap(game, "Home_Btn")); }, true, true, false},
+        {"more games", [this] { EXPECT_TRUE(testkit::tap(game, "More_Btn")); }, false, true, true},
         {"back key", [this] { game.back(); game.frames(1); }, true, false, false},
     };
     for (int target : {0, 16}) {
@@ -722,7 +728,7 @@ TEST_F(Juice_Level, TheExitPopUpFromMidPourResumesThePourWhereItStood) {
     const double poured = pour();
     ASSERT_GE(poured, 0);
     game.wait(poured + 1.0 - game.time());
-    tap_on("Home_Btn");
+    EXPECT_TRUE(testkit::tap(game, "Home_Btn"));
     game.frames(1);
     ASSERT_EQ(game.screen(), "Exit_PopUp_Ad_View");
     const float stood = bar();

@@ -6,7 +6,7 @@
 // loader captured the way the library-load hook captures it. The VM runs with
 // -Xcheck:jni; any warning of it (a JNI call made with an exception pending, too
 // many local references, ...) fails the test that caused it.
-#include "shell/AdBridge.h"
+#include "kit/AdBridge.h"
 
 #include <engine/engine.h>
 #include <engine/platform.h>

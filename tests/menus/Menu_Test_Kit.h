@@ -1,9 +1,10 @@
 // Menu_Test_Kit.h - small helpers for the whole-screen tests of the menus and
-// the start-up: tapping at a node's centre and reading the trace as events.
+// the start-up: the screen fixture and reading the trace as events.
 #pragma once
 
 #include "app/Game_Runner.h"
 #include "support/In_Order.h"
+#include "support/Play_Test_Kit.h"
 
 #include <engine/engine.h>
 #include <gtest/gtest.h>
@@ -35,21 +36,10 @@ protected:
     play::Game g;
 };
 
-// Scene coordinates of the centre of a node's picture, wherever its parents stand.
-inline eng::Vec2 centre(const eng::Node* n) {
-    const eng::Size s = n->getContentSize();
-    return n->convertToWorldSpace({s.width / 2, s.height / 2});
-}
+using testkit::centre;  // taps and waits are the test kit's (support/Play_Test_Kit.h)
 
 // The point lies in the node's current box, in its parent's space.
 inline bool boxHas(const eng::Node* n, eng::Vec2 p) { return n->getBoundingBox().containsPoint(p); }
-
-// Taps the node's centre and runs the frame that delivers the touch.
-inline void tapOn(play::Game& g, const eng::Node* n) {
-    const eng::Vec2 c = centre(n);
-    g.tap(c.x, c.y);
-    g.frames(1);
-}
 
 // Advances to an absolute game time, in whole frames.
 inline void waitUntil(play::Game& g, double t) {

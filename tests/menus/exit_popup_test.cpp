@@ -13,7 +13,6 @@
 using menutest::adCallsSince;
 using menutest::centre;
 using menutest::eventsSince;
-using menutest::tapOn;
 using menutest::textsSince;
 
 namespace {
@@ -132,7 +131,7 @@ TEST_F(ExitPopUp, LaysOutBackdropMessageAndThreeButtonsInOrder) {
 TEST_F(ExitPopUp, YesGoesToANewLevelSelectionAndReleasesTheLevelBeneath) {
     pushPopUp();
     const size_t mark = g.trace().size();
-    tapOn(g, node("Yes_Btn"));
+    EXPECT_TRUE(testkit::tapOn(g, node("Yes_Btn")));
     EXPECT_EQ(adCallsSince(g, mark), (std::vector<std::string>{"Show_Banner_Top", "Hide_Box", "Hide_Box"}))
         << "the banner back, the box away, then the new selection's own set-up";
     EXPECT_TRUE(menutest::inOrder(textsSince(g, mark), {"scene replace Level_Screen", "running Level_Screen"}));
@@ -155,7 +154,7 @@ TEST_F(ExitPopUp, NoResumesTheLevelWhereItStood) {
     EXPECT_FLOAT_EQ(level->Mover->getPositionX(), x) << "actions hold under the pop-up";
 
     const size_t mark = g.trace().size();
-    tapOn(g, node("No_Btn"));
+    EXPECT_TRUE(testkit::tapOn(g, node("No_Btn")));
     EXPECT_EQ(adCallsSince(g, mark), (std::vector<std::string>{"Show_Banner_Top", "Hide_Box"}));
     EXPECT_TRUE(menutest::inOrder(textsSince(g, mark), {"scene pop Exit_PopUp_Ad_View", "running Held_Level"}));
     EXPECT_TRUE(eventsSince(g, mark, "sound").empty());
@@ -175,7 +174,7 @@ TEST_F(ExitPopUp, NoResumesTheLevelWhereItStood) {
 TEST_F(ExitPopUp, MoreAsksForThePageEachTimeAndThePopUpStays) {
     pushPopUp();
     const size_t mark = g.trace().size();
-    for (int i = 0; i < 3; ++i) tapOn(g, node("More_Btn"));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(testkit::tapOn(g, node("More_Btn")));
     EXPECT_EQ(adCallsSince(g, mark), std::vector<std::string>(3, "Show_More_Games"));
     EXPECT_TRUE(eventsSince(g, mark, "scene").empty());
     EXPECT_TRUE(eventsSince(g, mark, "sound").empty());
@@ -225,13 +224,13 @@ TEST(ExitPopUpRounds, StackStaysAtOneSceneAfterAnyNumberOfLevelAndYesRounds) {
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_EQ(g.screen(), "Level_Screen");
-        tapOn(g, g.node("Level_Btn_1"));
+        EXPECT_TRUE(testkit::tap(g, "Level_Btn_1"));
         g.wait(1.1);
         ASSERT_EQ(g.screen(), "Girl_Makeup_View");
         eng::director().pushScene(Exit_PopUp_Ad_View::createScene());
         g.frames(1);
         ASSERT_EQ(eng::director().stackDepth(), 2u);
-        tapOn(g, g.node("Yes_Btn"));
+        EXPECT_TRUE(testkit::tap(g, "Yes_Btn"));
         g.frames(1);
         EXPECT_EQ(eng::director().stackDepth(), 1u);
         live.push_back(eng::Ref::liveCount());

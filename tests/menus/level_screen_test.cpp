@@ -12,7 +12,6 @@
 using menutest::adCallsSince;
 using menutest::centre;
 using menutest::eventsSince;
-using menutest::tapOn;
 using menutest::textsSince;
 using menutest::waitUntil;
 
@@ -40,7 +39,7 @@ protected:
 TEST(LevelSelectionSetUp, HidesTheBoxAdOnceAsItIsBuilt) {
     play::Game g{menutest::startAt("menu")};
     g.wait(3);
-    tapOn(g, g.node("Play_Btn"));
+    EXPECT_TRUE(testkit::tap(g, "Play_Btn"));
     const size_t mark = g.trace().size();
     g.wait(1.1);
     const auto texts = textsSince(g, mark);
@@ -133,7 +132,7 @@ TEST_P(LevelButton, ReleaseOpensItsLevelThroughAOneSecondProgressTransition) {
     eng::Node* layer = strip()->getParent();
     const size_t children = layer->childCount();
     const size_t mark = g.trace().size();
-    tapOn(g, btn);
+    EXPECT_TRUE(testkit::tapOn(g, btn));
 
     const std::string scene = std::string("scene replace ") + c.screen + " progress-in-out 1";
     const std::string interstitial = "jni com/promora/promorasdk Show_Interstitial_AD";
@@ -270,7 +269,7 @@ TEST_F(LevelSelection, ASecondFingerOnAButtonWhileTheFirstScrollsPressesNothing)
 // ---------------------------------------------------------------- more-games and home
 TEST_F(LevelSelection, MoreGamesPlaysTheSoundAsksForThePageAndStays) {
     const size_t mark = g.trace().size();
-    tapOn(g, node("More_Btn"));
+    EXPECT_TRUE(testkit::tapOn(g, node("More_Btn")));
     EXPECT_TRUE(menutest::inOrder(textsSince(g, mark),
                                   {"sound \"particle.mp3\"", "jni com/promora/promorasdk Show_More_Games"}));
     g.wait(1);
@@ -297,7 +296,7 @@ TEST(LevelSelectionWayBack, HomeAndTheBackKeyReturnToTheMainMenuAtOnce) {
         waitUntil(g, w.when);
         const size_t mark = g.trace().size();
         if (w.home) {
-            tapOn(g, g.node("Home_Btn"));
+            EXPECT_TRUE(testkit::tap(g, "Home_Btn"));
         } else {
             g.back();
             g.frames(1);

@@ -13,7 +13,6 @@
 using menutest::adCallsSince;
 using menutest::centre;
 using menutest::eventsSince;
-using menutest::tapOn;
 using menutest::textsSince;
 using menutest::waitUntil;
 
@@ -171,7 +170,7 @@ TEST_F(LoadingScreen, MoreGamesButtonPulsesFromSetUpOn) {
 TEST_F(LoadingScreen, PlayOpensTheMainMenuAtOnceWithoutTransitionOrSound) {
     waitUntil(g, 9);
     const size_t mark = g.trace().size();
-    tapOn(g, node("Play_Btn"));
+    EXPECT_TRUE(testkit::tapOn(g, node("Play_Btn")));
     const auto texts = textsSince(g, mark);
     EXPECT_TRUE(menutest::inOrder(texts, {"scene replace HelloWorld", "running HelloWorld"}));
     EXPECT_TRUE(eventsSince(g, mark, "sound").empty());
@@ -182,7 +181,7 @@ TEST_F(LoadingScreen, PlayOpensTheMainMenuAtOnceWithoutTransitionOrSound) {
 TEST_F(LoadingScreen, MoreGamesAsksForThePageAndStays) {
     waitUntil(g, 9);
     const size_t mark = g.trace().size();
-    tapOn(g, node("More_Btn"));
+    EXPECT_TRUE(testkit::tapOn(g, node("More_Btn")));
     EXPECT_EQ(adCallsSince(g, mark), std::vector<std::string>{"Show_More_Games"});
     EXPECT_TRUE(eventsSince(g, mark, "scene").empty());
     EXPECT_TRUE(eventsSince(g, mark, "sound").empty());

@@ -13,7 +13,6 @@
 
 using menutest::adCallsSince;
 using menutest::eventsSince;
-using menutest::tapOn;
 using menutest::textsSince;
 using menutest::waitUntil;
 
@@ -155,7 +154,7 @@ TEST_F(MainMenu, SeveralTapsOnPlayGiveOneFadeOneSecondAfterTheLast) {
     eng::Node* play = node("Play_Btn");
     uint64_t lastTap = 0;
     for (int i = 0; i < 3; ++i) {
-        tapOn(g, play);
+        EXPECT_TRUE(testkit::tapOn(g, play));
         lastTap = g.frame();
         g.wait(0.4);
     }
@@ -182,7 +181,7 @@ TEST_F(MainMenu, SeveralTapsOnPlayGiveOneFadeOneSecondAfterTheLast) {
 TEST_F(MainMenu, MoreGamesAsksForThePageThenPlaysTheButtonSound) {
     waitUntil(g, 3);
     const size_t mark = g.trace().size();
-    tapOn(g, node("More_Btn"));
+    EXPECT_TRUE(testkit::tapOn(g, node("More_Btn")));
     EXPECT_TRUE(menutest::inOrder(textsSince(g, mark),
                                   {"jni com/promora/promorasdk Show_More_Games", "sound \"button_press.mp3\""}));
     EXPECT_EQ(eventsSince(g, mark, "sound").size(), 1u);
@@ -231,7 +230,7 @@ TEST(MainMenuKey, BackKeyEndsTheGameFromAnyState) {
         {"idle", [](play::Game& g) { g.wait(5); }},
         {"leaving", [](play::Game& g) {
              g.wait(3);
-             tapOn(g, g.node("Play_Btn"));
+             EXPECT_TRUE(testkit::tap(g, "Play_Btn"));
              g.wait(0.5);
          }},
     };

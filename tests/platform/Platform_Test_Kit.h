@@ -22,7 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace kit {
+namespace platformkit {
 
 namespace fs = std::filesystem;
 
@@ -185,4 +185,4 @@ inline Rgb at(const Image& shot, float x, float y) {
     return shot.at(static_cast<int>(x), static_cast<int>(768.f - y));
 }
 
-}  // namespace kit
+}  // namespace platformkit

@@ -1,6 +1,8 @@
 // Sound through the mixer, on SDL's null audio device, and without any device.
 #include "Platform_Test_Kit.h"
 
+#include "limiter.h"
+
 #include <SDL_mixer.h>
 
 #include <algorithm>
@@ -51,8 +53,8 @@ bool hasDecoder(int count, const char* (*name)(int), const char* want) {
 }  // namespace
 
 TEST(MixerAudio, MusicAndEffectsReachTheMixer) {
-    kit::TempDir dir;
-    kit::writeFile(dir / "tone.wav", tone());
+    platformkit::TempDir dir;
+    platformkit::writeFile(dir / "tone.wav", tone());
     SoundEngine s(dir.str(), "dummy");
     audio().playBackgroundMusic("tone.wav", true);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
@@ -61,7 +63,9 @@ TEST(MixerAudio, MusicAndEffectsReachTheMixer) {
     EXPECT_TRUE(hasDecoder(Mix_GetNumMusicDecoders(), Mix_GetMusicDecoder, "MP3"));
     EXPECT_TRUE(hasDecoder(Mix_GetNumChunkDecoders(), Mix_GetChunkDecoder, "MP3"));
     audio().setBackgroundMusicVolume(0.3f);
-    EXPECT_EQ(Mix_VolumeMusic(-1), static_cast<int>(std::lround(0.3 * MIX_MAX_VOLUME)));
+    // Channels and music are mixed with the limiter's headroom (the limiter brings the sum back up).
+    const float room = sdl::MixLimiter::kHeadroom;
+    EXPECT_EQ(Mix_VolumeMusic(-1), static_cast<int>(std::lround(0.3 * room * MIX_MAX_VOLUME)));
 
     EXPECT_EQ(Mix_Playing(-1), 0);
     audio().playEffect("tone.wav");
@@ -71,8 +75,8 @@ TEST(MixerAudio, MusicAndEffectsReachTheMixer) {
     int loud = 0, half = 0;
     for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) {
         if (!Mix_Playing(ch)) continue;
-        loud += Mix_Volume(ch, -1) == MIX_MAX_VOLUME;
-        half += Mix_Volume(ch, -1) == MIX_MAX_VOLUME / 2;
+        loud += Mix_Volume(ch, -1) == std::lround(room * MIX_MAX_VOLUME);
+        half += Mix_Volume(ch, -1) == std::lround(room * MIX_MAX_VOLUME / 2);
     }
     EXPECT_EQ(loud, 1) << "gain 1";
     EXPECT_EQ(half, 1) << "gain 0.5";
@@ -84,8 +88,8 @@ TEST(MixerAudio, MusicAndEffectsReachTheMixer) {
 }
 
 TEST(MixerAudio, AMissingSoundIsOneWarningAndSilence) {
-    kit::TempDir dir;
-    kit::writeFile(dir / "broken.mp3", "not a sound at all");
+    platformkit::TempDir dir;
+    platformkit::writeFile(dir / "broken.mp3", "not a sound at all");
     SoundEngine s(dir.str(), "dummy");
     for (int i = 0; i < 2; ++i) {
         audio().playEffect("no-such-sound.mp3");
@@ -103,11 +107,11 @@ TEST(MixerAudio, AMissingSoundIsOneWarningAndSilence) {
 // An effect is decoded whole on the game thread: past its own limit it is refused,
 // while music (which streams) of the same file plays.
 TEST(MixerAudio, AnEffectPastItsLimitIsRefusedWithOneWarningWhileMusicOfItPlays) {
-    kit::TempDir dir;
+    platformkit::TempDir dir;
     const std::string big = tone(60);  // 2.5 MiB
     ASSERT_GT(big.size(), kMaxSoundEffectBytes);
-    kit::writeFile(dir / "long.wav", big);
-    kit::writeFile(dir / "tone.wav", tone());
+    platformkit::writeFile(dir / "long.wav", big);
+    platformkit::writeFile(dir / "tone.wav", tone());
     SoundEngine s(dir.str(), "dummy");
     for (int i = 0; i < 2; ++i) audio().playEffect("long.wav");
     EXPECT_EQ(Mix_Playing(-1), 0) << "not decoded, not played";
@@ -121,8 +125,8 @@ TEST(MixerAudio, AnEffectPastItsLimitIsRefusedWithOneWarningWhileMusicOfItPlays)
 }
 
 TEST(MixerAudio, WithoutASoundDeviceTheGameRunsSilentWithOneWarning) {
-    kit::TempDir dir;
-    kit::writeFile(dir / "tone.wav", tone());
+    platformkit::TempDir dir;
+    platformkit::writeFile(dir / "tone.wav", tone());
     SoundEngine s(dir.str(), "no-such-audio-driver");
     audio().playBackgroundMusic("tone.wav", true);
     audio().setBackgroundMusicVolume(0.5f);
@@ -131,4 +135,93 @@ TEST(MixerAudio, WithoutASoundDeviceTheGameRunsSilentWithOneWarning) {
     EXPECT_EQ(Mix_PlayingMusic(), 0);
     ASSERT_EQ(s.warnings.size(), 1u);
     EXPECT_EQ(s.warnings[0].rfind("no-audio-device ", 0), 0u) << s.warnings[0];
+}
+
+// ---------------------------------------------------------------- the limiter on the mix
+namespace {
+
+// What the mixer does with channels at `volume` (of MIX_MAX_VOLUME): scale, add, saturate.
+std::vector<int16_t> mixed(const std::vector<const Mix_Chunk*>& chunks, const std::vector<float>& gains, float room) {
+    size_t n = 0;
+    for (const Mix_Chunk* c : chunks) n = std::max(n, static_cast<size_t>(c->alen / 2));
+    std::vector<int> sum(n, 0);
+    for (size_t k = 0; k < chunks.size(); ++k) {
+        const auto* s = reinterpret_cast<const int16_t*>(chunks[k]->abuf);
+        const int volume = static_cast<int>(std::lround(gains[k] * room * MIX_MAX_VOLUME));
+        for (size_t i = 0; i < chunks[k]->alen / 2; ++i) sum[i] = std::clamp(sum[i] + s[i] * volume / MIX_MAX_VOLUME, -32768, 32767);
+    }
+    return std::vector<int16_t>(sum.begin(), sum.end());
+}
+
+int peakOf(const std::vector<int16_t>& s) {
+    int p = 0;
+    for (int16_t v : s) p = std::max(p, std::abs(static_cast<int>(v)));
+    return p;
+}
+
+}  // namespace
+
+TEST(MixLimiter, LeavesAQuietMixAsItWasAndHoldsALoudOneUnderTheCeiling) {
+    struct Case { const char* what; float amplitude; bool limited; };
+    for (const Case c : {Case{"quiet", 0.5f, false}, Case{"just under", 0.88f, false}, Case{"twice full scale", 2.f, true}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<int16_t> s;  // a 440 Hz stereo tone as mixed with the headroom
+        for (int i = 0; i < 44100; ++i) {
+            const float v = c.amplitude * sdl::MixLimiter::kHeadroom * std::sin(i * 2 * 3.14159265f * 440 / 44100);
+            s.push_back(static_cast<int16_t>(std::clamp(std::lround(v * 32767), -32768L, 32767L)));
+            s.push_back(s.back());
+        }
+        const std::vector<int16_t> in = s;
+        sdl::MixLimiter limiter(44100, 2);
+        limiter.process(s.data(), s.size());
+        EXPECT_LE(peakOf(s), static_cast<int>(0.89f * 32768) + 1);
+        if (!c.limited) {
+            for (size_t i = 0; i < s.size(); ++i) ASSERT_NEAR(s[i], in[i] / sdl::MixLimiter::kHeadroom, 1.0) << i;
+        } else {
+            EXPECT_GT(peakOf(s), static_cast<int>(0.85f * 32768)) << "limited, not muted";
+        }
+    }
+}
+
+// The sounds that the game starts together: the two win sounds at a level's end, a praise word
+// with the sound of a fruit dropping into the juicer, each over the music at 0.3.
+TEST(MixLimiter, TheSoundsThatPlayTogetherNeverReachFullScale) {
+    platformkit::TempDir dir;
+    SoundEngine s(dir.str(), "dummy");
+    audio().playEffect("missing.wav");  // opens the device
+    s.warnings.clear();
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
+    ASSERT_EQ(format, AUDIO_S16SYS);
+    auto load = [](const char* name) {
+        Mix_Chunk* c = Mix_LoadWAV((std::string(PLAYDAY_PACK) + "/" + name).c_str());
+        EXPECT_NE(c, nullptr) << name << ": " << Mix_GetError();
+        return c;
+    };
+    Mix_Chunk* music = load("bg_music.mp3");
+    ASSERT_NE(music, nullptr);
+    for (auto [a, b] : {std::pair{"Star_win_01.mp3", "kids_arrive.mp3"}, std::pair{"awesome.mp3", "sfx_heart.mp3"},
+                        std::pair{"perfect.mp3", "sfx_heart.mp3"}, std::pair{"item1.mp3", "Nice.mp3"}}) {
+        SCOPED_TRACE(std::string(a) + " + " + b);
+        Mix_Chunk* x = load(a);
+        Mix_Chunk* y = load(b);
+        ASSERT_TRUE(x && y);
+        Mix_Chunk tune = *music;  // as long as the longer of the two
+        tune.alen = std::min(music->alen, std::max(x->alen, y->alen));
+        const std::vector<const Mix_Chunk*> all = {x, y, &tune};
+        const std::vector<float> gains = {1, 1, 0.3f};
+        std::vector<int16_t> out = mixed(all, gains, sdl::MixLimiter::kHeadroom);
+        EXPECT_LT(peakOf(out), 32767) << "the mix itself saturated before the limiter";
+        sdl::MixLimiter limiter(rate, channels);
+        limiter.process(out.data(), out.size());
+        EXPECT_LE(peakOf(out), static_cast<int>(0.89f * 32768) + 1);
+        // and the sum's level is kept: the loudest stretch comes out within 3 dB of full level
+        const int raw = peakOf(mixed(all, gains, 1.f));
+        EXPECT_GT(peakOf(out), std::min(raw, static_cast<int>(0.89f * 32768)) * 0.7) << "raw peak " << raw;
+        Mix_FreeChunk(x);
+        Mix_FreeChunk(y);
+    }
+    Mix_FreeChunk(music);
+    EXPECT_TRUE(s.warnings.empty()) << s.warnings.front();
 }

@@ -82,8 +82,8 @@ TEST(LetterboxTouch, APressMapsThroughTheLetterboxIntoDesignCoordinates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kit::TempDir dir;
-        kit::DrawingEngine engine(dir.str());
+        platformkit::TempDir dir;
+        platformkit::DrawingEngine engine(dir.str());
         View* v = designView(c.frame.width, c.frame.height);
         sdl::InputMapper in;
         const InputAction a = in.translate(button(SDL_MOUSEBUTTONDOWN, c.x, c.y), *v, c.ratio);
@@ -99,8 +99,8 @@ TEST(LetterboxTouch, APressMapsThroughTheLetterboxIntoDesignCoordinates) {
 }
 
 TEST(LetterboxTouch, ADragThatLeavesThePictureGoesOnAlongItsEdgeAndEnds) {
-    kit::TempDir dir;
-    kit::DrawingEngine engine(dir.str());
+    platformkit::TempDir dir;
+    platformkit::DrawingEngine engine(dir.str());
     View* v = designView(2048, 768);  // the picture spans window x 512..1536
     sdl::InputMapper in;
     ASSERT_EQ(in.translate(button(SDL_MOUSEBUTTONDOWN, 1024, 384), *v, 1).kind, InputAction::TouchBegan);
@@ -121,8 +121,8 @@ TEST(LetterboxTouch, ADragThatLeavesThePictureGoesOnAlongItsEdgeAndEnds) {
 }
 
 TEST(LetterboxTouch, OnlyTheLeftButtonTouchesAndASecondPressIsNotSeen) {
-    kit::TempDir dir;
-    kit::DrawingEngine engine(dir.str());
+    platformkit::TempDir dir;
+    platformkit::DrawingEngine engine(dir.str());
     View* v = designView(1024, 768);
     sdl::InputMapper in;
     EXPECT_EQ(in.translate(button(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT), *v, 1).kind, InputAction::None);
@@ -139,8 +139,8 @@ TEST(LetterboxTouch, OnlyTheLeftButtonTouchesAndASecondPressIsNotSeen) {
 // number), beside the mouse; the mouse SDL makes of a finger, and the finger it
 // makes of the mouse, are not touches twice; losing the focus lets every one go.
 TEST(LetterboxTouch, EveryFingerIsItsOwnTouchAndTheFocusLostLetsThemAllGo) {
-    kit::TempDir dir;
-    kit::DrawingEngine engine(dir.str());
+    platformkit::TempDir dir;
+    platformkit::DrawingEngine engine(dir.str());
     View* v = designView(2048, 768);  // the picture spans window x 512..1536
     sdl::InputMapper in;
     auto is = [](InputAction a, InputAction::Kind k, int f, Vec2 at) {
@@ -171,8 +171,8 @@ TEST(LetterboxTouch, EveryFingerIsItsOwnTouchAndTheFocusLostLetsThemAllGo) {
 }
 
 TEST(WindowEvents, KeysAndWindowChangesMeanWhatTheGameExpects) {
-    kit::TempDir dir;
-    kit::DrawingEngine engine(dir.str());
+    platformkit::TempDir dir;
+    platformkit::DrawingEngine engine(dir.str());
     View* v = designView(1024, 768);
     struct Case {
         const char* name;

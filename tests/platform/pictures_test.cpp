@@ -15,7 +15,7 @@
 #include <thread>
 
 using namespace eng;
-using kit::Rgb;
+using platformkit::Rgb;
 
 namespace {
 
@@ -59,9 +59,9 @@ TEST(PictureStore, PixelsNobodyTakesAreLetGoOnceIdleAndTheOthersStay) {
 }
 
 TEST(PictureStore, WithoutWaitingAPictureNotDecodedYetIsReadAndDecodedOnAWorker) {
-    kit::TempDir dir;
-    kit::writePicture(dir / "red.png", 30, 20, [](int, int) { return kit::kRed; });
-    kit::writeFile(dir / "broken.png", "not a picture");
+    platformkit::TempDir dir;
+    platformkit::writePicture(dir / "red.png", 30, 20, [](int, int) { return platformkit::kRed; });
+    platformkit::writeFile(dir / "broken.png", "not a picture");
     struct Case {
         const char* file;
         bool decodes;
@@ -92,8 +92,8 @@ TEST(PictureStore, WithoutWaitingAPictureNotDecodedYetIsReadAndDecodedOnAWorker)
 }
 
 TEST(PictureStore, WaitingForAPictureGivesItsPixelsWhateverStateItIsIn) {
-    kit::TempDir dir;
-    kit::writePicture(dir / "red.png", 30, 20, [](int, int) { return kit::kRed; });
+    platformkit::TempDir dir;
+    platformkit::writePicture(dir / "red.png", 30, 20, [](int, int) { return platformkit::kRed; });
     const std::string bytes = fileBytes(dir / "red.png");
     sdl::PictureStore store;
     // Many decodes asked for at once, then each one waited for: queued, running or done.
@@ -113,8 +113,8 @@ TEST(PictureStore, WaitingForAPictureGivesItsPixelsWhateverStateItIsIn) {
 }
 
 TEST(PictureStore, DecodesAheadTwoScreensOfPixelsAtMostAndWhatIsAskedForAtOnce) {
-    kit::TempDir dir;
-    kit::writePicture(dir / "screen.png", 1024, 768, [](int, int) { return kit::kBlue; });
+    platformkit::TempDir dir;
+    platformkit::writePicture(dir / "screen.png", 1024, 768, [](int, int) { return platformkit::kBlue; });
     const std::string bytes = fileBytes(dir / "screen.png");
     constexpr size_t kScreen = 1024u * 768u * 4u;
     sdl::PictureStore store;
@@ -170,8 +170,8 @@ protected:
         ASSERT_TRUE(eventually([] { return sdl::PictureStore::shared()->decoding() == 0; }));
     }
 
-    kit::TempDir dir;
-    kit::DrawingEngine engine;
+    platformkit::TempDir dir;
+    platformkit::DrawingEngine engine;
     sdl::SurfacePtr target;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<sdl::SceneDrawer> drawer;
@@ -197,7 +197,7 @@ TEST_F(WindowDrawing, AFrameMakesAtMostAFullScreenOfNewTexturesAndAlwaysOne) {
         scene->removeAllChildren();
         for (int i = 0; i < c.count; ++i) {
             const std::string file = "p" + std::to_string(n++) + ".png";
-            kit::writePicture(dir / file, c.w, c.h, [](int, int) { return kit::kGreen; });
+            platformkit::writePicture(dir / file, c.w, c.h, [](int, int) { return platformkit::kGreen; });
             Sprite* s = Sprite::create(file);
             s->setPosition(512, 384);
             scene->addChild(s);
@@ -220,7 +220,7 @@ TEST_F(WindowDrawing, AStreetScrollingByShowsEachPieceAsItComesInAndHoldsOnlyTho
         const Rgb c{static_cast<uint8_t>(40 + 30 * i), 200, static_cast<uint8_t>(250 - 30 * i)};
         colours.push_back(c);
         const std::string file = "piece" + std::to_string(i) + ".png";
-        kit::writePicture(dir / file, 1024, 768, [c](int, int) { return c; });
+        platformkit::writePicture(dir / file, 1024, 768, [c](int, int) { return c; });
         Sprite* s = Sprite::create(file);
         s->setPosition(512.f + 1024.f * i, 384);
         street->addChild(s);
@@ -247,7 +247,7 @@ TEST_F(WindowDrawing, AStreetScrollingByShowsEachPieceAsItComesInAndHoldsOnlyTho
 }
 
 TEST_F(WindowDrawing, ASpriteScaledToNothingKeepsItsTextureReadyToGrow) {
-    kit::writePicture(dir / "red.png", 40, 40, [](int, int) { return kit::kRed; });
+    platformkit::writePicture(dir / "red.png", 40, 40, [](int, int) { return platformkit::kRed; });
     Sprite* s = Sprite::create("red.png");
     s->setPosition(100, 100);
     s->setScale(0);
@@ -261,12 +261,12 @@ TEST_F(WindowDrawing, ASpriteScaledToNothingKeepsItsTextureReadyToGrow) {
     s->setScale(1);
     director().stepFrame();
     draw();
-    EXPECT_EQ(at(100, 100), kit::kRed) << "shown on the first frame it has a size";
+    EXPECT_EQ(at(100, 100), platformkit::kRed) << "shown on the first frame it has a size";
 }
 
 TEST_F(WindowDrawing, TextSharesTheFrameBudgetWithPictures) {
     if (sdl::resolveFont("Arial", false, dir.str()).empty()) GTEST_SKIP() << "no Liberation Sans (install fonts-liberation)";
-    kit::writePicture(dir / "screen.png", 1024, 768, [](int, int) { return kit::kBlue; });
+    platformkit::writePicture(dir / "screen.png", 1024, 768, [](int, int) { return platformkit::kBlue; });
     Sprite* s = Sprite::create("screen.png");
     s->setPosition(512, 384);
     scene->addChild(s);
@@ -287,15 +287,15 @@ TEST_F(WindowDrawing, TextSharesTheFrameBudgetWithPictures) {
 }
 
 TEST_F(WindowDrawing, APictureLetGoComesBackFromAWorkerWithoutStallingTheFrame) {
-    kit::writePicture(dir / "red.png", 40, 40, [](int, int) { return kit::kRed; });
-    kit::writePicture(dir / "green.png", 40, 40, [](int, int) { return kit::kGreen; });
+    platformkit::writePicture(dir / "red.png", 40, 40, [](int, int) { return platformkit::kRed; });
+    platformkit::writePicture(dir / "green.png", 40, 40, [](int, int) { return platformkit::kGreen; });
     Sprite* red = Sprite::create("red.png");
     red->setPosition(100, 100);
     scene->addChild(red);
     Sprite::create("green.png");  // named, decoded, never shown
     allDecoded();
     draw();
-    EXPECT_EQ(at(100, 100), kit::kRed);
+    EXPECT_EQ(at(100, 100), platformkit::kRed);
     // Green may have waited for room until red was taken: its idle frames count from
     // when it is decoded, so the frames below start only once it is.
     allDecoded();
@@ -317,18 +317,18 @@ TEST_F(WindowDrawing, APictureLetGoComesBackFromAWorkerWithoutStallingTheFrame) 
         scene->addChild(s);
         director().stepFrame();
         draw();
-        EXPECT_EQ(at(100, 100), kit::kBlack) << "the frame goes on without it while a worker reads it";
+        EXPECT_EQ(at(100, 100), platformkit::kBlack) << "the frame goes on without it while a worker reads it";
         allDecoded();
         director().stepFrame();
         draw();
-        EXPECT_EQ(at(100, 100), std::string(file) == "red.png" ? kit::kRed : kit::kGreen);
+        EXPECT_EQ(at(100, 100), std::string(file) == "red.png" ? platformkit::kRed : platformkit::kGreen);
     }
     EXPECT_TRUE(engine.warnings.empty()) << engine.warnings.front();
 }
 
 TEST_F(WindowDrawing, AScreenLeftBehindGoesWhenTheNextShowsAloneAndACoveredOneKeepsItsOwn) {
     for (const char* file : {"red.png", "green.png", "blue.png"})
-        kit::writePicture(dir / file, 40, 40, [](int, int) { return kit::kRed; });
+        platformkit::writePicture(dir / file, 40, 40, [](int, int) { return platformkit::kRed; });
     auto screen = [](const char* file, const char* hidden = nullptr) {
         Scene* s = Scene::create();
         Sprite* sp = Sprite::create(file);
@@ -360,7 +360,7 @@ TEST_F(WindowDrawing, AScreenLeftBehindGoesWhenTheNextShowsAloneAndACoveredOneKe
     director().popScene();
     play(2);
     EXPECT_EQ(drawer->stats().textures, 1u) << "green, named by no screen left, goes once red shows alone";
-    EXPECT_EQ(at(100, 100), kit::kRed);
+    EXPECT_EQ(at(100, 100), platformkit::kRed);
 
     // Blue's screen names red on a hidden sprite: red waits the second, then goes too.
     director().replaceScene(screen("blue.png", "red.png"));
@@ -402,7 +402,7 @@ std::string claimingPng(uint32_t w, uint32_t h) {
 }
 
 TEST_F(WindowDrawing, HostilePicturesGetThePlaceholderAndOneWarningEachHoweverOftenTheyAreShown) {
-    kit::writePicture(dir / "good.png", 64, 64, [](int, int) { return kit::kGreen; });
+    platformkit::writePicture(dir / "good.png", 64, 64, [](int, int) { return platformkit::kGreen; });
     const std::string good = fileBytes(dir / "good.png");
     std::string badCrc = good;
     badCrc[good.size() / 2] = static_cast<char>(badCrc[good.size() / 2] ^ 0x55);
@@ -427,7 +427,7 @@ TEST_F(WindowDrawing, HostilePicturesGetThePlaceholderAndOneWarningEachHoweverOf
         scene->removeAllChildren();
         engine.warnings.clear();
         const std::string file = "hostile" + std::to_string(n++) + ".png";
-        kit::writeFile(dir / file, c.bytes);
+        platformkit::writeFile(dir / file, c.bytes);
         Sprite* s = Sprite::create(file);
         s->setPosition(512, 384);
         scene->addChild(s);
@@ -485,9 +485,9 @@ private:
 
 // A picture let go is read again when it is shown: with the checks of the first read.
 TEST(PictureStore, APictureReadAgainKeepsTheChecksOfTheFirstRead) {
-    kit::TempDir dir;
+    platformkit::TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
-    kit::writePicture(dir / "huge.png", 16, 16, [](int, int) { return kit::kRed; });
+    platformkit::writePicture(dir / "huge.png", 16, 16, [](int, int) { return platformkit::kRed; });
     std::filesystem::resize_file(dir / "huge.png", kMaxAssetBytes + 1);  // sparse: quick to make, whole to read
     FifoReleaser releaser(dir / "fifo.png");
     struct Case {
@@ -520,7 +520,7 @@ TEST(PictureStore, APictureReadAgainKeepsTheChecksOfTheFirstRead) {
 // One picture rule, the engine's, in every backend: a JPEG named .png is the
 // placeholder with the same one warning headless and in the window.
 TEST(OnePictureRule, AJpegNamedPngIsThePlaceholderWithTheSameWarningHeadlessAndInTheWindow) {
-    kit::TempDir dir;
+    platformkit::TempDir dir;
     sdl::SurfacePtr photo(SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 32, SDL_PIXELFORMAT_RGBA32));
     ASSERT_NE(photo, nullptr);
     SDL_FillRect(photo.get(), nullptr, SDL_MapRGBA(photo->format, 0, 200, 0, 255));
@@ -541,7 +541,7 @@ TEST(OnePictureRule, AJpegNamedPngIsThePlaceholderWithTheSameWarningHeadlessAndI
         EXPECT_EQ(info.size, kPlaceholderSize);
         EXPECT_EQ(warnings, std::vector<std::string>{want}) << "headless";
     }
-    kit::DrawingEngine window(dir.str());
+    platformkit::DrawingEngine window(dir.str());
     Scene* scene = Scene::create();
     director().runWithScene(scene);
     Sprite* s = Sprite::create("photo.png");
@@ -549,7 +549,7 @@ TEST(OnePictureRule, AJpegNamedPngIsThePlaceholderWithTheSameWarningHeadlessAndI
     scene->addChild(s);
     director().stepFrame();
     EXPECT_EQ(s->getContentSize(), kPlaceholderSize) << "the hit box is the placeholder's";
-    const kit::Image img = window.shot(dir.str());
-    EXPECT_NE(kit::at(img, 512, 384), (Rgb{0, 200, 0})) << "the photo is not drawn";
+    const platformkit::Image img = window.shot(dir.str());
+    EXPECT_NE(platformkit::at(img, 512, 384), (Rgb{0, 200, 0})) << "the photo is not drawn";
     EXPECT_EQ(window.warnings, std::vector<std::string>{want}) << "in the window";
 }

@@ -8,7 +8,7 @@
 #include <cmath>
 
 using namespace eng;
-using kit::Rgb;
+using platformkit::Rgb;
 
 namespace {
 
@@ -16,7 +16,7 @@ namespace {
 // bottom left, white bottom right; any turn, mirror or flip moves them.
 Rgb quadrant(int x, int y, int w, int h) {
     const bool right = x >= w / 2, bottom = y >= h / 2;
-    return bottom ? (right ? kit::kWhite : kit::kBlue) : (right ? kit::kGreen : kit::kRed);
+    return bottom ? (right ? platformkit::kWhite : platformkit::kBlue) : (right ? platformkit::kGreen : platformkit::kRed);
 }
 
 // Cell (column, row from the top) of a 4 x 4 grid of 16-pixel cells, each its own colour.
@@ -51,8 +51,8 @@ std::string particleFile(Rgb c, bool additive, float size, float turn = 0, const
 }
 
 // The 1024 x 768 pixels of a surface (or of 32-bit pixels in its format) from (x0, y0).
-kit::Image frameOf(const SDL_Surface* s, int x0 = 0, int y0 = 0, const void* pixels = nullptr) {
-    kit::Image img;
+platformkit::Image frameOf(const SDL_Surface* s, int x0 = 0, int y0 = 0, const void* pixels = nullptr) {
+    platformkit::Image img;
     img.w = 1024, img.h = 768;
     const auto* px = static_cast<const Uint32*>(pixels ? pixels : s->pixels);
     for (int y = 0; y < 768; ++y)
@@ -67,17 +67,17 @@ kit::Image frameOf(const SDL_Surface* s, int x0 = 0, int y0 = 0, const void* pix
 class RenderTest : public ::testing::Test {
 protected:
     RenderTest() : engine(dir.str()) {
-        kit::writePicture(dir / "quad.png", 40, 30, [](int x, int y) { return quadrant(x, y, 40, 30); });
-        kit::writePicture(dir / "square.png", 40, 40, [](int x, int y) { return quadrant(x, y, 40, 40); });
-        kit::writePicture(dir / "grid.png", 64, 64, [](int x, int y) { return cell(x / 16, y / 16); });
-        kit::writePicture(dir / "white.png", 8, 8, [](int, int) { return kit::kWhite; });
-        kit::writePicture(dir / "blue.png", 400, 120, [](int, int) { return kit::kBlue; });
-        kit::writePicture(dir / "red.png", 20, 20, [](int, int) { return kit::kRed; });
-        kit::writePicture(dir / "green.png", 20, 20, [](int, int) { return kit::kGreen; });
+        platformkit::writePicture(dir / "quad.png", 40, 30, [](int x, int y) { return quadrant(x, y, 40, 30); });
+        platformkit::writePicture(dir / "square.png", 40, 40, [](int x, int y) { return quadrant(x, y, 40, 40); });
+        platformkit::writePicture(dir / "grid.png", 64, 64, [](int x, int y) { return cell(x / 16, y / 16); });
+        platformkit::writePicture(dir / "white.png", 8, 8, [](int, int) { return platformkit::kWhite; });
+        platformkit::writePicture(dir / "blue.png", 400, 120, [](int, int) { return platformkit::kBlue; });
+        platformkit::writePicture(dir / "red.png", 20, 20, [](int, int) { return platformkit::kRed; });
+        platformkit::writePicture(dir / "green.png", 20, 20, [](int, int) { return platformkit::kGreen; });
         scene = Scene::create();
         director().runWithScene(scene);
     }
-    kit::Image shot() { return engine.shot(dir.str()); }
+    platformkit::Image shot() { return engine.shot(dir.str()); }
     Sprite* add(const std::string& picture, Vec2 at, Node* parent = nullptr, int z = 0) {
         Sprite* s = Sprite::create(picture);
         s->setPosition(at);
@@ -85,8 +85,8 @@ protected:
         return s;
     }
 
-    kit::TempDir dir;
-    kit::DrawingEngine engine;
+    platformkit::TempDir dir;
+    platformkit::DrawingEngine engine;
     Scene* scene = nullptr;
 };
 
@@ -123,12 +123,12 @@ TEST_F(RenderTest, SpritesLandWhereTheirTransformsPutThem) {
         scene->addChild(parent);
         Sprite* s = add("square.png", {512, 384}, parent);
         c.set(s, parent);
-        const kit::Image img = shot();
-        EXPECT_EQ(kit::at(img, c.red.x, c.red.y), kit::kRed);
-        EXPECT_EQ(kit::at(img, c.green.x, c.green.y), kit::kGreen);
-        EXPECT_EQ(kit::at(img, c.blue.x, c.blue.y), kit::kBlue);
-        EXPECT_EQ(kit::at(img, c.white.x, c.white.y), kit::kWhite);
-        EXPECT_EQ(kit::at(img, c.empty.x, c.empty.y), kit::kBlack);
+        const platformkit::Image img = shot();
+        EXPECT_EQ(platformkit::at(img, c.red.x, c.red.y), platformkit::kRed);
+        EXPECT_EQ(platformkit::at(img, c.green.x, c.green.y), platformkit::kGreen);
+        EXPECT_EQ(platformkit::at(img, c.blue.x, c.blue.y), platformkit::kBlue);
+        EXPECT_EQ(platformkit::at(img, c.white.x, c.white.y), platformkit::kWhite);
+        EXPECT_EQ(platformkit::at(img, c.empty.x, c.empty.y), platformkit::kBlack);
     }
 }
 
@@ -141,27 +141,27 @@ TEST_F(RenderTest, ATurnedScaledAnchoredSpriteInAScaledParentMatchesItsReference
     s->setAnchorPoint({0.25f, 0.75f});
     s->setScale(1.2f, 0.8f);
     s->setRotation(30);
-    const kit::Image img = shot();
+    const platformkit::Image img = shot();
     // Each quadrant's middle shows its colour where the engine's own transform puts it.
     const struct { Vec2 local; Rgb colour; } probes[] = {
-        {{10, 22.5f}, kit::kRed}, {{30, 22.5f}, kit::kGreen}, {{10, 7.5f}, kit::kBlue}, {{30, 7.5f}, kit::kWhite},
-        {{-15, 15}, kit::kBlack}, {{55, 15}, kit::kBlack},
+        {{10, 22.5f}, platformkit::kRed}, {{30, 22.5f}, platformkit::kGreen}, {{10, 7.5f}, platformkit::kBlue}, {{30, 7.5f}, platformkit::kWhite},
+        {{-15, 15}, platformkit::kBlack}, {{55, 15}, platformkit::kBlack},
     };
     for (const auto& p : probes) {
         const Vec2 w = s->convertToWorldSpace(p.local);
-        EXPECT_EQ(kit::at(img, w.x, w.y), p.colour) << "local " << p.local.x << "," << p.local.y;
+        EXPECT_EQ(platformkit::at(img, w.x, w.y), p.colour) << "local " << p.local.x << "," << p.local.y;
     }
-    kit::expectMatchesReference(kit::crop(img, 300, 368, 256, 192), "sprite_transform");
+    platformkit::expectMatchesReference(platformkit::crop(img, 300, 368, 256, 192), "sprite_transform");
 }
 
 TEST_F(RenderTest, AWindowSizedBackgroundDrawsWholeAtItsOwnSize) {
     // A screen's background: as large as the design, upright, not scaled.
-    kit::writePicture(dir / "background.png", 1024, 768, [](int x, int y) { return quadrant(x, y, 1024, 768); });
+    platformkit::writePicture(dir / "background.png", 1024, 768, [](int x, int y) { return quadrant(x, y, 1024, 768); });
     add("background.png", {512, 384});
-    const kit::Image img = shot();
+    const platformkit::Image img = shot();
     const struct { int x, y; Rgb colour; } corners[] = {
-        {0, 0, kit::kRed}, {1023, 0, kit::kGreen}, {0, 767, kit::kBlue}, {1023, 767, kit::kWhite},
-        {511, 383, kit::kRed}, {512, 384, kit::kWhite}};
+        {0, 0, platformkit::kRed}, {1023, 0, platformkit::kGreen}, {0, 767, platformkit::kBlue}, {1023, 767, platformkit::kWhite},
+        {511, 383, platformkit::kRed}, {512, 384, platformkit::kWhite}};
     for (const auto& c : corners) EXPECT_EQ(img.at(c.x, c.y), c.colour) << c.x << "," << c.y;
 }
 
@@ -189,18 +189,18 @@ TEST_F(RenderTest, HalfFullProgressBarsShowHalfTheirPictureCroppedInEachDirectio
         scene->addChild(b);
         bars.push_back(b);
     }
-    const kit::Image img = shot();
+    const platformkit::Image img = shot();
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 4; ++column) {
                 // The middle of each cell, in the bar's space (y up).
                 const Vec2 w = bars[i]->convertToWorldSpace({column * 16.f + 8, 64 - (row * 16.f + 8)});
-                EXPECT_EQ(kit::at(img, w.x, w.y), cases[i].shown(column, row) ? cell(column, row) : kit::kBlack)
+                EXPECT_EQ(platformkit::at(img, w.x, w.y), cases[i].shown(column, row) ? cell(column, row) : platformkit::kBlack)
                     << "cell " << column << "," << row;
             }
     }
-    kit::expectMatchesReference(kit::crop(img, 144, 336, 736, 96), "progress_bars");
+    platformkit::expectMatchesReference(platformkit::crop(img, 144, 336, 736, 96), "progress_bars");
 }
 
 // ---------------------------------------------------------------- labels
@@ -218,7 +218,7 @@ TEST_F(RenderTest, LabelsShowTheirTextInTheirColourAlignedInTheirBox) {
     scene->addChild(left);
     scene->addChild(right);
     scene->addChild(system);
-    const kit::Image img = shot();
+    const platformkit::Image img = shot();
 
     // Where each label's ink lies: the box of pixels close to its colour.
     struct Ink {
@@ -252,19 +252,19 @@ TEST_F(RenderTest, LabelsShowTheirTextInTheirColourAlignedInTheirBox) {
     EXPECT_LE(r.x1, 850) << "right-aligned text ends at its box's right";
     EXPECT_GE(r.y1, 208);
     EXPECT_LE(r.y1, 218) << "bottom-aligned text ends at its box's bottom";
-    const Ink c = ink(kit::kWhite, 0, 400, 1024, 520);
+    const Ink c = ink(platformkit::kWhite, 0, 400, 1024, 520);
     ASSERT_GT(c.n, 100u) << "the white system-font text is missing";
     EXPECT_NEAR((c.x0 + c.x1) / 2.0, 512, 4) << "centred on its position";
     EXPECT_NEAR((c.y0 + c.y1) / 2.0, 468, 6);
     EXPECT_TRUE(engine.warnings.empty()) << engine.warnings.front();
-    kit::expectMatchesReference(kit::crop(img, 140, 100, 720, 140), "labels");
+    platformkit::expectMatchesReference(platformkit::crop(img, 140, 100, 720, 140), "labels");
 }
 
 // ---------------------------------------------------------------- particles
 TEST_F(RenderTest, AdditiveParticlesAddTheirColourAndOthersCoverWhatIsBelow) {
-    kit::writeFile(dir / "red_add.plist", particleFile(kit::kRed, true, 80));
-    kit::writeFile(dir / "green_add.plist", particleFile(kit::kGreen, true, 80));
-    kit::writeFile(dir / "red_over.plist", particleFile(kit::kRed, false, 40));
+    platformkit::writeFile(dir / "red_add.plist", particleFile(platformkit::kRed, true, 80));
+    platformkit::writeFile(dir / "green_add.plist", particleFile(platformkit::kGreen, true, 80));
+    platformkit::writeFile(dir / "red_over.plist", particleFile(platformkit::kRed, false, 40));
     add("blue.png", {512, 384});  // 312..712 x 324..444
     const struct { const char* file; Vec2 at; } effects[] = {
         {"red_add.plist", {442, 384}}, {"green_add.plist", {502, 384}}, {"red_over.plist", {660, 384}}};
@@ -274,16 +274,16 @@ TEST_F(RenderTest, AdditiveParticlesAddTheirColourAndOthersCoverWhatIsBelow) {
         scene->addChild(p);
     }
     director().stepFrame();  // the first particle of each is out
-    const kit::Image img = shot();
+    const platformkit::Image img = shot();
     const struct { Vec2 at; Rgb colour; const char* what; } probes[] = {
         {{420, 384}, {255, 0, 255}, "red added to blue"},
-        {{472, 384}, kit::kWhite, "red and green added to blue"},
+        {{472, 384}, platformkit::kWhite, "red and green added to blue"},
         {{530, 384}, {0, 255, 255}, "green added to blue"},
-        {{660, 384}, kit::kRed, "red over blue, not added"},
-        {{600, 384}, kit::kBlue, "no particle"},
+        {{660, 384}, platformkit::kRed, "red over blue, not added"},
+        {{600, 384}, platformkit::kBlue, "no particle"},
     };
-    for (const auto& p : probes) EXPECT_EQ(kit::at(img, p.at.x, p.at.y), p.colour) << p.what;
-    kit::expectMatchesReference(kit::crop(img, 300, 320, 424, 128), "additive_particles");
+    for (const auto& p : probes) EXPECT_EQ(platformkit::at(img, p.at.x, p.at.y), p.colour) << p.what;
+    platformkit::expectMatchesReference(platformkit::crop(img, 300, 320, 424, 128), "additive_particles");
 }
 
 // ---------------------------------------------------------------- the tree
@@ -294,20 +294,20 @@ TEST_F(RenderTest, DrawOrderVisibilityAndOpacityFollowTheTree) {
         Rgb middle, childOnly;  // at the middle (both overlap), and where only the child lies
     };
     const Case cases[] = {
-        {"a child draws over its parent", [](Sprite*, Sprite*) {}, kit::kGreen, kit::kGreen},
+        {"a child draws over its parent", [](Sprite*, Sprite*) {}, platformkit::kGreen, platformkit::kGreen},
         {"a child below zero draws behind it", [](Sprite* p, Sprite* c) { p->removeChild(c); p->addChild(c, -1); },
-         kit::kRed, kit::kGreen},
-        {"an invisible parent hides its child", [](Sprite* p, Sprite*) { p->setVisible(false); }, kit::kBlack, kit::kBlack},
+         platformkit::kRed, platformkit::kGreen},
+        {"an invisible parent hides its child", [](Sprite* p, Sprite*) { p->setVisible(false); }, platformkit::kBlack, platformkit::kBlack},
         {"an invisible parent hides its child below zero",
          [](Sprite* p, Sprite* c) {
              p->removeChild(c);
              p->addChild(c, -1);
              p->setVisible(false);
          },
-         kit::kBlack, kit::kBlack},
-        {"an invisible child leaves its parent", [](Sprite*, Sprite* c) { c->setVisible(false); }, kit::kRed, kit::kBlack},
+         platformkit::kBlack, platformkit::kBlack},
+        {"an invisible child leaves its parent", [](Sprite*, Sprite* c) { c->setVisible(false); }, platformkit::kRed, platformkit::kBlack},
         // Opacity is a node's own: the child keeps its own.
-        {"a transparent parent keeps its child", [](Sprite* p, Sprite*) { p->setOpacity(0); }, kit::kGreen, kit::kGreen},
+        {"a transparent parent keeps its child", [](Sprite* p, Sprite*) { p->setOpacity(0); }, platformkit::kGreen, platformkit::kGreen},
         {"a half transparent child", [](Sprite*, Sprite* c) { c->setOpacity(128); }, {127, 128, 0}, {0, 128, 0}},
     };
     for (const Case& c : cases) {
@@ -316,8 +316,8 @@ TEST_F(RenderTest, DrawOrderVisibilityAndOpacityFollowTheTree) {
         Sprite* parent = add("red.png", {512, 384});   // 502..522 x 374..394
         Sprite* child = add("green.png", {20, 10}, parent);  // over the parent's right half and beyond
         c.set(parent, child);
-        const kit::Image img = shot();
-        const Rgb middle = kit::at(img, 517, 384), only = kit::at(img, 527, 384);
+        const platformkit::Image img = shot();
+        const Rgb middle = platformkit::at(img, 517, 384), only = platformkit::at(img, 527, 384);
         for (auto [seen, want] : {std::pair{middle, c.middle}, std::pair{only, c.childOnly}}) {
             EXPECT_NEAR(seen.r, want.r, 2) << seen;
             EXPECT_NEAR(seen.g, want.g, 2) << seen;
@@ -331,9 +331,9 @@ TEST_F(RenderTest, SiblingsDrawByZThenByOrderOfAdding) {
     add("green.png", {512, 384}, nullptr, 1);  // added later but lower: under the red
     add("red.png", {600, 384});
     add("green.png", {600, 384});  // same z, added later: over the red
-    const kit::Image img = shot();
-    EXPECT_EQ(kit::at(img, 512, 384), kit::kRed);
-    EXPECT_EQ(kit::at(img, 600, 384), kit::kGreen);
+    const platformkit::Image img = shot();
+    EXPECT_EQ(platformkit::at(img, 512, 384), platformkit::kRed);
+    EXPECT_EQ(platformkit::at(img, 600, 384), platformkit::kGreen);
 }
 
 TEST_F(RenderTest, AScrollViewShowsItsChildrenOnlyInsideItsBox) {
@@ -345,10 +345,10 @@ TEST_F(RenderTest, AScrollViewShowsItsChildrenOnlyInsideItsBox) {
     wide->setAnchorPoint({0, 0});
     view->addToContainer(wide);
     scene->addChild(view);
-    const kit::Image img = shot();
-    EXPECT_EQ(kit::at(img, 450, 350), kit::kBlue);
-    EXPECT_EQ(kit::at(img, 550, 350), kit::kBlack) << "right of the box";
-    EXPECT_EQ(kit::at(img, 450, 410), kit::kBlack) << "above the box";
+    const platformkit::Image img = shot();
+    EXPECT_EQ(platformkit::at(img, 450, 350), platformkit::kBlue);
+    EXPECT_EQ(platformkit::at(img, 550, 350), platformkit::kBlack) << "right of the box";
+    EXPECT_EQ(platformkit::at(img, 450, 410), platformkit::kBlack) << "above the box";
 }
 
 TEST_F(RenderTest, AScrollViewInAScrollViewClipsToBothBoxesAndEachClipEndsWithItsView) {
@@ -367,16 +367,16 @@ TEST_F(RenderTest, AScrollViewInAScrollViewClipsToBothBoxesAndEachClipEndsWithIt
     add("red.png", {195, 50}, outer->getInnerContainer());  // after the inner view: 585..605, cut at 600
     scene->addChild(outer);
     add("green.png", {700, 350});  // after the outer view, outside both boxes
-    const kit::Image img = shot();
+    const platformkit::Image img = shot();
     const struct { Vec2 at; Rgb colour; const char* what; } probes[] = {
-        {{475, 350}, kit::kBlue, "inside both boxes"},
-        {{520, 350}, kit::kBlack, "inside the outer box only: clipped by the inner one"},
-        {{475, 410}, kit::kBlack, "above both boxes"},
-        {{590, 350}, kit::kRed, "the outer clip comes back after the inner view"},
-        {{602, 350}, kit::kBlack, "and clips what follows the inner view"},
-        {{700, 350}, kit::kGreen, "no clip after the outer view"},
+        {{475, 350}, platformkit::kBlue, "inside both boxes"},
+        {{520, 350}, platformkit::kBlack, "inside the outer box only: clipped by the inner one"},
+        {{475, 410}, platformkit::kBlack, "above both boxes"},
+        {{590, 350}, platformkit::kRed, "the outer clip comes back after the inner view"},
+        {{602, 350}, platformkit::kBlack, "and clips what follows the inner view"},
+        {{700, 350}, platformkit::kGreen, "no clip after the outer view"},
     };
-    for (const auto& p : probes) EXPECT_EQ(kit::at(img, p.at.x, p.at.y), p.colour) << p.what;
+    for (const auto& p : probes) EXPECT_EQ(platformkit::at(img, p.at.x, p.at.y), p.colour) << p.what;
 }
 
 TEST_F(RenderTest, ATreeDeeperThanTheStackDrawsItsDeepestSpriteWhereItsTransformsPutIt) {
@@ -395,18 +395,18 @@ TEST_F(RenderTest, ATreeDeeperThanTheStackDrawsItsDeepestSpriteWhereItsTransform
     add("red.png", kStep, n);  // the deepest level, 20 x 20 about its place
     scene->addChild(top);
     const Vec2 centre{100 + (kDepth - 1) * kStep.x, 100 + (kDepth - 1) * kStep.y};  // 490.62, 295.31
-    const kit::Image img = shot();
+    const platformkit::Image img = shot();
     const struct { Vec2 offset; Rgb colour; } probes[] = {
-        {{0, 0}, kit::kRed},     {{-9, -9}, kit::kRed},    {{9, 9}, kit::kRed},       {{-9, 9}, kit::kRed},
-        {{9, -9}, kit::kRed},    {{-12, 0}, kit::kBlack},  {{12, 0}, kit::kBlack},    {{0, -12}, kit::kBlack},
-        {{0, 12}, kit::kBlack},  {{100 - centre.x, 100 - centre.y}, kit::kBlack},  // where the top alone puts it
+        {{0, 0}, platformkit::kRed},     {{-9, -9}, platformkit::kRed},    {{9, 9}, platformkit::kRed},       {{-9, 9}, platformkit::kRed},
+        {{9, -9}, platformkit::kRed},    {{-12, 0}, platformkit::kBlack},  {{12, 0}, platformkit::kBlack},    {{0, -12}, platformkit::kBlack},
+        {{0, 12}, platformkit::kBlack},  {{100 - centre.x, 100 - centre.y}, platformkit::kBlack},  // where the top alone puts it
     };
     for (const auto& p : probes)
-        EXPECT_EQ(kit::at(img, centre.x + p.offset.x, centre.y + p.offset.y), p.colour) << p.offset.x << "," << p.offset.y;
+        EXPECT_EQ(platformkit::at(img, centre.x + p.offset.x, centre.y + p.offset.y), p.colour) << p.offset.x << "," << p.offset.y;
 }
 
 TEST_F(RenderTest, AMissingOrBrokenPictureDrawsAPlaceholderWithOneWarning) {
-    kit::writeFile(dir / "broken.png", "\x89PNG but not really");
+    platformkit::writeFile(dir / "broken.png", "\x89PNG but not really");
     const struct { const char* file; const char* warning; } cases[] = {
         {"no-such-picture.png", "missing-asset \"no-such-picture.png\""},
         {"broken.png", "bad-asset \"broken.png\" not a PNG file"},
@@ -417,23 +417,18 @@ TEST_F(RenderTest, AMissingOrBrokenPictureDrawsAPlaceholderWithOneWarning) {
         engine.warnings.clear();
         add(c.file, {300, 300});
         add(c.file, {400, 300});
-        const kit::Image img = shot();
+        const platformkit::Image img = shot();
         shot();
         size_t magenta = 0;
         for (int y = 768 - 332; y < 768 - 268; ++y)
             for (int x = 268; x < 332; ++x) magenta += img.at(x, y) == Rgb{255, 0, 255};
         EXPECT_GT(magenta, 64u * 64u / 3) << "the placeholder is a magenta checker over the placeholder's size";
-        EXPECT_EQ(kit::at(img, 400, 300 + 40), kit::kBlack);
+        EXPECT_EQ(platformkit::at(img, 400, 300 + 40), platformkit::kBlack);
         ASSERT_EQ(engine.warnings.size(), 1u);
         EXPECT_EQ(engine.warnings[0].rfind(c.warning, 0), 0u) << engine.warnings[0];
     }
 }
 
-// Upright and turned quads go through SDL's copy calls; the picture must be the
-// one triangles draw, but for edges that move by about a pixel.
-// The software renderer draws triangles a pixel or two off where a corner lies
-// left of or above the target: the reference triangles are drawn into a larger
-// target, the frame in the middle of it.
 // The four quadrants within a clear border, half see-through in the middle band.
 void writeSeeThrough(const std::string& path, int w, int h) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -449,17 +444,22 @@ void writeSeeThrough(const std::string& path, int w, int h) {
     SDL_FreeSurface(s);
 }
 
+// Upright and turned quads go through SDL's copy calls; the picture must be the
+// one triangles draw, but for edges that move by about a pixel.
+// The software renderer draws triangles a pixel or two off where a corner lies
+// left of or above the target: the reference triangles are drawn into a larger
+// target, the frame in the middle of it.
 TEST_F(RenderTest, CopiesDrawWhatTrianglesDraw) {
-    kit::writePicture(dir / "big.png", 300, 200, [](int x, int y) { return quadrant(x, y, 300, 200); });
+    platformkit::writePicture(dir / "big.png", 300, 200, [](int x, int y) { return quadrant(x, y, 300, 200); });
     writeSeeThrough(dir / "sign.png", 300, 200);  // turned by our own code when filtered
     // Particles: one each, turned, coloured, see-through, added.
     const struct { const char* file; Rgb colour; bool additive; float size, turn; const char* picture; float alpha; } effects[] = {
-        {"p1.plist", kit::kWhite, false, 60, 30, "quad.png", 1},      {"p2.plist", {255, 200, 40}, false, 36, -70, "grid.png", 1},
-        {"p3.plist", kit::kWhite, false, 50, 135, "square.png", 0.5f}, {"p4.plist", {40, 90, 255}, true, 44, 200, "grid.png", 1},
-        {"p5.plist", {255, 60, 60}, true, 70, 15, "quad.png", 0.7f},   {"p6.plist", kit::kWhite, false, 20, 80, "quad.png", 1},
+        {"p1.plist", platformkit::kWhite, false, 60, 30, "quad.png", 1},      {"p2.plist", {255, 200, 40}, false, 36, -70, "grid.png", 1},
+        {"p3.plist", platformkit::kWhite, false, 50, 135, "square.png", 0.5f}, {"p4.plist", {40, 90, 255}, true, 44, 200, "grid.png", 1},
+        {"p5.plist", {255, 60, 60}, true, 70, 15, "quad.png", 0.7f},   {"p6.plist", platformkit::kWhite, false, 20, 80, "quad.png", 1},
     };
     for (const auto& e : effects)
-        kit::writeFile(dir / e.file, particleFile(e.colour, e.additive, e.size, e.turn, e.picture, e.alpha));
+        platformkit::writeFile(dir / e.file, particleFile(e.colour, e.additive, e.size, e.turn, e.picture, e.alpha));
     auto effect = [&](const char* file, Vec2 at) {
         ParticleSystem* p = ParticleSystem::create(file);
         p->setPosition(at);
@@ -528,7 +528,7 @@ TEST_F(RenderTest, CopiesDrawWhatTrianglesDraw) {
             scene->removeAllChildren();
             c.build();
             director().stepFrame();  // the particles are out
-            kit::Image frames[2];
+            platformkit::Image frames[2];
             for (int k = 0; k < 2; ++k) {
                 const sdl::Calls calls = k == 0 ? sdl::Calls::Fastest : smooth ? sdl::Calls::SdlCopies : sdl::Calls::Triangles;
                 const int m = calls == sdl::Calls::Triangles ? kMargin : 0;
@@ -540,11 +540,11 @@ TEST_F(RenderTest, CopiesDrawWhatTrianglesDraw) {
             // A pixel of one frame whose colour is nowhere in the 3 x 3 around it in the
             // other. Filtered, a pixel where two colours meet mixes them by where it
             // samples: its mix may differ by a fifth of the step.
-            const int tolerance = smooth ? 3 * kit::kChannelTolerance : kit::kChannelTolerance;
+            const int tolerance = smooth ? 3 * platformkit::kChannelTolerance : platformkit::kChannelTolerance;
             auto near = [tolerance](Rgb a, Rgb b) {
                 return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
             };
-            auto beyond = [&](const kit::Image& a, const kit::Image& b, int x, int y) {
+            auto beyond = [&](const platformkit::Image& a, const platformkit::Image& b, int x, int y) {
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int nx = std::clamp(x + dx, 0, 1023), ny = std::clamp(y + dy, 0, 767);
@@ -555,7 +555,7 @@ TEST_F(RenderTest, CopiesDrawWhatTrianglesDraw) {
             size_t differ = 0, far = 0, shown = 0;
             for (int y = 0; y < 768; ++y)
                 for (int x = 0; x < 1024; ++x) {
-                    shown += !(frames[1].at(x, y) == kit::kBlack);
+                    shown += !(frames[1].at(x, y) == platformkit::kBlack);
                     if (near(frames[0].at(x, y), frames[1].at(x, y))) continue;
                     ++differ;
                     far += beyond(frames[0], frames[1], x, y) || beyond(frames[1], frames[0], x, y);
@@ -616,29 +616,29 @@ TEST_F(RenderTest, PicturesLargerThanTheTargetDrawEveryWay) {
     int n = 0;
     for (const auto& size : sizes) {
         const std::string file = "Portrait_BG" + std::to_string(n++) + ".png";
-        kit::writePicture(dir / file, size.w, size.h, [&](int x, int y) { return quadrant(x, y, size.w, size.h); });
+        platformkit::writePicture(dir / file, size.w, size.h, [&](int x, int y) { return quadrant(x, y, size.w, size.h); });
         for (const Way& way : ways) {
             SCOPED_TRACE(file + " " + std::to_string(size.w) + " x " + std::to_string(size.h) + ", " + way.name);
             scene->removeAllChildren();
             Node* node = way.make(file);
             node->setPosition(512, 384);
             scene->addChild(node);
-            const kit::Image img = shot();
+            const platformkit::Image img = shot();
             // The picture covers the middle of the screen.
-            const Rgb middle = kit::at(img, 512, 384);
-            EXPECT_TRUE(middle == kit::kRed || middle == kit::kGreen || middle == kit::kBlue || middle == kit::kWhite)
+            const Rgb middle = platformkit::at(img, 512, 384);
+            EXPECT_TRUE(middle == platformkit::kRed || middle == platformkit::kGreen || middle == platformkit::kBlue || middle == platformkit::kWhite)
                 << middle;
             auto* bar = dynamic_cast<ProgressBar*>(node);
             if (bar && bar->getType() == ProgressType::Radial) continue;
             // A point a quarter of the picture from its middle, in each quadrant, shows that quadrant.
             const Size cs = node->getContentSize();
             const struct { float x, y; Rgb colour; } probes[] = {
-                {0.25f, 0.75f, kit::kRed}, {0.75f, 0.75f, kit::kGreen}, {0.25f, 0.25f, kit::kBlue}, {0.75f, 0.25f, kit::kWhite}};
+                {0.25f, 0.75f, platformkit::kRed}, {0.75f, 0.75f, platformkit::kGreen}, {0.25f, 0.25f, platformkit::kBlue}, {0.75f, 0.25f, platformkit::kWhite}};
             for (const auto& p : probes) {
                 const Vec2 w = node->convertToWorldSpace({p.x * cs.width, p.y * cs.height});
                 if (w.x < 2 || w.y < 2 || w.x > 1021 || w.y > 765) continue;  // off the target
                 if (bar && p.x * 100 > bar->getPercentage()) continue;  // cropped off
-                EXPECT_EQ(kit::at(img, w.x, w.y), p.colour) << p.x << "," << p.y;
+                EXPECT_EQ(platformkit::at(img, w.x, w.y), p.colour) << p.x << "," << p.y;
             }
         }
     }
@@ -661,7 +661,7 @@ TEST_F(RenderTest, APictureLongUnseenIsFreedAndComesBackWhenShownAgain) {
     SDL_Surface* s = canvas.surface();
     Uint8 r, g, b;
     SDL_GetRGB(static_cast<Uint32*>(s->pixels)[(768 - 100) * (s->pitch / 4) + 100], s->format, &r, &g, &b);
-    EXPECT_EQ((Rgb{r, g, b}), kit::kRed) << "read again from its file";
+    EXPECT_EQ((Rgb{r, g, b}), platformkit::kRed) << "read again from its file";
 }
 
 // ---------------------------------------------------------------- transitions
@@ -691,16 +691,16 @@ TEST_F(RenderTest, TransitionsFadeThroughBlackOrGrowTheNewSceneFromTheMiddle) {
         const float p = t->progress();
         ASSERT_GT(p, 0.1f);
         ASSERT_LT(p, 0.4f);
-        const kit::Image img = shot();
+        const platformkit::Image img = shot();
         if (t->kind() == TransitionKind::Fade) {
             const int grey = static_cast<int>(std::lround(255 * (1 - 2 * p)));
-            const Rgb seen = kit::at(img, 512, 384);
+            const Rgb seen = platformkit::at(img, 512, 384);
             EXPECT_NEAR(seen.r, grey, 3) << seen;
             EXPECT_EQ(seen.r, seen.g);
         } else {
-            EXPECT_EQ(kit::at(img, 512, 384), kit::kRed) << "the middle shows the new scene";
-            EXPECT_EQ(kit::at(img, 512 - 512 * p - 8, 384), kit::kWhite) << "beyond the grown part, the old one";
-            EXPECT_EQ(kit::at(img, 512 - 512 * p + 8, 384), kit::kRed);
+            EXPECT_EQ(platformkit::at(img, 512, 384), platformkit::kRed) << "the middle shows the new scene";
+            EXPECT_EQ(platformkit::at(img, 512 - 512 * p - 8, 384), platformkit::kWhite) << "beyond the grown part, the old one";
+            EXPECT_EQ(platformkit::at(img, 512 - 512 * p + 8, 384), platformkit::kRed);
         }
         for (int i = 0; i < 60; ++i) director().stepFrame();
     }
@@ -708,9 +708,9 @@ TEST_F(RenderTest, TransitionsFadeThroughBlackOrGrowTheNewSceneFromTheMiddle) {
 
 // ---------------------------------------------------------------- the letterbox
 TEST(LetterboxDrawing, TheDesignAreaIsShownWholeWithBlackBorders) {
-    kit::TempDir dir;
-    kit::writePicture(dir / "white.png", 64, 48, [](int, int) { return kit::kWhite; });
-    kit::DrawingEngine engine(dir.str());
+    platformkit::TempDir dir;
+    platformkit::writePicture(dir / "white.png", 64, 48, [](int, int) { return platformkit::kWhite; });
+    platformkit::DrawingEngine engine(dir.str());
     Scene* scene = Scene::create();
     Sprite* all = Sprite::create("white.png");
     all->setScale(16);  // the whole design
@@ -734,15 +734,15 @@ TEST(LetterboxDrawing, TheDesignAreaIsShownWholeWithBlackBorders) {
             return Rgb{r, g, b};
         };
         const SDL_Rect& a = c.area;
-        EXPECT_EQ(pixel(a.x + 2, a.y + 2), kit::kWhite);
-        EXPECT_EQ(pixel(a.x + a.w - 3, a.y + a.h - 3), kit::kWhite);
+        EXPECT_EQ(pixel(a.x + 2, a.y + 2), platformkit::kWhite);
+        EXPECT_EQ(pixel(a.x + a.w - 3, a.y + a.h - 3), platformkit::kWhite);
         if (a.x > 0) {
-            EXPECT_EQ(pixel(a.x - 2, a.y + 5), kit::kBlack);
-            EXPECT_EQ(pixel(a.x + a.w + 1, a.y + 5), kit::kBlack);
+            EXPECT_EQ(pixel(a.x - 2, a.y + 5), platformkit::kBlack);
+            EXPECT_EQ(pixel(a.x + a.w + 1, a.y + 5), platformkit::kBlack);
         }
         if (a.y > 0) {
-            EXPECT_EQ(pixel(a.x + 5, a.y - 2), kit::kBlack);
-            EXPECT_EQ(pixel(a.x + 5, a.y + a.h + 1), kit::kBlack);
+            EXPECT_EQ(pixel(a.x + 5, a.y - 2), platformkit::kBlack);
+            EXPECT_EQ(pixel(a.x + 5, a.y + a.h + 1), platformkit::kBlack);
         }
     }
 }
@@ -753,8 +753,8 @@ TEST(LetterboxDrawing, TheDesignAreaIsShownWholeWithBlackBorders) {
 // own turns then draw into too; a screenshot it draws into a texture of its own,
 // where only SDL's calls reach.
 TEST_F(RenderTest, OwnTurnsDrawIntoTheWindowAndScreenshotsDrawWithoutThem) {
-    kit::writeFile(dir / "turned.plist", particleFile({255, 200, 40}, false, 36, -70, "grid.png", 0.8f));
-    kit::writeFile(dir / "added.plist", particleFile({40, 90, 255}, true, 44, 200, "quad.png"));
+    platformkit::writeFile(dir / "turned.plist", particleFile({255, 200, 40}, false, 36, -70, "grid.png", 0.8f));
+    platformkit::writeFile(dir / "added.plist", particleFile({40, 90, 255}, true, 44, 200, "quad.png"));
     add("big.png", {512, 384})->setScale(2);
     add("quad.png", {300, 300})->setRotation(30);
     add("grid.png", {700, 500})->setRotation(-50);
@@ -763,7 +763,7 @@ TEST_F(RenderTest, OwnTurnsDrawIntoTheWindowAndScreenshotsDrawWithoutThem) {
         p->setPosition(at);
         scene->addChild(p);
     }
-    kit::writePicture(dir / "big.png", 300, 200, [](int x, int y) { return quadrant(x, y, 300, 200); });
+    platformkit::writePicture(dir / "big.png", 300, 200, [](int x, int y) { return quadrant(x, y, 300, 200); });
     director().stepFrame();
     auto inMemory = [&](sdl::Calls calls) {
         sdl::Canvas canvas(1024, 768, dir.str(), calls, true);
@@ -771,8 +771,8 @@ TEST_F(RenderTest, OwnTurnsDrawIntoTheWindowAndScreenshotsDrawWithoutThem) {
         SDL_RenderPresent(canvas.renderer());
         return frameOf(canvas.surface());
     };
-    const kit::Image own = inMemory(sdl::Calls::Fastest), sdls = inMemory(sdl::Calls::SdlCopies);
-    ASSERT_GT(kit::compare(own, sdls).missed, 100u) << "our own turns and SDL's are told apart";
+    const platformkit::Image own = inMemory(sdl::Calls::Fastest), sdls = inMemory(sdl::Calls::SdlCopies);
+    ASSERT_GT(platformkit::compare(own, sdls).missed, 100u) << "our own turns and SDL's are told apart";
 
     // SDL's dummy video driver keeps a window's pixels in memory.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -791,17 +791,17 @@ TEST_F(RenderTest, OwnTurnsDrawIntoTheWindowAndScreenshotsDrawWithoutThem) {
             return frameOf(format, 0, 0, px.data());
         };
         drawer.draw(director(), {0, 0, 1024, 768});
-        EXPECT_EQ(kit::compare(readBack(), own).worst, 0) << "the window shows what memory shows";
+        EXPECT_EQ(platformkit::compare(readBack(), own).worst, 0) << "the window shows what memory shows";
 
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
         SDL_Texture* shot = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1024, 768);
         ASSERT_EQ(SDL_SetRenderTarget(r, shot), 0) << SDL_GetError();
         drawer.draw(director(), {0, 0, 1024, 768});
-        EXPECT_EQ(kit::compare(readBack(), sdls).worst, 0) << "the screenshot, through SDL's calls alone";
+        EXPECT_EQ(platformkit::compare(readBack(), sdls).worst, 0) << "the screenshot, through SDL's calls alone";
         SDL_SetRenderTarget(r, nullptr);
-        const kit::Image after = readBack();
-        EXPECT_TRUE(std::all_of(after.px.begin(), after.px.end(), [](Rgb c) { return c == kit::kBlack; }))
+        const platformkit::Image after = readBack();
+        EXPECT_TRUE(std::all_of(after.px.begin(), after.px.end(), [](Rgb c) { return c == platformkit::kBlack; }))
             << "nothing of the screenshot went into the window";
         SDL_DestroyTexture(shot);
         SDL_FreeSurface(format);
@@ -815,11 +815,11 @@ TEST_F(RenderTest, OwnTurnsDrawIntoTheWindowAndScreenshotsDrawWithoutThem) {
 // The software renderer keeps its pixels: a frame of the same scene redraws only
 // what changed. Frame after frame, the pixels must be a whole frame's, to the bit.
 TEST_F(RenderTest, DrawingOnlyWhatChangedGivesTheWholeFramesPixels) {
-    kit::writePicture(dir / "back.png", 1024, 768, [](int x, int y) {
+    platformkit::writePicture(dir / "back.png", 1024, 768, [](int x, int y) {
         return Rgb{static_cast<uint8_t>(x / 4), static_cast<uint8_t>(y / 3), static_cast<uint8_t>((x + y) % 256)};
     });
-    kit::writePicture(dir / "big.png", 300, 200, [](int x, int y) { return quadrant(x, y, 300, 200); });
-    kit::writeFile(dir / "spark.plist", particleFile({255, 200, 40}, false, 36, -70, "grid.png", 0.8f));
+    platformkit::writePicture(dir / "big.png", 300, 200, [](int x, int y) { return quadrant(x, y, 300, 200); });
+    platformkit::writeFile(dir / "spark.plist", particleFile({255, 200, 40}, false, 36, -70, "grid.png", 0.8f));
     add("back.png", {512, 384});                              // the whole screen, at its own size
     add("big.png", {700, 330})->setScale(1.3f);               // scaled, below what pulses
     Sprite* mover = add("quad.png", {200, 200});

@@ -60,7 +60,7 @@ protected:
     void SetUp() override {
         std::string why;
         if (!sdl::displayAvailable(why)) GTEST_SKIP() << "no window test here: " << why;
-        kit::writePicture(dir / "red.png", 40, 40, [](int, int) { return kit::kRed; });
+        platformkit::writePicture(dir / "red.png", 40, 40, [](int, int) { return platformkit::kRed; });
         sdl::DesktopOptions o;
         o.assetsRoot = dir.str();
         o.audio = false;
@@ -117,7 +117,7 @@ protected:
         SDL_PushEvent(&e);
     }
 
-    kit::TempDir dir;
+    platformkit::TempDir dir;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<TestApp> app;
     SDL_Window* window = nullptr;
@@ -204,12 +204,12 @@ TEST_F(WindowTest, AScreenshotOfTheWindowIsTheFrameTheSoftwareRendererDraws) {
     ASSERT_TRUE(engine->parts().renderer->screenshot(director(), dir / "window.png", error)) << error;
     auto software = sdl::softwareRenderer(dir.str());
     ASSERT_TRUE(software->screenshot(director(), dir / "software.png", error)) << error;
-    const kit::Image a = kit::loadImage(dir / "window.png"), b = kit::loadImage(dir / "software.png");
+    const platformkit::Image a = platformkit::loadImage(dir / "window.png"), b = platformkit::loadImage(dir / "software.png");
     ASSERT_EQ(a.w, 1024);
     ASSERT_EQ(a.h, 768);
-    EXPECT_EQ(kit::at(a, 300, 200), kit::kRed);
-    const kit::Difference d = kit::compare(a, b);
-    EXPECT_LE(static_cast<double>(d.missed), kit::kMissShare * static_cast<double>(d.total)) << d.worst;
+    EXPECT_EQ(platformkit::at(a, 300, 200), platformkit::kRed);
+    const platformkit::Difference d = platformkit::compare(a, b);
+    EXPECT_LE(static_cast<double>(d.missed), platformkit::kMissShare * static_cast<double>(d.total)) << d.worst;
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheGame) {
@@ -221,8 +221,8 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheGame) {
 }
 
 TEST(NoWindow, TheLoopSaysSoWhenThereIsNoWindow) {
-    kit::TempDir dir;
-    kit::DrawingEngine engine(dir.str());  // the software renderer only
+    platformkit::TempDir dir;
+    platformkit::DrawingEngine engine(dir.str());  // the software renderer only
     testing::internal::CaptureStderr();
     EXPECT_EQ(sdl::runWindowLoop([] { return true; }), 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("no window"), std::string::npos);

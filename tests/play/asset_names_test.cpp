@@ -32,7 +32,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 // Every quoted file name in the game's code.
 std::set<std::string> namesInCode() {
     std::set<std::string> names;
-    for (const char* dir : {"shell", "menus", "dressup", "juice", "skating"}) {
+    for (const char* dir : {"kit", "shell", "menus", "dressup", "juice", "skating"}) {
         for (const auto& e : fs::recursive_directory_iterator(fs::path(PLAYDAY_SOURCE_DIR) / dir)) {
             if (!e.is_regular_file()) continue;
             const std::string text = slurp(e.path());

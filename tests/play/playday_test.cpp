@@ -56,6 +56,7 @@ TEST_F(PlaydayTest, RefusesWhatCannotBeDoneWithStatusTwoBeforeAnythingPlays) {
         {"--frobnicate", "unknown option '--frobnicate'"},
         {"--headless --start 9", "unknown screen '9' for --start"},
         {"--headless --seed -3", "--seed takes a whole number"},
+        {"--headless --seed 123456789012345678901234567890", "--seed 123456789012345678901234567890 is too large"},
         {"--headless --script " + at("missing.play"), "missing.play:0: cannot read the script: No such file"},
         {"--headless --script " + dir.string(), ":0: cannot read the script: it is a folder"},
         {"--headless --script /dev/zero", "/dev/zero:0: script larger than 16 MiB"},
@@ -70,7 +71,15 @@ TEST_F(PlaydayTest, RefusesWhatCannotBeDoneWithStatusTwoBeforeAnythingPlays) {
         {"--monkey 10", "--monkey plays headless"},
         {"--headless --keep-open", "--keep-open is for the window"},
         {"--headless --script " + at("good.play") + " --screenshots " + at("shots"), "--screenshots goes with --demo"},
+        {"--headless --script " + at("good.play") + " --trace " + at("good.play"), "is the script itself"},
+        {"--headless --script " + at("link.play") + " --trace " + at("good.play"), "is the script itself"},
+        {"--headless --script " + at("good.play") + " --trace " + at("hard.play"), "is the script itself"},
+        {"--headless --start menu --script " + at("good.play") + " --assets " + at("no-such-pack"), "the assets folder " + at("no-such-pack") + " does not exist"},
+        {"--headless --start menu --script " + at("good.play") + " --assets " + at("a-file"), "which is not a folder"},
+        {"--headless --demo --screenshots /proc/self", "cannot write in the screenshots folder /proc/self"},
     };
+    fs::create_symlink(dir / "good.play", dir / "link.play");
+    fs::create_hard_link(dir / "good.play", dir / "hard.play");
     for (const auto& c : cases) {
         const Ran r = playday(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
@@ -78,6 +87,7 @@ TEST_F(PlaydayTest, RefusesWhatCannotBeDoneWithStatusTwoBeforeAnythingPlays) {
         EXPECT_EQ(r.out, "") << c.args;  // no trace: nothing ran
     }
     EXPECT_FALSE(fs::exists(dir / "shots"));
+    EXPECT_EQ(readAll(dir / "good.play"), "wait 1\nback\nwait 0.1\n") << "a refused trace leaves the script whole";
 }
 
 TEST_F(PlaydayTest, FaultsWhilePlayingEndWithStatusOne) {

@@ -7,10 +7,54 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <csignal>
 #include <unistd.h>
 
 namespace {
+
+// Asks the windows of process `pid` to close, as a window manager does when the
+// player clicks the close button (WM_DELETE_WINDOW); false when it has none yet.
+bool askToClose(pid_t pid) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True), protocols = XInternAtom(d, "WM_PROTOCOLS", False),
+               del = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    bool asked = false;
+    std::vector<Window> todo{DefaultRootWindow(d)};
+    while (!todo.empty() && pidAtom != None) {
+        const Window w = todo.back();
+        todo.pop_back();
+        Atom type;
+        int format;
+        unsigned long items = 0, after = 0;
+        unsigned char* value = nullptr;
+        if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &value) == Success &&
+            value && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == pid) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w;
+            e.xclient.message_type = protocols;
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = static_cast<long>(del);
+            e.xclient.data.l[1] = CurrentTime;
+            XSendEvent(d, w, False, NoEventMask, &e);
+            asked = true;
+        }
+        if (value) XFree(value);
+        Window root, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(d, w, &root, &parent, &kids, &n)) {
+            todo.insert(todo.end(), kids, kids + n);
+            if (kids) XFree(kids);
+        }
+    }
+    XFlush(d);
+    XCloseDisplay(d);
+    return asked;
+}
 
 using playtest::Ran;
 using playtest::readAll;
@@ -107,6 +151,28 @@ TEST_F(PlaydayWindow, ALostDisplayEndsTheTraceWithAnEndLineAndStatusOne) {
     EXPECT_NE(playtest::lastLine(text).find(" end display-lost status=1"), std::string::npos) << playtest::lastLine(text);
     EXPECT_NE(readAll(dir / "lost.err").find("the connection to the display was lost"), std::string::npos)
         << readAll(dir / "lost.err");
+}
+
+// Closing the window (the window manager's close, as a player's click on its
+// cross) while the script has lines left: a message and status 1, as the demo
+// does; the trace so far is kept.
+TEST_F(PlaydayWindow, ClosingTheWindowInTheMiddleOfAScriptIsAFailure) {
+    write("long.play", "wait 1\ntap 512 200\nwait 60\n");
+    const fs::path trace = dir / "close.txt";
+    const pid_t pid = playtest::start(
+        {PLAYDAY_BINARY, "--start", "menu", "--script", at("long.play"), "--trace", trace.string()}, dir / "close.err");
+    ASSERT_TRUE(playtest::grows(trace, 100));
+    bool closed = false;
+    for (int i = 0; i < 50 && !closed; ++i) {
+        usleep(100000);
+        closed = askToClose(pid);
+    }
+    ASSERT_TRUE(closed) << "no window of the program found";
+    EXPECT_EQ(playtest::statusOf(pid), 1) << readAll(dir / "close.err");
+    EXPECT_NE(readAll(dir / "close.err").find("the window was closed before the script " + at("long.play") + " ended"),
+              std::string::npos)
+        << readAll(dir / "close.err");
+    EXPECT_NE(readAll(trace).find("running HelloWorld"), std::string::npos);
 }
 
 }  // namespace

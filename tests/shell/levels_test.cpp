@@ -1,6 +1,6 @@
 // The registry of levels: each number's factory builds its named screen, and
 // each level's unlock flags are the ones its locked items set.
-#include "dressup/Unlock_Flags.h"
+#include "kit/Unlock_Flags.h"
 #include "menus/Menu_Test_Kit.h"
 #include "shell/Levels.h"
 
@@ -23,7 +23,7 @@ TEST(Levels, EachNumberBuildsItsNamedScreen) {
     }
     // The level selection opens the level its button shows.
     g.wait(4.2);
-    menutest::tapOn(g, g.node("Level_Btn_5"));  // where the glide ends
+    EXPECT_TRUE(testkit::tap(g, "Level_Btn_5"));  // where the glide ends
     g.wait(1.2);
     EXPECT_EQ(g.screen(), levels::level(5).screen);
 }
@@ -60,11 +60,11 @@ TEST(Levels, ALevelsLockedItemsSetItsOwnFlags) {
         play::Game g{menutest::startAt(std::to_string(c.level).c_str())};
         g.wait(2.3);  // the category buttons slide in
         for (size_t i = 0; i < c.categories.size(); ++i) {
-            menutest::tapOn(g, g.node(eng::format("Category_Btn[%d]", int(i) + 1)));
+            EXPECT_TRUE(testkit::tapOn(g, g.node(eng::format("Category_Btn[%d]", int(i) + 1))));
             g.wait(1.2);
             eng::Node* locked = g.node(std::string(c.categories[i]) + "_Panel[3]");
             ASSERT_NE(locked, nullptr) << c.categories[i];
-            menutest::tapOn(g, locked);  // an odd item: asks for the video
+            EXPECT_TRUE(testkit::tapOn(g, locked));  // an odd item: asks for the video
             g.wait(0.3);
         }
         for (const levels::UnlockFlag& f : l.flags) {

@@ -2,7 +2,7 @@
 // table built into a screen (names, members, parents, places, visibility and
 // the order of the start calls) and the scene factory.
 #include "app/Game_Runner.h"
-#include "shell/Screen_Kit.h"
+#include "kit/Screen_Kit.h"
 
 #include <engine/engine.h>
 #include <gtest/gtest.h>

@@ -62,7 +62,7 @@ TEST(StartUp, WithoutTheAdSdkTheLoadingScreenRunsUnchanged) {
     g.tap(more.x, more.y);
     g.frames(1);
     EXPECT_TRUE(menutest::inOrder(textsSince(g, mark), {"jni-missing com/promora/promorasdk Show_More_Games"}));
-    menutest::tapOn(g, g.node("Play_Btn"));
+    EXPECT_TRUE(testkit::tap(g, "Play_Btn"));
     EXPECT_EQ(g.screen(), "HelloWorld");
 }
 

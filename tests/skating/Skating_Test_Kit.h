@@ -8,8 +8,9 @@
 #pragma once
 
 #include "app/Game_Runner.h"
-#include "support/In_Order.h"
 #include "skating/Skatting_PlayArea_View.h"
+#include "support/In_Order.h"
+#include "support/Play_Test_Kit.h"
 
 #include <engine/engine.h>
 #include <gtest/gtest.h>
@@ -35,11 +36,7 @@ inline play::Options level5(uint64_t seed = 1) {
     return o;
 }
 
-// Scene coordinates of the centre of a node's picture, wherever its parents stand.
-inline eng::Vec2 centre(const eng::Node* n) {
-    const eng::Size s = n->getContentSize();
-    return n->convertToWorldSpace({s.width / 2, s.height / 2});
-}
+using testkit::centre;  // the test kit's (support/Play_Test_Kit.h)
 
 inline float halfWidth(const eng::Node* n) { return n->getBoundingBox().size.width / 2; }
 inline float halfHeight(const eng::Node* n) { return n->getBoundingBox().size.height / 2; }
@@ -100,7 +97,8 @@ public:
     bool isTick() const { return sinceSetUp() % kTick == 0; }
     bool ended() const { return run->Run_Ended; }
 
-    // Taps a node's centre, or a point, and runs the frame that delivers the touch.
+    // Taps a node's centre, or a point, and runs the frame that delivers the touch
+    // through step(), which runs this fixture's own check after every frame.
     void tapOn(const eng::Node* n) { tapAt(centre(n)); }
     void tapAt(eng::Vec2 p) {
         g.tap(p.x, p.y);

@@ -1,6 +1,9 @@
 // The page's figures, in headless Chromium drawing WebGL on the CPU:
 //   node bench.js size          the folder the page loads, as served and gzipped
 //   node bench.js startup [N]   opening the page to its first drawn frame, N loads (median)
+//   node bench.js transfer [N]  the same through tools/serve.py on a slow phone link (1.6 Mbit/s,
+//                               150 ms round trip, CPU 4x), with the build's compressed copies and
+//                               without them, taking turns, N loads each (median)
 //   node bench.js tour [--dpr=N] the demo tour at 60 frames a second on a phone held sideways:
 //                               wall time against game time, each animation frame's work,
 //                               the WebAssembly heap and the textures at their peak
@@ -19,16 +22,21 @@ const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: dpr, i
 const mib = (n) => (n / 1048576).toFixed(2) + ' MiB';
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 
+// Every file of the site with the precompressed copies the build left beside it.
 function size() {
-  let raw = 0, gz = 0;
-  for (const f of fs.readdirSync(h.site)) {
-    const bytes = fs.readFileSync(path.join(h.site, f));
-    const z = zlib.gzipSync(bytes, { level: 9 }).length;
-    raw += bytes.length;
-    gz += z;
-    console.log(`  ${f}: ${bytes.length} bytes, gzipped ${z}`);
+  const walk = (rel) => fs.readdirSync(path.join(h.site, rel), { withFileTypes: true }).flatMap((e) =>
+    e.isDirectory() ? walk(path.join(rel, e.name)) : /\.(gz|br)$/.test(e.name) ? [] : [path.join(rel, e.name)]);
+  const bytes = (f) => (fs.existsSync(path.join(h.site, f)) ? fs.statSync(path.join(h.site, f)).size : null);
+  const total = { raw: 0, gz: 0, br: 0 };
+  console.log('| file | raw | gzip | brotli |\n|---|---|---|---|');
+  for (const f of walk('').sort()) {
+    const raw = bytes(f), gz = bytes(f + '.gz'), br = bytes(f + '.br');
+    total.raw += raw;
+    total.gz += gz === null ? raw : gz;  // a file without its copy goes as it is
+    total.br += br === null ? (gz === null ? raw : gz) : br;
+    console.log(`| ${f} | ${raw} | ${gz === null ? '-' : gz} | ${br === null ? '-' : br} |`);
   }
-  console.log(`folder: ${raw} bytes (${mib(raw)}), gzipped file by file ${gz} bytes (${mib(gz)})`);
+  console.log(`| all | ${total.raw} (${mib(total.raw)}) | ${total.gz} (${mib(total.gz)}) | ${total.br} (${mib(total.br)}) |`);
 }
 
 async function startup(browser, base, runs) {
@@ -45,6 +53,45 @@ async function startup(browser, base, runs) {
   console.log(`opening the page (at ${dpr} device pixels a point) to its first drawn frame, ${runs} loads: median ` +
     `${median(first).toFixed(1)} ms (${list(first)}); to the first frame with every picture of the loading screen: ` +
     `median ${median(whole).toFixed(1)} ms (${list(whole)})`);
+}
+
+async function transfer(browser, runs) {
+  const { spawn } = require('node:child_process');
+  const os = require('node:os');
+  const plain = fs.mkdtempSync(path.join(os.tmpdir(), 'playday-plain-'));
+  fs.cpSync(h.site, plain, { recursive: true, filter: (f) => !/\.(gz|br)$/.test(f) });
+  const serve = (dir) => new Promise((resolve, reject) => {
+    const child = spawn('/usr/bin/python3', [path.join(h.root, 'tools', 'serve.py'), '--port', '0', '--quiet', dir]);
+    child.stdout.on('data', (d) => { const m = String(d).match(/(http:\/\/[^/\s]+)\//); if (m) resolve({ url: m[1], child }); });
+    child.on('exit', reject);
+  });
+  const servers = { compressed: await serve(h.site), plain: await serve(plain) };
+  const times = { compressed: [], plain: [] }, bytes = { compressed: [], plain: [] };
+  try {
+    for (let i = 0; i < runs; i++) {
+      for (const kind of i % 2 ? ['plain', 'compressed'] : ['compressed', 'plain']) {
+        const context = await browser.newContext(phone);
+        const page = await context.newPage();
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Network.enable');
+        await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150,
+          downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 });
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+        let received = 0;
+        cdp.on('Network.loadingFinished', (e) => { received += e.encodedDataLength; });
+        await page.goto(servers[kind].url + '/');
+        await page.waitForFunction(() => window.playday && window.playday.firstFrameMs !== undefined, null, { timeout: 120000 });
+        times[kind].push(await page.evaluate(() => window.playday.firstFrameMs));
+        bytes[kind].push(received);
+        await context.close();
+      }
+    }
+  } finally {
+    for (const s of Object.values(servers)) s.child.kill();
+  }
+  for (const kind of ['compressed', 'plain'])
+    console.log(`${kind}: first drawn frame median ${(median(times[kind]) / 1000).toFixed(2)} s ` +
+      `(${times[kind].map((t) => (t / 1000).toFixed(2)).join(', ')}); bytes received ${median(bytes[kind])}`);
 }
 
 async function tour(browser, base) {
@@ -121,9 +168,10 @@ async function sharp(browser, base, turns) {
   const browser = await h.launch();
   try {
     if (what === 'startup') await startup(browser, base, Number(process.argv[3] || 7));
+    else if (what === 'transfer') await transfer(browser, Number(process.argv[3] || 3));
     else if (what === 'tour') await tour(browser, base);
     else if (what === 'sharp') await sharp(browser, base, Number(process.argv[3] || 3));
-    else throw new Error('node bench.js size | startup [N] | tour | sharp [N]');
+    else throw new Error('node bench.js size | startup [N] | transfer [N] | tour | sharp [N]');
   } finally {
     await browser.close();
     server.close();

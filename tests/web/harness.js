@@ -42,11 +42,20 @@ function chromiumPath() {
   throw new Error('no Chromium: install Debian\'s chromium (tools/setup.sh does)');
 }
 
-async function launch(extra = []) {
+function browserArgs(extra) {
   const args = [...extra, '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
   // Chromium's sandbox cannot start as root; as anyone else it stays on.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+  return args;
+}
+
+async function launch(extra = []) {
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args: browserArgs(extra) });
+}
+
+// A browser with a profile in dir (not incognito), as one context.
+async function launchPersistent(dir, options = {}, extra = []) {
+  return chromium.launchPersistentContext(dir, { ...options, executablePath: chromiumPath(), headless: true, args: browserArgs(extra) });
 }
 
 // Opens the page with the query and records what its console says.
@@ -66,4 +75,4 @@ async function waitEnded(page, timeoutMs) {
     { timeout: timeoutMs, polling: 100 });
 }
 
-module.exports = { serve, launch, open, waitEnded, root, site };
+module.exports = { serve, launch, launchPersistent, open, waitEnded, root, site };

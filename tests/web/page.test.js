@@ -88,16 +88,57 @@ test('a script that cannot be read or parsed says FILE:LINE in the trace and the
   const cases = [
     { query: 'script=fixtures/none.play', line: /^fixtures\/none\.play:0: cannot read the script/ },
     { query: 'script=fixtures/bad.play', line: /^fixtures\/bad\.play:3: / },
-    { query: 'start=7', line: /^playday: unknown screen '7' for start/ },
+    { query: 'start=7', line: /^playday: unknown screen '7' for start/, shown: /^The game cannot start: unknown screen '7' for start$/ },
+    { query: 'start=9', line: /^playday: unknown screen '9' for start/, shown: /unknown screen '9' for start/ },
+    { query: 'seed=-1', line: /^playday: seed takes a whole number, not '-1'$/, shown: /seed takes a whole number, not '-1'/ },
+    { query: 'seed=123456789012345678901234567890', line: /^playday: seed 123456789012345678901234567890 is too large/,
+      shown: /seed 123456789012345678901234567890 is too large/ },
   ];
   for (const c of cases) {
     const { context, page, console: said } = await h.open(browser, base, c.query);
     await h.waitEnded(page, 30000);
     const trace = await page.evaluate(() => window.playday.trace);
+    // The page itself says what is wrong, not a black page.
+    const shown = await page.evaluate(() => {
+      const m = document.getElementById('message');
+      return getComputedStyle(m).display !== 'none' ? m.textContent : '';
+    });
     await context.close();
     assert.strictEqual(trace.length, 1, c.query + ': nothing ran');
     assert.match(trace[0], c.line);
     assert.ok(said.some((m) => m.type === 'error' && m.text === trace[0]), c.query + ': the console says it');
+    assert.notStrictEqual(shown, '', c.query + ': the page shows a message');
+    if (c.shown) assert.match(shown, c.shown, c.query);
+  }
+});
+
+test('a script that grows past 16 MiB is refused while it downloads', async () => {
+  // Served without a length, for ever: only the page's own count can stop it.
+  let sent = 0;
+  const endless = require('node:http').createServer((req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/plain', 'Access-Control-Allow-Origin': '*' });
+    const piece = Buffer.alloc(1 << 20, 'wait 1\n');
+    const more = () => {
+      while (sent < (512 << 20) && res.write(piece)) sent += piece.length;
+      if (sent >= (512 << 20)) res.end();
+    };
+    res.on('drain', more);
+    req.on('close', () => res.destroy());
+    more();
+  });
+  await new Promise((resolve) => endless.listen(0, '127.0.0.1', resolve));
+  const url = 'http://127.0.0.1:' + endless.address().port + '/endless.play';
+  try {
+    const { context, page } = await h.open(browser, base, 'script=' + encodeURIComponent(url));
+    await h.waitEnded(page, 60000);
+    const trace = await page.evaluate(() => window.playday.trace);
+    const shown = await page.evaluate(() => document.getElementById('message').textContent);
+    await context.close();
+    assert.deepStrictEqual(trace, [url + ':0: script larger than 16 MiB']);
+    assert.match(shown, /larger than 16 MiB/);
+    assert.ok(sent < (128 << 20), `the page stopped reading early: ${sent} bytes were sent`);
+  } finally {
+    endless.close();
   }
 });
 
@@ -108,7 +149,9 @@ async function spoil(page, file, keep, over = null) {
   const at = js.match(new RegExp('"filename":"/assets/' + file.replace(/[.()]/g, '\\$&') + '","start":(\\d+),"end":(\\d+)'));
   assert.ok(at, file + ' is in the pack');
   const data = fs.readFileSync(path.join(h.site, 'playday.data'));
-  for (let i = Number(at[1]) + keep; i < Number(at[2]); i++) data[i] = (i * 7) & 0xff;
+  // The garbage follows the offset inside the file, not inside the data, so that the same bytes
+  // spoil the file wherever the pack puts it (a chunk length with its high bit set after the header).
+  for (let i = Number(at[1]) + keep; i < Number(at[2]); i++) data[i] = ((i - Number(at[1])) * 7) & 0xff;
   // Or, given `over`, the file is those bytes (and zeros after them).
   if (over) {
     assert.ok(over.length <= Number(at[2]) - Number(at[1]), 'the bytes fit in ' + file);
@@ -215,6 +258,7 @@ test('the sound plays once touched: the music loops at its volume, effects play'
   assert.ok(after.music > 0 && after.loop, JSON.stringify(after));
   assert.ok(Math.abs(after.volume - 0.3) < 1e-6, JSON.stringify(after));
   assert.ok(after.effects >= 6, JSON.stringify(after));  // five buttons landing and the press
+  assert.strictEqual(after.limiter, -3, 'music and effects end in the limiter: ' + JSON.stringify(after));
   assert.deepStrictEqual(problems(said), []);
 });
 

@@ -8,7 +8,7 @@ Panel thumbnails draw the same item through a shrinking pen.
 """
 import math
 
-from draw import (BLACK, BLUE, BLUSH, BROWN, CLEAR, CREAM, DARK_BROWN, GOLD, GREEN, LW, OUT, ORANGE,
+from draw import (BLACK, BLUE, BLUSH, LIGHT_PINK, BROWN, CLEAR, CREAM, DARK_BROWN, GOLD, GREEN, LW, OUT, ORANGE,
                   PINK, PURPLE, RED, SKIN, SKIN_SHADE, SKY, TEAL, TEN, WHITE, YELLOW, LILAC,
                   DARK_GOLD, Pic, arc_points, dark, light, smooth, with_alpha)
 
@@ -24,13 +24,16 @@ def tile(pen, x0, y0, x1, y1, colour=PINK):
     pen.rect(x0, y0, x1, y1, fill=light(colour, 0.82), outline=colour, width=4, r=16)
 
 
-def thumb(w, h, colour, src_box, draw_item, *args, pad=9, inset=12):
+def thumb(w, h, colour, src_box, draw_item, *args, pad=9, inset=12, tile_y=None, item_box=None):
     """A panel item: tile plus the item drawn by `draw_item(pen, *args)` shrunk into it.  The tile
     stays `inset` units inside the picture's sides, so that on a side panel whose slots lie 60
-    units from the screen's right edge it keeps clear of the panel's frame and of the edge."""
+    units from the screen's right edge it keeps clear of the panel's frame and of the edge.
+    `tile_y` (bottom, top) and `item_box` put the tile and the item elsewhere in the picture."""
     pic = Pic(w, h)
-    tile(pic.pen, -w / 2 + inset, -h / 2 + 2, w / 2 - inset, h / 2 - 2, colour)
-    draw_item(pic, pic.fit(src_box, (-w / 2 + inset - 2, -h / 2, w / 2 - inset + 2, h / 2), pad=pad), *args)
+    y0, y1 = tile_y or (-h / 2 + 2, h / 2 - 2)
+    tile(pic.pen, -w / 2 + inset, y0, w / 2 - inset, y1, colour)
+    box = item_box or (-w / 2 + inset - 2, y0 - 2, w / 2 - inset + 2, y1 + 2)
+    draw_item(pic, pic.fit(src_box, box, pad=pad), *args)
     return pic.finish()
 
 
@@ -79,73 +82,252 @@ def girl_dressup_blink(pic, pen):
         pen.curve([(ex - 10, ey - 1), (ex, ey - 6), (ex + 10, ey - 1)], OUT, 3)
 
 
+# Ten dresses, each its own cut and pattern: (skirt, top, sleeves, pattern, hem y, half width at
+# the hem).  Every hem stays below the vest (y 290) and every skirt narrower than the hands
+# (x 424, 592) until it is below them (y 322), so the girl's own clothes never show.
+DRESSES = [
+    ("a-line", "round", "puff", "dots", 250, 112),
+    ("tiers", "straps", "none", "trim", 236, 118),
+    ("shift", "square", "cap", "flowers", 262, 70),
+    ("gown", "sweetheart", "none", "stars", 150, 150),
+    ("pleats", "bib", "none", "checks", 252, 100),
+    ("a-line", "sailor", "cap", "sailor", 246, 104),
+    ("layered", "round", "flutter", "diamonds", 214, 124),
+    ("tutu", "sweetheart", "none", "glitter", 282, 122),
+    ("scallop", "round", "puff", "lace", 236, 116),
+    ("gown", "halter", "none", "night", 176, 126),
+]
+WAIST = 394
+
+
+def dress_top(kind):
+    """The bodice outline from the left shoulder to the right, above the waist."""
+    if kind == "straps" or kind == "bib":
+        return [(462, 478), (472, 498), (480, 478), (507, 470), (534, 478), (542, 498), (552, 478)]
+    if kind == "sweetheart":
+        return [(458, 468), (470, 486), (492, 484), (507, 470), (522, 484), (544, 486), (556, 468)]
+    if kind == "square":
+        return [(452, 490), (474, 496), (478, 470), (536, 470), (540, 496), (562, 490)]
+    if kind == "halter":
+        return [(462, 470), (490, 500), (507, 486), (524, 500), (552, 470)]
+    return [(448, 490), (470, 496), (507, 480), (544, 496), (566, 490)]  # round neck, sailor
+
+
+def dress_skirt(kind, hem, flare):
+    """The skirt's outline from the right hip round the hem to the left hip (closed by the top)."""
+    r = [(560, 400), (546, WAIST - 2)]
+    if kind == "shift":
+        return [(556, 380), (507 + flare, hem + 6), (507, hem - 2), (507 - flare, hem + 6), (458, 380)]
+    if kind == "gown":  # a bell: narrow at the hips, then wide to the floor
+        mid = (hem + WAIST) / 2
+        return r + [(507 + flare * 0.55, mid + 10), (507 + flare, hem + 16), (507, hem - 4),
+                    (507 - flare, hem + 16), (507 - flare * 0.55, mid + 10), (468, WAIST - 2), (454, 400)]
+    if kind == "tutu":
+        pts = [(507 + flare, hem + 30)]
+        for k in range(1, 16):  # a zigzag of tulle points
+            x = 507 + flare - k * flare * 2 / 16
+            pts.append((x, hem + (0 if k % 2 else 22)))
+        return r + pts + [(507 - flare, hem + 30), (468, WAIST - 2), (454, 400)]
+    return r + [(507 + flare, hem + 14), (507, hem - 4), (507 - flare, hem + 14), (468, WAIST - 2), (454, 400)]
+
+
 def dress_outline(n):
     """The dress shape of item n (scene coordinates)."""
-    hem = [250, 236, 262, 228, 244, 256, 232, 248, 240, 258][n - 1]
-    flare = [112, 124, 96, 132, 108, 118, 128, 100, 120, 110][n - 1]
-    top = [(448, 490), (470, 496), (507, 480), (544, 496), (566, 490)]
-    if n % 3 == 0:  # straps
-        top = [(462, 478), (472, 498), (480, 478), (507, 470), (534, 478), (542, 498), (552, 478)]
-    body = [(560, 400), (546, 392), (507 + flare, hem + 14), (507, hem - 4), (507 - flare, hem + 14),
-            (468, 392), (454, 400)]
-    return top + body
+    skirt, top, _, _, hem, flare = DRESSES[n - 1]
+    return dress_top(top) + dress_skirt(skirt, hem, flare)
 
 
-def draw_pattern(pen, n, colour, box):
+def dress_box(n):
+    """The box a dress's thumbnail shows."""
+    hem, flare = DRESSES[n - 1][4], DRESSES[n - 1][5]
+    half = max(flare + 8, 76)
+    return (507 - half, hem - 8, 507 + half, 506)
+
+
+def draw_pattern(pen, kind, colour, box, hem):
     x0, y0, x1, y1 = box
-    kind = n % 5
     c2 = WHITE if sum(colour[:3]) < 600 else PINK
-    if kind == 1:  # dots
+    if kind == "dots":
         for j, y in enumerate(range(int(y0), int(y1), 26)):
             for x in range(int(x0) + (13 if j % 2 else 0), int(x1), 26):
                 pen.circle(x, y, 5, fill=c2, outline=None)
-    elif kind == 2:  # stripes
-        for y in range(int(y0), int(y1), 28):
-            pen.rect(x0, y, x1, y + 10, fill=light(colour, 0.5), outline=None)
-    elif kind == 3:  # stars
+    elif kind == "trim":  # a white band above each tier's edge
+        for y in (hem + 12, hem + 62, hem + 112):
+            pen.rect(x0, y, x1, y + 8, fill=WHITE, outline=None)
+    elif kind == "flowers":
+        for j, y in enumerate(range(int(y0) + 14, int(y1), 46)):
+            for x in range(int(x0) + (23 if j % 2 else 0), int(x1), 46):
+                for k in range(5):
+                    a = math.radians(90 + k * 72)
+                    pen.circle(x + 8 * math.cos(a), y + 8 * math.sin(a), 6, fill=WHITE, outline=None)
+                pen.circle(x, y, 4, fill=YELLOW, outline=None)
+    elif kind == "stars":
         for j, y in enumerate(range(int(y0) + 10, int(y1), 40)):
             for x in range(int(x0) + (20 if j % 2 else 0), int(x1), 40):
-                pen.star(x, y, 9, fill=YELLOW, width=1.5)
-    elif kind == 4:  # hearts
-        for j, y in enumerate(range(int(y0) + 10, int(y1), 38)):
-            for x in range(int(x0) + (19 if j % 2 else 0), int(x1), 38):
-                pen.heart(x, y, 9, fill=c2, outline=None)
+                pen.star(x, y, 9, fill=light(YELLOW, 0.3), width=1.5)
+    elif kind == "checks":
+        for j, y in enumerate(range(int(y0), int(y1), 18)):
+            pen.rect(x0, y, x1, y + 9, fill=light(colour, 0.45), outline=None)
+        for x in range(int(x0), int(x1), 18):
+            pen.rect(x, y0, x + 9, y1, fill=with_alpha(light(colour, 0.45), 255), outline=None)
+    elif kind == "sailor":  # pleats down the skirt and a band at the hem
+        for x in range(int(x0), int(x1), 22):
+            pen.line([(507 + (x - 507) * 0.45, WAIST), (x, hem - 10)], dark(colour, 0.2), 2.5)
+        pen.rect(x0, hem - 10, x1, hem + 20, fill=WHITE, outline=None)
+        pen.rect(x0, hem + 6, x1, hem + 11, fill=RED, outline=None)
+    elif kind == "diamonds":
+        for j, y in enumerate(range(int(y0), int(y1), 30)):
+            for x in range(int(x0) + (15 if j % 2 else 0), int(x1), 30):
+                pen.poly([(x, y - 15), (x + 15, y), (x, y + 15), (x - 15, y)], fill=light(colour, 0.35), outline=None)
+    elif kind == "glitter":
+        for i in range(90):
+            u, v = (i * 0.618034) % 1, (i * 0.754877) % 1
+            pen.star(x0 + u * (x1 - x0), y0 + v * (y1 - y0), 4 + (i % 3), fill=light(colour, 0.6), outline=None, n=4)
+    elif kind == "lace":  # little flowers, and a row of scallops along the hem
+        for j, y in enumerate(range(int(y0) + 20, int(y1), 34)):
+            for x in range(int(x0) + (17 if j % 2 else 0), int(x1), 34):
+                pen.circle(x, y, 4, fill=light(PINK, 0.4), outline=None)
+    elif kind == "night":  # a sky: stars and a moon
+        for i in range(40):
+            u, v = (i * 0.618034 + 0.2) % 1, (i * 0.754877 + 0.1) % 1
+            pen.star(x0 + u * (x1 - x0), y0 + v * (y1 - y0), 4 + (i % 3) * 2, fill=YELLOW, outline=None)
+        pen.circle(540, 330, 20, fill=light(YELLOW, 0.4), outline=None)
+        pen.circle(550, 338, 17, fill=colour, outline=None)
 
 
 def dress(pic, pen, n):
+    skirt, top, sleeves, pattern, hem, flare = DRESSES[n - 1]
     colour = TEN[n - 1]
-    shape = smooth(dress_outline(n), True, 8)
+    shape = smooth(dress_outline(n), True, 8) if skirt != "tutu" else dress_outline(n)
+    box = (300, 120, 720, 510)
+    if skirt == "layered":  # an underskirt shows through the overskirt's opening
+        under = smooth(dress_skirt("a-line", hem - 16, flare - 8) + [(507, 400)], True, 8)
+        pen.poly(under, fill=light(colour, 0.55))
+        with pic.clip(pen, under) as p:
+            for y in range(int(hem) - 16, 380, 16):
+                p.line([(380, y), (640, y)], light(colour, 0.75), 3)
+        pen.poly(under, fill=None)
+        shape = smooth(dress_top(top) + [(560, 400), (546, WAIST - 2), (507 + flare, hem + 30), (540, hem + 10),
+                                         (507, WAIST - 10), (474, hem + 10), (507 - flare, hem + 30),
+                                         (468, WAIST - 2), (454, 400)], True, 8)
+    if skirt == "tutu":  # a second layer of tulle under the first
+        pen.poly([(p[0] + (6 if p[0] > 507 else -6), p[1] - 10) for p in shape], fill=light(colour, 0.45))
     pen.poly(shape, fill=colour)
     with pic.clip(pen, shape) as p:
-        draw_pattern(p, n, colour, (380, 220, 640, 500))
-        p.rect(380, 392, 640, 408, fill=dark(colour, 0.25) if n != 10 else PINK, outline=None)
+        draw_pattern(p, pattern, colour, box, hem)
+        p.rect(380, WAIST - 4, 640, WAIST + 10, fill=dark(colour, 0.25) if n != 10 else LILAC, outline=None)
+        if skirt == "tiers":
+            for y in (hem + 50, hem + 100):
+                p.line([(x, y + 6 * math.sin((x - 380) / 10)) for x in range(380, 641, 6)], dark(colour, 0.3), 3)
     pen.poly(shape, fill=None)
-    if n % 3 != 0:  # puff sleeves
+    if skirt == "scallop":
+        for x in range(int(507 - flare) + 10, int(507 + flare) - 4, 18):
+            pen.circle(x, hem + 10 + 14 * ((x - 507) / flare) ** 2, 9, fill=WHITE, width=2)
+    if top == "sailor":
+        pen.poly([(474, 494), (507, 452), (540, 494)], fill=WHITE, width=2.5)
+        pen.poly([(498, 458), (516, 458), (507, 436)], fill=RED, width=2)
+    if top == "bib":  # a pinafore: bib, two buttons and a pocket
+        pen.rect(482, 410, 532, 470, fill=light(colour, 0.25), width=2.5, r=6)
+        for x in (488, 526):
+            pen.circle(x, 466, 5, fill=YELLOW, width=1.5)
+        pen.rect(524, 320, 556, 350, fill=light(colour, 0.25), width=2.5, r=4)
+    if sleeves == "puff":
         for side in (-1, 1):
             pen.blob([(507 + side * 42, 496), (507 + side * 66, 494), (507 + side * 74, 470),
                       (507 + side * 56, 458)], fill=light(colour, 0.2))
-    pen.heart(507, 400, 10, fill=light(colour, 0.6) if n != 9 else PINK, width=2)
+    elif sleeves == "cap":
+        for side in (-1, 1):
+            pen.poly([(507 + side * 44, 496), (507 + side * 66, 490), (507 + side * 70, 470), (507 + side * 52, 474)],
+                     fill=dark(colour, 0.1) if top != "sailor" else WHITE, width=2.5)
+    elif sleeves == "flutter":
+        for side in (-1, 1):
+            pen.blob([(507 + side * 44, 496), (507 + side * 70, 492), (507 + side * 84, 462), (507 + side * 66, 470),
+                      (507 + side * 54, 462)], fill=light(colour, 0.4))
+    if top == "sweetheart" or skirt == "gown":
+        pen.star(507, WAIST + 4, 10, fill=light(YELLOW, 0.2), width=2)
+    elif top not in ("sailor", "bib"):
+        pen.heart(507, WAIST + 4, 10, fill=light(colour, 0.6) if n != 9 else PINK, width=2)
+    if skirt == "tiers":  # a bow at the waist
+        for side in (-1, 1):
+            pen.poly([(507, WAIST + 4), (507 + side * 20, WAIST + 14), (507 + side * 20, WAIST - 6)], fill=WHITE, width=2)
+
+
+# Ten pairs of gloves: (cut, pattern).  The cut sets how far up the arm a glove goes and what of
+# the hand it leaves bare; the pattern is drawn on the hand and cuff.
+GLOVES = [("glove", "heart"), ("gauntlet", "star"), ("fingerless", "stripes"), ("mitten", "fur"),
+          ("paw", "pads"), ("long", "plain"), ("puffy", "stripes"), ("glove", "lace"),
+          ("ski", "zigzag"), ("long", "bow")]
 
 
 def gloves(pic, pen, n):
     colour = TEN[n - 1]
+    cut, pattern = GLOVES[n - 1]
+    trim = light(colour, 0.5) if n != 9 else light(PINK, 0.3)
     for side, (hx, hy) in zip((-1, 1), HANDS):
-        limb(pen, [(hx + side * -2, hy + 52), (hx, hy + 8)], 28, colour)
-        pen.circle(hx, hy, 18, fill=colour)
-        pen.ellipse(hx - side * 14, hy + 6, 7, 10, fill=colour, width=2)  # thumb
-        pen.rect(hx - 19, hy + 44, hx + 19, hy + 60, fill=light(colour, 0.5), r=6)
-        if n % 2 == 0:
-            pen.star(hx, hy + 24, 7, fill=YELLOW, width=1.5)
+        top = hy + (96 if cut == "long" else 52)
+        limb(pen, [(hx + side * (-6 if cut == "long" else -2), top), (hx, hy + 8)], 28, colour)
+        pen.circle(hx, hy, {"mitten": 20, "puffy": 23, "ski": 21}.get(cut, 18), fill=colour)
+        if cut == "puffy":  # quilted: seams across the puff
+            for dy in (-8, 4):
+                pen.curve([(hx - 19, hy + dy), (hx, hy + dy - 4), (hx + 19, hy + dy)], dark(colour, 0.25), 2.5)
+        if cut == "ski":  # a strap across the back of the hand
+            pen.rect(hx - 21, hy + 6, hx + 21, hy + 14, fill=dark(colour, 0.3), width=2, r=3)
+        if cut == "fingerless":
+            with pic.clip(pen, arc_points(hx, hy, 17, 17, 180, 360, 16)) as p:
+                p.rect(hx - 20, hy - 20, hx + 20, hy - 4, fill=SKIN, outline=None)
+            pen.line([(hx - 16, hy - 4), (hx + 16, hy - 4)], dark(colour, 0.3), 2.5)
+        if cut not in ("mitten", "ski"):
+            pen.ellipse(hx - side * 14, hy + 6, 7, 10, fill=colour, width=2)  # thumb
         else:
+            pen.ellipse(hx - side * 16, hy + 8, 8, 12, fill=colour, width=2)
+        if cut == "paw":
+            pen.ellipse(hx, hy - 4, 8, 6, fill=LIGHT_PINK, width=1.5)
+            for dx in (-9, 0, 9):
+                pen.circle(hx + dx, hy + 7, 3.5, fill=LIGHT_PINK, width=1)
+        cuff = top - 8
+        if cut == "long":
+            pen.rect(hx - 19 + side * -6, cuff - 6, hx + 19 + side * -6, cuff + 8, fill=trim, r=6)
+        elif cut == "gauntlet":  # a wide flared cuff with points
+            pen.poly([(hx - 16, cuff - 12), (hx - 26, cuff + 14), (hx - 12, cuff + 8), (hx, cuff + 16),
+                      (hx + 12, cuff + 8), (hx + 26, cuff + 14), (hx + 16, cuff - 12)], fill=trim, width=2.5)
+        elif pattern == "fur":
+            for k in range(5):
+                pen.circle(hx - 16 + k * 8, cuff, 7, fill=WHITE, width=1.5)
+        elif pattern == "lace":
+            for k in range(5):
+                pen.circle(hx - 16 + k * 8, cuff - 6, 6, fill=WHITE, width=1.5)
+            pen.rect(hx - 19, cuff - 6, hx + 19, cuff + 8, fill=colour, r=4)
+        else:
+            pen.rect(hx - 19, cuff - 8, hx + 19, cuff + 8, fill=trim, r=6)
+        if pattern == "heart":
             pen.heart(hx, hy + 24, 7, fill=light(colour, 0.6), width=1.5)
+        elif pattern == "star":
+            pen.star(hx, hy + 24, 7, fill=YELLOW, width=1.5)
+        elif pattern == "stripes":
+            for y in (hy + 18, hy + 30):
+                pen.line([(hx - 12, y), (hx + 12, y)], trim, 4, round_ends=False)
+        elif pattern == "zigzag":
+            pen.line([(hx - 12 + k * 6, hy + 22 + (6 if k % 2 else 0)) for k in range(5)],
+                     PINK if sum(colour) > 700 else WHITE, 3)
+        elif pattern == "bow":
+            for d in (-1, 1):
+                pen.poly([(hx + side * -6, cuff), (hx + side * -6 + d * 14, cuff + 8), (hx + side * -6 + d * 14, cuff - 8)],
+                         fill=PINK, width=1.5)
+            pen.circle(hx + side * -6, cuff, 4, fill=PINK, width=1.5)
 
 
-HAIR_COLOURS = [BROWN, (250, 206, 90), (52, 40, 48), (214, 96, 40), PINK, PURPLE, SKY,
+# The heroine: auburn hair in a side ponytail with a yellow star clip, the same round face,
+# eyes and blush on every screen.  Hair 1 of the dress-up level is hers, so the level starts
+# with her own look.
+HEROINE_HAIR = (214, 96, 40)
+HAIR_COLOURS = [HEROINE_HAIR, (250, 206, 90), (52, 40, 48), BROWN, PINK, PURPLE, SKY,
                 (186, 120, 74), (240, 236, 220), DARK_BROWN]
+HAIR_STYLE = {1: 4, 4: 1}  # item -> drawing: the heroine's ponytail is item 1
 
 
 def hair_shape(n, cx, cy, rx, ry):
     """Back hair, drawn behind the face; (points, extras) for style n."""
+    n = HAIR_STYLE.get(n, n)
     long_ = [(cx - rx - 14, cy + 10), (cx - rx - 6, cy + ry * 0.8), (cx, cy + ry + 16),
              (cx + rx + 6, cy + ry * 0.8), (cx + rx + 14, cy + 10)]
     length = [cy - 140, cy - 60, cy - 120, cy - 40, cy - 150, cy - 90, cy - 30, cy - 130, cy - 100,
@@ -161,8 +343,9 @@ def draw_hair(pic, pen, n, head=HEAD, face_hole=True):
     cx, cy, rx, ry = head
     colour = HAIR_COLOURS[n - 1]
     k = rx / 60.0
+    item, n = n, HAIR_STYLE.get(n, n)
     with pic.layer(pen) as p:
-        p.blob(hair_shape(n, cx, cy, rx, ry), fill=colour)
+        p.blob(hair_shape(item, cx, cy, rx, ry), fill=colour)
         if n in (2, 6):  # pigtails
             for side in (-1, 1):
                 p.blob([(cx + side * (rx + 2), cy + 24 * k), (cx + side * (rx + 40 * k), cy + 10 * k),
@@ -192,29 +375,104 @@ def draw_hair(pic, pen, n, head=HEAD, face_hole=True):
                (cx - rx * 0.7, top - 4 * k)]
         p.blob(fr, fill=colour, steps=6)
         p.curve([(cx - 20 * k, top - 6 * k), (cx - 8 * k, cy + 40 * k)], light(colour, 0.35), 4)
-        if n in (1, 5, 8):  # hair clip
-            p.star(cx + rx * 0.6, cy + 44 * k, 10 * k, fill=[PINK, YELLOW, TEAL][(1, 5, 8).index(n)])
+        if item in (1, 4, 5, 8):  # hair clip: the heroine's is a yellow star
+            p.star(cx + rx * 0.6, cy + 44 * k, (12 if item == 1 else 10) * k,
+                   fill={1: YELLOW, 4: PINK, 5: PINK, 8: TEAL}[item])
+
+
+# Ten helmets, each its own shape and pattern.  The dress-up canvas ends 6 units above the dome,
+# so what a helmet wears stands on its front or its sides: ears, a horn, a crest, flaps, a visor.
+HELMETS = ["stripe", "racer", "cat", "bee", "dino", "aviator", "unicorn", "flower", "rainbow", "space"]
 
 
 def helmet(pic, pen, n):
     colour = TEN[n - 1]
+    kind = HELMETS[n - 1]
     cx, cy = 507, 616
     dome = arc_points(cx, cy, 76, 66, 0, 180, 30)
-    pen.poly(dome + [(cx - 76, cy - 8), (cx + 76, cy - 8)], fill=colour)
+    outline = dome + [(cx - 76, cy - 8), (cx + 76, cy - 8)]
+    if kind == "cat":  # ears on the dome's shoulders
+        for side in (-1, 1):
+            pen.poly([(cx + side * 30, cy + 58), (cx + side * 56, cy + 66), (cx + side * 62, cy + 38)], fill=colour)
+            pen.poly([(cx + side * 38, cy + 56), (cx + side * 53, cy + 61), (cx + side * 57, cy + 44)],
+                     fill=LIGHT_PINK, outline=None)
+    if kind == "aviator":  # ear flaps hanging down the sides
+        for side in (-1, 1):
+            pen.rect(cx + side * 62 - 14, cy - 66, cx + side * 62 + 14, cy, fill=dark(colour, 0.1), r=12)
+            pen.rect(cx + side * 62 - 10, cy - 62, cx + side * 62 + 10, cy - 46, fill=CREAM, r=6, width=2)
+    if kind == "bee":  # antennae leaning out to the sides
+        for side in (-1, 1):
+            pen.curve([(cx + side * 34, cy + 56), (cx + side * 58, cy + 66), (cx + side * 84, cy + 62)], OUT, 3)
+            pen.circle(cx + side * 86, cy + 62, 6, fill=BLACK, width=1.5)
+    pen.poly(outline, fill=colour)
     with pic.clip(pen, dome) as p:
-        if n % 2:
+        if kind == "stripe":
             p.rect(cx - 12, cy, cx + 12, cy + 70, fill=WHITE, outline=None)
-        else:
-            for x in (-40, 0, 40):
-                p.ellipse(cx + x, cy + 44, 8, 14, fill=dark(colour, 0.3), outline=None)
-    pen.poly(dome + [(cx - 76, cy - 8), (cx + 76, cy - 8)], fill=None)
-    pen.rect(cx - 80, cy - 12, cx + 80, cy + 4, fill=dark(colour, 0.2), r=7)
-    with pic.glass(pen) as g:
-        g.ellipse(cx - 30, cy + 40, 22, 12, fill=(255, 255, 255, 110), outline=None)
+        elif kind == "racer":
+            for x in (-24, 14):
+                p.rect(cx + x, cy, cx + x + 10, cy + 70, fill=WHITE, outline=None)
+            for x in (-50, 46):
+                p.ellipse(cx + x, cy + 36, 6, 12, fill=dark(colour, 0.3), outline=None)
+        elif kind == "bee":
+            for y in (cy + 14, cy + 40):
+                p.rect(cx - 80, y, cx + 80, y + 12, fill=BLACK, outline=None)
+        elif kind == "dino":
+            for k in range(-3, 4):
+                p.circle(cx + k * 22 + 8, cy + 20 + abs(k) * 4, 6, fill=light(colour, 0.35), outline=None)
+            p.poly([(cx - 10, cy), (cx - 10, cy + 62), (cx + 10, cy + 62), (cx + 10, cy)], fill=dark(colour, 0.1),
+                   outline=None)
+            for y in range(int(cy) + 8, int(cy) + 60, 14):  # a crest of spikes up the middle
+                p.poly([(cx - 9, y), (cx, y + 14), (cx + 9, y)], fill=ORANGE, width=1.5)
+        elif kind == "aviator":
+            p.rect(cx - 80, cy + 22, cx + 80, cy + 30, fill=dark(colour, 0.15), outline=None)
+        elif kind == "flower":
+            for j, y in enumerate(range(int(cy) + 8, int(cy) + 70, 20)):
+                for x in range(int(cx) - 76 + (10 if j % 2 else 0), int(cx) + 80, 20):
+                    p.circle(x, y, 4, fill=WHITE, outline=None)
+        elif kind == "rainbow":
+            for k, c in enumerate((RED, ORANGE, YELLOW, GREEN, BLUE, PURPLE)):
+                p.poly(arc_points(cx, cy - 6, 70 - k * 9, 60 - k * 9, 0, 180, 24), fill=c, outline=None)
+            p.poly(arc_points(cx, cy - 6, 16, 8, 0, 180, 12), fill=colour, outline=None)
+        elif kind == "space":
+            for i in range(14):
+                u, v = (i * 0.618034) % 1, (i * 0.754877) % 1
+                p.star(cx - 70 + u * 140, cy + 8 + v * 56, 3 + (i % 3), fill=WHITE, outline=None, n=4)
+            p.circle(cx + 40, cy + 40, 10, fill=ORANGE, outline=None)
+            p.ellipse(cx + 40, cy + 40, 18, 4, fill=None, outline=YELLOW, width=2)
+    pen.poly(outline, fill=None)
+    if kind == "flower":  # a scalloped brim and a big flower on the side
+        for x in range(int(cx) - 76, int(cx) + 80, 16):
+            pen.circle(x, cy - 6, 9, fill=light(colour, 0.35), width=2)
+        for k in range(5):
+            a = math.radians(90 + k * 72)
+            pen.circle(cx + 40 + 12 * math.cos(a), cy + 32 + 12 * math.sin(a), 9, fill=PINK, width=2)
+        pen.circle(cx + 40, cy + 32, 7, fill=YELLOW, width=2)
+    else:
+        pen.rect(cx - 80, cy - 12, cx + 80, cy + 4, fill=dark(colour, 0.2) if kind != "rainbow" else LILAC, r=7)
+    if kind == "racer":  # goggles on the brim
+        for side in (-1, 1):
+            pen.ellipse(cx + side * 26, cy + 8, 20, 13, fill=light(SKY, 0.4), width=3)
+        pen.line([(cx - 6, cy + 8), (cx + 6, cy + 8)], OUT, 4)
+    if kind == "unicorn":  # a golden horn on the front, rainbow mane down one side
+        pen.poly([(cx - 12, cy + 6), (cx, cy + 64), (cx + 12, cy + 6)], fill=GOLD, width=2.5)
+        for y in (cy + 20, cy + 34, cy + 48):
+            w = 11 * (1 - (y - cy - 6) / 58)
+            pen.line([(cx - w, y), (cx + w, y + 4)], DARK_GOLD, 2)
+        for k, c in enumerate((PINK, LILAC, SKY)):
+            pen.ellipse(cx - 70 + k * 8, cy + 10 - k * 12, 10, 14, fill=c, width=2)
+    if kind == "space":  # a tinted visor over the eyes
+        with pic.glass(pen) as g:
+            g.rect(cx - 64, cy - 42, cx + 64, cy - 8, fill=(120, 200, 255, 110), outline=None, r=14)
+        pen.rect(cx - 64, cy - 42, cx + 64, cy - 8, fill=None, width=2.5, r=14)
+    if kind != "aviator":
+        with pic.glass(pen) as g:
+            g.ellipse(cx - 30, cy + 40, 22, 12, fill=(255, 255, 255, 110), outline=None)
     for side in (-1, 1):  # straps
-        pen.line([(cx + side * 70, cy - 10), (cx + side * 50, cy - 70), (cx + side * 22, cy - 96)],
-                 dark(colour, 0.35), 4)
-    pen.star(cx + 46, cy + 22, 11, fill=YELLOW if colour != YELLOW else PINK, width=2)
+        x0 = 62 if kind == "aviator" else 70
+        pen.line([(cx + side * x0, cy - (66 if kind == "aviator" else 10)), (cx + side * 50, cy - 70),
+                  (cx + side * 22, cy - 96)], dark(colour, 0.35), 4)
+    if kind in ("stripe", "cat", "aviator"):
+        pen.star(cx + 46, cy + 22, 11, fill=YELLOW if colour != YELLOW else PINK, width=2)
 
 
 LOCKET_SHAPES = ["heart", "star", "circle", "flower", "moon", "diamond", "heart", "star", "drop", "square"]
@@ -265,8 +523,8 @@ def shoes(pic, pen):
 
 # panel thumbnails ---------------------------------------------------
 def dressup_panel(kind, n):
-    boxes = {"Dress": (380, 220, 636, 506), "Gloves": (394, 296, 454, 392), "Hair": (400, 440, 614, 700),
-             "Helmet": (424, 494, 590, 690), "Locket": (470, 470, 544, 540)}
+    boxes = {"Dress": dress_box(n), "Gloves": (388, 296, 460, 436) if GLOVES[n - 1][0] == "long" else (394, 296, 454, 392), "Hair": (400, 440, 614, 700),
+             "Helmet": (410, 494, 604, 690), "Locket": (470, 470, 544, 540)}
     colour = {"Dress": TEN[n - 1], "Gloves": TEN[n - 1], "Hair": PINK, "Helmet": TEN[n - 1],
               "Locket": LOCKET_COLOURS[n - 1]}[kind]
     if colour == (250, 250, 250):
@@ -410,8 +668,11 @@ def lips(pic, pen, n):
 
 def makeup_hair(pic, pen):
     fx, fy, rx, ry = FACE
-    colour = BROWN
+    colour = HEROINE_HAIR
     with pic.layer(pen) as p:
+        # her side ponytail, behind the hair round her face
+        p.blob([(fx + rx - 10, 600), (fx + rx + 70, 610), (fx + rx + 120, 520), (fx + rx + 110, 380),
+                (fx + rx + 70, 300), (fx + rx + 50, 420), (fx + rx + 20, 520)], fill=colour)
         p.blob([(fx - rx - 40, 140), (fx - rx - 30, 420), (fx - rx + 10, 640), (fx, 742), (fx + rx - 10, 640),
                 (fx + rx + 30, 420), (fx + rx + 40, 140), (fx + rx - 10, 150), (fx + rx - 20, 380),
                 (fx, 600), (fx - rx + 20, 380), (fx - rx + 10, 150)], fill=colour)
@@ -423,7 +684,7 @@ def makeup_hair(pic, pen):
         p.blob(fr, fill=colour, steps=6)
         p.curve([(fx - 70, 650), (fx - 30, 600)], light(colour, 0.35), 8)
         p.curve([(fx + 40, 660), (fx + 80, 600)], light(colour, 0.35), 8)
-        p.heart(fx + 110, 620, 22, fill=PINK)
+        p.star(fx + 118, 622, 28, fill=YELLOW)
 
 
 def makeup_panel(kind, n):
@@ -523,8 +784,7 @@ def juice_girl(pic, pen):
     for ex in (cx - rx + 2, cx + rx - 2):
         pen.circle(ex, cy - 2, 11, fill=SKIN)
     draw_face(pen, cx, cy, rx, ry, [(cx - 21, cy + 5), (cx + 21, cy + 5)], mouth=False)
-    draw_hair(pic, pen, 4, head=J_HEAD)
-    pen.star(cx - 40, cy + 50, 12, fill=YELLOW)
+    draw_hair(pic, pen, 1, head=J_HEAD)
 
 
 def juice_hand(pic, pen):
@@ -560,7 +820,8 @@ def run_girl(pic, pen, helmet_colour=PINK):
     cx, cy, rx, ry = R_HEAD
     # ponytail flying back
     pen.blob([(cx - 20, cy + 20), (cx - 62, cy + 30), (cx - 76, cy), (cx - 60, cy - 20), (cx - 30, cy)],
-             fill=BROWN)
+             fill=HEROINE_HAIR)
+    pen.star(cx - 34, cy + 16, 7, fill=YELLOW, width=1.5)  # her clip, at the ponytail's root
     # back arm and leg
     limb(pen, [(140, 330), (112, 300), (96, 318)], 16, SKIN_SHADE)
     limb(pen, [(136, 250), (112, 200), (102, 158)], 20, SKIN_SHADE)
@@ -584,7 +845,7 @@ def run_girl(pic, pen, helmet_colour=PINK):
         g.ellipse(cx + 16, cy - 10, 9, 5, fill=with_alpha(BLUSH, 150), outline=None)
     # fringe and helmet
     pen.blob([(cx - rx, cy + 4), (cx + rx - 6, cy + 20), (cx + rx - 10, cy + 36), (cx - rx + 6, cy + 38)],
-             fill=BROWN)
+             fill=HEROINE_HAIR)
     dome = arc_points(cx - 2, cy + 26, 46, 44, 0, 180, 24)
     pen.poly(dome, fill=helmet_colour)
     pen.rect(cx - 50, cy + 20, cx + 46, cy + 30, fill=dark(helmet_colour, 0.2), r=5)

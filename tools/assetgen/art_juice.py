@@ -4,8 +4,9 @@ Sizes follow the level's boxes (scene coordinates):
   lid "Cover.png" 180 x 50 at (527, 354): touch box 437..617 x 329..379
   jar "Juicer_Part_1/2.png" 200 x 200 at (536, 245): glass 215..345 high, touch box 436..636 x 145..345
   power button 84 x 64 at (529, 158); flavour buttons 160 x 200 (their centres are 181 apart)
-  pop-up fruits 60 x 70 (their home places are 63..76 apart); juicer fruits 100 x 100, drawn at 0.6
-  bottle 140 x 200, its cover 60 x 44 resting 81 above the bottle's centre, straw 60 x 160
+  pop-up fruits 62 x 82 (their home places are 63..76 apart across, 84..112 down); juicer fruits
+  100 x 100, drawn at 0.6; bottle 140 x 200, its cover 72 x 52 resting 81 above the bottle's
+  centre, straw 60 x 160
 The juicer mouth (503..603 x 364..464) lies right above the lid, where the fruits are dropped.
 """
 import math
@@ -16,8 +17,26 @@ from draw import (BLACK, BROWN, CREAM, DARK_BROWN, DARK_GREEN, GOLD, GREEN, OUT,
 from art_ui import cloud, panel, plate
 
 FLAVOUR_COLOURS = {1: (232, 48, 72), 2: (120, 200, 60), 3: (255, 146, 30), 4: (255, 214, 50)}
-RECIPES = {1: (1, 11, 12), 2: (4, 8, 10), 3: (3, 5, 7, 9), 4: (2, 5, 6, 9)}
+
+
+def _recipes():
+    """The recipes by flavour, as the level plays them: read from its rules header."""
+    import os
+    import re
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "juice", "Juice_Rules.h")
+    with open(header, encoding="utf-8") as f:
+        text = f.read()
+    table = text[text.index("// recipes-begin"):text.index("// recipes-end")]
+    rows = re.findall(r"\{\{([\d, ]+)\}, (\d+)\}", table)
+    return {f: tuple(int(n) for n in fruits.split(","))[:int(needed)] for f, (fruits, needed) in enumerate(rows, 1)}
+
+
+RECIPES = _recipes()
 JAR = (536, 245)
+# The pop-up fruits' home places are 63..76 apart across and 84..112 apart down: each fruit's
+# picture (its touch box) is as large as that allows without two of them touching.
+POPUP_FRUIT = (62, 82)
+COVER_W, COVER_H = 72, 52  # the bottle's cap: on a 52-wide neck, 12 more than before each way
 
 
 # ------------------------------------------------------------------ fruits (drawn in -50..50)
@@ -181,7 +200,7 @@ def jar_front():
     pic = Pic(200, 200, JAR)
     pen = pic.pen
     pen.rect(482, 198, 590, 218, fill=(120, 110, 130), r=6)  # collar
-    handle = [(602, 330), (632, 322), (634, 240), (592, 236)]
+    handle = [(602, 330), (622, 322), (624, 240), (592, 236)]  # stroke and all inside the picture (x <= 636)
     pen.line(smooth(handle, False, 8), OUT, 16)
     pen.line(smooth(handle, False, 8), (180, 220, 240), 10)
     with pic.glass() as g:
@@ -323,12 +342,15 @@ def bottle_juice(f):
 
 
 def bottle_cover():
-    pic = Pic(60, 44)
+    """The cap, as large as its place allows: a child's finger has to find it beside the bottle."""
+    pic = Pic(COVER_W, COVER_H)
     pen = pic.pen
-    pen.rect(-28, -20, 28, 12, fill=PURPLE, r=6)
-    for x in range(-20, 24, 8):
-        pen.line([(x, -14), (x, 6)], dark(PURPLE, 0.3), 2.5)
-    pen.rect(-20, 10, 20, 20, fill=light(PURPLE, 0.3), r=4)
+    pen.rect(-34, -24, 34, 12, fill=PURPLE, r=8)
+    for x in range(-26, 30, 8):
+        pen.line([(x, -17), (x, 6)], dark(PURPLE, 0.3), 2.5)
+    pen.rect(-24, 10, 24, 24, fill=light(PURPLE, 0.3), r=5)
+    with pic.glass() as g:
+        g.rect(-28, 2, 0, 9, fill=(255, 255, 255, 90), outline=None, r=3)
     return pic.finish()
 
 
@@ -453,5 +475,5 @@ def pictures():
         yield "Animation_Flovour_%d_ (2).png" % f, pour_frame, (f, 2)
         yield "Bottle_Flovour_%d.png" % f, bottle_juice, (f,)
     for i in range(1, 13):
-        yield "Fruit_Selection_Pop_Fruit_ (%d).png" % i, fruit_pic, (i, 60, 70)
+        yield "Fruit_Selection_Pop_Fruit_ (%d).png" % i, fruit_pic, (i,) + POPUP_FRUIT
         yield "Juicer_Fruit_Use_ (%d).png" % i, fruit_pic, (i, 100, 100)

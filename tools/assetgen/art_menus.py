@@ -118,7 +118,7 @@ def ornament():
 
 def main_girl():
     pic = Pic(360, 600)
-    art_girl.dressed_girl(pic, pic.fit(art_girl.DRESS_GIRL_BOX), dress_n=2, hair_n=4, locket_n=2)
+    art_girl.dressed_girl(pic, pic.fit(art_girl.DRESS_GIRL_BOX), dress_n=1, hair_n=1, locket_n=2)
     return pic.finish()
 
 
@@ -149,7 +149,7 @@ def level_card(n):
             p.rect(-13, -4, 13, 22, fill=GOLD, r=2)
             p.poly([(-10, 22), (10, 22), (10, 40), (-10, 50)], fill=tool)
     elif n == 2:
-        art_girl.dressed_girl(pic, pic.fit(art_girl.DRESS_GIRL_BOX, (-120, -176, 120, 214)), dress_n=7, hair_n=2,
+        art_girl.dressed_girl(pic, pic.fit(art_girl.DRESS_GIRL_BOX, (-120, -176, 120, 214)), dress_n=7, hair_n=1,
                               helmet_n=None, gloves_n=None, locket_n=4)
         for k, (x, y) in enumerate(((-230, 80), (230, 80), (-230, -80), (230, -80))):
             p = pic.fit((380, 220, 636, 506), (x - 60, y - 60, x + 60, y + 60))
@@ -176,7 +176,7 @@ def level_card(n):
         for k in range(4):
             art_street.coin_art(pen, 60 + k * 70, 120 + (k % 2) * 20, 26)
         p = pic.fit((-60, -36, 60, 36), (120, -150, 260, -60))
-        p.poly([(-26, -34), (26, -34), (5, 34), (-5, 34)], fill=ORANGE)
+        art_street.beach_ball(pic, p, 0, 0, 34, turn=20)  # the run's obstacles roll at her
     pen.rect(-316, -176, 316, 216, fill=None, outline=WHITE, width=4, r=26)
     # number badge and word
     pen.circle(-290, 200, 48, fill=YELLOW, width=4)
@@ -244,7 +244,6 @@ def pictures():
     yield "Dress_button_Bg.png", dress_room, ()
     yield "makeup_Backgrounds.png", makeup_room, ()
     yield "Skatting_Dressip_Bg.png", skate_shop, ()
-    yield "trans-bg.png", art_street.full, ((60, 30, 90, 235),)
     yield "progress-back.png", progress, (True,)
     yield "progress-up.png", progress, (False,)
     yield "Animation.png", ornament, ()

@@ -157,20 +157,29 @@ def layer(fn, n):
     return pic.finish()
 
 
+# The skate's side panel (y 95..485) holds its five slots at y 451..149: each tile runs from 33
+# below its slot to 20 above, so the top one sits 14 under the frame's edge and the bottom one 21
+# over it.  The lock badge covers a tile's top right corner (x 4..44, y 2..31 of the slot), so
+# the item is drawn inside the tile's left part and stays in view beside it.
+SKATE_TILE = (-33, 20)
+SKATE_ITEM = (-50, -32, 2, 19)
+
+
 def panel_item(kind, n):
+    colour = TEN[n - 1] if n != 9 else LILAC
+    where = dict(tile_y=SKATE_TILE, item_box=SKATE_ITEM)
     if kind == "shoe":
-        return thumb(120, 68, TEN[n - 1] if n != 9 else LILAC, SKATE_BOX,
-                     lambda pic, pen: whole_skate(pic, pen, shoe_n=n), pad=4)
+        return thumb(120, 68, colour, SKATE_BOX, lambda pic, pen: whole_skate(pic, pen, shoe_n=n), pad=3, **where)
     if kind == "lace":
         def item(pic, pen):
             pen.blob([(470, 560), (530, 566), (546, 420), (560, 380), (500, 370), (470, 420)], fill=WHITE)
             laces(pic, pen, n)
-        return thumb(120, 68, TEN[n - 1] if n != 9 else LILAC, (440, 360, 580, 610), item, pad=4)
+        return thumb(120, 68, colour, (440, 360, 580, 610), item, pad=3, **where)
     if kind == "sticker":
         return thumb(120, 68, STICKER_COLOURS[n - 1], (325, 374, 405, 454), lambda pic, pen: sticker(pic, pen, n),
-                     pad=5)
-    return thumb(120, 68, wheel_colour(n) if n != 9 else LILAC, (350, 128, 640, 222),
-                 lambda pic, pen: wheels_front(pic, pen, n), pad=6)
+                     pad=4, **where)
+    return thumb(120, 68, wheel_colour(n) if n != 9 else LILAC, (540, 128, 632, 222),
+                 lambda pic, pen: wheels_front(pic, pen, n), pad=3, **where)
 
 
 def icon_of(kind):

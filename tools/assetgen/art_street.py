@@ -13,8 +13,8 @@ import math
 
 from PIL import Image
 
-from draw import (BROWN, DARK_GOLD, DARK_GREEN, GOLD, GREEN, GREY, LIGHT_GREY, LILAC, ORANGE, OUT,
-                  PINK, PURPLE, RED, SKY, WHITE, YELLOW, Pic, dark)
+from draw import (BLUE, BROWN, DARK_GOLD, DARK_GREEN, GOLD, GREEN, GREY, LIGHT_GREY, LILAC, ORANGE, OUT,
+                  PINK, PURPLE, RED, SKY, TEAL, WHITE, YELLOW, Pic, arc_points, dark, light)
 from art_ui import cloud, icon_arrow, panel, plate
 
 STRIP = 7 * 1024
@@ -141,40 +141,71 @@ def coin():
     return pic.finish()
 
 
+def trail(pen, x, ys, length=14):
+    """Short strokes trailing behind something that comes at the girl from the right."""
+    for k, y in enumerate(ys):
+        pen.line([(x + (k % 2) * 4, y), (x + (k % 2) * 4 + length, y)], (255, 255, 255), 5)
+        pen.line([(x + (k % 2) * 4, y), (x + (k % 2) * 4 + length, y)], dark(LIGHT_GREY, 0.25), 2.5)
+
+
+def wheel(pen, x, y, r, rim=LIGHT_GREY):
+    pen.circle(x, y, r, fill=(60, 54, 70))
+    pen.circle(x, y, r * 0.45, fill=rim, width=2)
+
+
+def beach_ball(pic, pen, cx, cy, r, turn=0):
+    """A ball of six coloured segments, turned by `turn` degrees (it rolls)."""
+    pen.circle(cx, cy, r, fill=WHITE)
+    with pic.clip(pen, arc_points(cx, cy, r - 1, r - 1, 0, 360, 40)) as p:
+        for k, c in enumerate((RED, WHITE, BLUE, YELLOW, GREEN, WHITE)):
+            a0, a1 = math.radians(turn + k * 60), math.radians(turn + k * 60 + 60)
+            p.poly([(cx, cy), (cx + 2 * r * math.cos(a0), cy + 2 * r * math.sin(a0)),
+                    (cx + 2 * r * math.cos(a1), cy + 2 * r * math.sin(a1))], fill=c, outline=None)
+    pen.circle(cx, cy, r * 0.2, fill=WHITE, width=2)
+    pen.circle(cx, cy, r, fill=None)
+    with pic.glass(pen) as g:
+        g.ellipse(cx - r * 0.35, cy + r * 0.45, r * 0.3, r * 0.16, fill=(255, 255, 255, 130), outline=None)
+
+
 def obstacle(n):
+    """Things that roll or run at the girl, as fast as they come: a toy car, a beach ball, a toy
+    bus, a ball riding a skateboard. Each fills its picture (the picture is the box she must
+    clear), nose to the left where she is, speed lines trailing on the right."""
     w, h = OBSTACLES[n]
     pic = Pic(w, h)
     pen = pic.pen
     b, t = -h / 2, h / 2
-    if n == 1:  # road barrier
-        for x in (-44, 44):
-            pen.rect(x - 6, b + 2, x + 6, t - 16, fill=LIGHT_GREY)
-            pen.rect(x - 16, b + 2, x + 16, b + 10, fill=GREY, r=3)
-        pen.rect(-58, t - 40, 58, t - 6, fill=WHITE, r=4)
-        with pic.clip(pen, [(-57, t - 39), (57, t - 39), (57, t - 7), (-57, t - 7)]) as p:
-            for x in range(-80, 80, 28):
-                p.poly([(x, t - 40), (x + 14, t - 40), (x + 34, t - 6), (x + 20, t - 6)], fill=RED, outline=None)
-        pen.rect(-58, t - 40, 58, t - 6, fill=None, r=4)
-        pen.circle(-30, t - 2, 5, fill=ORANGE, width=2)
-        pen.circle(30, t - 2, 5, fill=ORANGE, width=2)
-    elif n == 2:  # two traffic cones
-        for x in (-26, 26):
-            pen.rect(x - 26, b + 2, x + 26, b + 12, fill=(250, 120, 40), r=3)
-            pen.poly([(x - 18, b + 10), (x + 18, b + 10), (x + 5, t - 4), (x - 5, t - 4)], fill=ORANGE)
-            pen.poly([(x - 13, b + 28), (x + 13, b + 28), (x + 10, b + 40), (x - 10, b + 40)], fill=WHITE, width=2)
-    elif n == 3:  # cardboard boxes
-        pen.rect(-46, b + 2, 20, b + 46, fill=(210, 160, 100))
-        pen.rect(-12, b + 2, 46, b + 40, fill=(196, 146, 86))
-        pen.rect(-30, b + 44, 24, t - 2, fill=(220, 172, 112))
-        for x0, y0, x1 in ((-46, b + 30, 20), (-12, b + 26, 46), (-30, t - 14, 24)):
-            pen.line([(x0 + 4, y0), (x1 - 4, y0)], (160, 110, 60), 3)
-        pen.text(-13, b + 16, "FRAGILE", 9, fill=RED, stroke=None)
-    else:  # a big rock
-        pen.blob([(-52, b + 2), (-44, b + 30), (-18, t - 4), (16, t - 2), (46, b + 32), (53, b + 2)],
-                 fill=(150, 146, 160))
-        pen.blob([(-30, b + 24), (-12, t - 14), (8, b + 32)], fill=(180, 176, 190), outline=None)
-        pen.line([(10, b + 10), (24, b + 26)], (110, 106, 120), 3)
-        pen.circle(-20, b + 6, 6, fill=GREEN, width=1.5)
+    if n == 1:  # a red toy car
+        pen.blob([(-57, b + 12), (-58, b + 30), (-40, b + 40), (-22, t - 3), (20, t - 3), (36, b + 40),
+                  (46, b + 36), (47, b + 12)], fill=RED)
+        pen.poly([(-17, b + 40), (-9, t - 9), (4, t - 9), (4, b + 40)], fill=light(SKY, 0.3), width=2)
+        pen.poly([(10, b + 40), (10, t - 9), (18, t - 9), (28, b + 40)], fill=light(SKY, 0.3), width=2)
+        pen.circle(-52, b + 26, 5, fill=YELLOW, width=2)  # headlight
+        pen.rect(-36, b + 30, -22, b + 33, fill=WHITE, outline=None, r=1)
+        for x in (-32, 26):
+            wheel(pen, x, b + 12, 12)
+        trail(pen, 44, (b + 30, b + 42, t - 12))
+    elif n == 2:  # a beach ball
+        beach_ball(pic, pen, -12, 0, h / 2 - 2, turn=20)
+        trail(pen, 28, (-16, 0, 16), 18)
+    elif n == 3:  # a yellow toy bus
+        pen.rect(-45, b + 12, 38, t - 2, fill=YELLOW, r=12)
+        for x in (-34, -14, 6):
+            pen.rect(x, b + 36, x + 14, t - 12, fill=light(SKY, 0.3), width=2, r=3)
+        pen.rect(-45, b + 26, 38, b + 31, fill=ORANGE, outline=None)
+        pen.circle(-41, b + 20, 4, fill=WHITE, width=1.5)
+        for x in (-26, 22):
+            wheel(pen, x, b + 12, 11)
+        trail(pen, 36, (b + 22, b + 40, t - 12))
+    else:  # a ball riding a skateboard
+        deck = [(-52, b + 22), (-46, b + 14), (36, b + 14), (44, b + 22), (40, b + 24), (34, b + 20),
+                (-42, b + 20), (-48, b + 24)]
+        pen.poly(deck, fill=TEAL, width=2.5)
+        for x in (-32, 22):
+            wheel(pen, x, b + 7, 6.5, YELLOW)
+        ball_r = (t - (b + 20)) / 2 - 0.5
+        beach_ball(pic, pen, -5, b + 20 + ball_r, ball_r, turn=-25)
+        trail(pen, 40, (b + 30, t - 10), 12)
     return pic.finish()
 
 
@@ -226,14 +257,6 @@ def result(win):
         pen.circle(9, -52, 3.5, fill=OUT, outline=None)
         pen.curve([(-10, -70), (0, -64), (10, -70)], OUT, 3)
     return pic.finish()
-
-
-def full(colour):
-    pic = Pic(1024, 768)
-    with pic.glass() as g:
-        g.rect(-512, -384, 512, 384, fill=colour, outline=None)
-    return pic.finish()
-
 
 
 def backdrop():

@@ -5,7 +5,7 @@ be helped by it, a word; the same plate is used on every screen.
 """
 import math
 
-from draw import (BLUE, BROWN, GREEN, GREY, LILAC, ORANGE, OUT, PINK, PURPLE, RED, SKY, TEAL, WHITE,
+from draw import (BLUE, BROWN, CREAM, GREEN, GREY, LILAC, ORANGE, OUT, PINK, PURPLE, RED, SKY, TEAL, WHITE,
                   YELLOW, Pic, arc_points, dark, light, font)
 
 # ------------------------------------------------------------------ plates and symbols
@@ -105,21 +105,20 @@ def icon_more(pic, pen, box):
         pen.rect(x - s * 0.42, y - s * 0.42, x + s * 0.42, y + s * 0.42, fill=c, r=s * 0.15)
 
 
-def icon_tick(pic, pen, box):
+def icon_door(pic, pen, box):
+    """Leaving: a doorway swung open, light beyond it, and an arrow stepping out through it."""
     cx, cy, hw, hh = box_centre(box)
     s = min(hw, hh)
-    pts = [(cx - s * 0.8, cy), (cx - s * 0.2, cy - s * 0.6), (cx + s * 0.85, cy + s * 0.6)]
-    pen.line(pts, OUT, 16)
-    pen.line(pts, WHITE, 10)
-
-
-def icon_cross(pic, pen, box):
-    cx, cy, hw, hh = box_centre(box)
-    s = min(hw, hh) * 0.7
-    for a, b in (((-s, -s), (s, s)), ((-s, s), (s, -s))):
-        pen.line([(cx + a[0], cy + a[1]), (cx + b[0], cy + b[1])], OUT, 16)
-    for a, b in (((-s, -s), (s, s)), ((-s, s), (s, -s))):
-        pen.line([(cx + a[0], cy + a[1]), (cx + b[0], cy + b[1])], WHITE, 10)
+    x0, x1, y0, y1 = cx - s * 0.55, cx + s * 0.35, cy - s * 0.9, cy + s * 0.9
+    pen.rect(x0 - 6, y0, x1 + 6, y1 + 6, fill=dark(BROWN, 0.1), r=4)  # frame
+    pen.rect(x0, y0, x1, y1, fill=CREAM, width=2)  # the light outside
+    pen.poly([(x0, y0), (x0, y1), (x0 - s * 0.45, y1 - s * 0.22), (x0 - s * 0.45, y0 + s * 0.12)],
+             fill=light(BROWN, 0.25))  # the door, open towards us
+    pen.circle(x0 - s * 0.34, cy - s * 0.05, 3.5, fill=YELLOW, width=1.5)
+    ay = cy - s * 0.05
+    pen.poly([(cx - s * 0.35, ay + s * 0.14), (cx + s * 0.25, ay + s * 0.14), (cx + s * 0.25, ay + s * 0.38),
+              (cx + s * 0.85, ay), (cx + s * 0.25, ay - s * 0.38), (cx + s * 0.25, ay - s * 0.14),
+              (cx - s * 0.35, ay - s * 0.14)], fill=ORANGE, width=2.5)
 
 
 def icon_video(pic, pen, box):
@@ -234,6 +233,40 @@ def room_bg(wall, stripe, floor, seed=0, decoration="flags"):
     return pic.finish()
 
 
+def exit_bg():
+    """The exit question's screen: a light sky, soft hills, a smiling star asking the question on
+    the left (the answers are on the right), and a band under the message so that its white
+    letters stay readable on the light picture."""
+    pic = Pic(1024, 768)
+    pen = pic.pen
+    sky_bg(pic, (168, 222, 255), (236, 248, 255))
+    cloud(pen, -380, 300, 0.9)
+    cloud(pen, -40, 330, 0.7)
+    pen.circle(-470, 360, 60, fill=light(YELLOW, 0.2), outline=None)
+    for k, (c, y, amp) in enumerate(((light(GREEN, 0.45), -150, 40), (light(GREEN, 0.25), -200, 30))):
+        pts = [(x, y + amp * math.sin((x + 512) / 1024 * 2 * math.pi * (1.5 + k) + k)) for x in range(-512, 513, 16)]
+        pen.poly(pts + [(512, -384), (-512, -384)], fill=c, outline=None)
+    # the card with the asking star
+    pen.rect(-452, -130, 100, 330, fill=dark(LILAC, 0.1), r=40, outline=None)
+    pen.rect(-460, -120, 92, 340, fill=WHITE, r=40, width=4)
+    confetti(pen, 7, 10, (-430, -100, 70, 310))
+    pen.star(-200, 100, 150, fill=YELLOW, width=5, inner=0.55)
+    for ex in (-245, -155):
+        pen.ellipse(ex, 120, 14, 19, fill=OUT, outline=None)
+        pen.circle(ex + 5, 128, 5, fill=WHITE, outline=None)
+    for bx in (-275, -125):
+        pen.ellipse(bx, 80, 16, 9, fill=light(PINK, 0.3), outline=None)
+    pen.curve([(-235, 70), (-200, 50), (-165, 70)], OUT, 5)
+    # a speech bubble with the question mark
+    pen.blob([(-20, 230), (60, 250), (80, 180), (40, 130), (-30, 140), (-50, 190)], fill=light(SKY, 0.5), width=3.5)
+    pen.poly([(-30, 150), (-75, 120), (-10, 140)], fill=light(SKY, 0.5), outline=None)
+    pen.text(18, 190, "?", 78, fill=PURPLE, stroke=WHITE, stroke_w=4)
+    # under the message (two lines centred 284 units below the middle)
+    pen.rect(-392, -372, 392, -196, fill=dark(PURPLE, 0.05), r=36, width=4)
+    pen.rect(-380, -362, 380, -206, fill=None, outline=LILAC, width=2.5, r=28)
+    return pic.finish()
+
+
 # ------------------------------------------------------------------ titles
 def title_pic(w, h, size):
     pic = Pic(w, h)
@@ -260,8 +293,9 @@ def pictures():
     yield "Level_Sc.png", button, (96, 96, ORANGE, icon_home, None, None, True)
     yield "home.png", button, (96, 96, ORANGE, icon_home, None, None, True)
     yield "Reset.png", button, (96, 96, GREEN, icon_replay, None, None, True)
-    yield "YES.png", button, (220, 110, GREEN, icon_tick, "YES")
-    yield "NO.png", button, (220, 110, RED, icon_cross, "NO")
+    yield "YES.png", button, (220, 110, ORANGE, icon_door, "YES")  # yes leaves the level: a door out
+    yield "NO.png", button, (220, 110, GREEN, icon_play, "NO")  # no keeps playing
+    yield "trans-bg.png", exit_bg, ()
     yield "MORE.png", button, (220, 110, BLUE, icon_more, "MORE")
     yield "Dress_button_Up.png", button, (100, 80, PURPLE, icon_arrow("up"))
     yield "Dress_button_Down.png", button, (100, 80, PURPLE, icon_arrow("down"))

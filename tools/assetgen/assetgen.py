@@ -5,6 +5,7 @@
   assetgen.py --check [--out assets]            regenerate into a temporary folder and compare
   assetgen.py --contact-sheet FILE              a grid of every picture of the pack with its name
   assetgen.py --jobs N                          worker processes (default: the number of cores)
+  assetgen.py --web DIR                         the page's own pictures go there (default app/web/art)
 
 The output is the same bytes on every run: no timestamps, seeded noise, fixed encoder settings,
 names handled in sorted order.  --check exits 1 and names each differing, missing or extra file.
@@ -20,9 +21,11 @@ from concurrent.futures import ProcessPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PACK = os.path.relpath(os.path.join(HERE, "..", "..", "assets"))
+WEB = os.path.relpath(os.path.join(HERE, "..", "..", "app", "web", "art"))
 sys.path.insert(0, HERE)
 
 import art_girl  # noqa: E402
+import art_icons  # noqa: E402
 import art_juice  # noqa: E402
 import art_menus  # noqa: E402
 import art_skate  # noqa: E402
@@ -51,7 +54,6 @@ def picture_table():
 
 PICTURES = picture_table()
 COPIES = {  # files shipped as they are
-    "fonts/LiberationSans-Regular.ttf": FONT_SRC,
     "arial.ttf": FONT_SRC,
     "fonts/LICENSE-LiberationSans.txt": FONT_LICENSE_SRC,
 }
@@ -135,6 +137,17 @@ def compare(reference, fresh):
     return lines
 
 
+# ------------------------------------------------------------------ the page's own pictures
+def generate_web(pack, out):
+    """The page's icons and hint, drawn from the pack at `pack`, into `out`; their names."""
+    os.makedirs(out, exist_ok=True)
+    made = art_icons.make(pack)
+    for name, image in made.items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(draw.png_bytes(image))
+    return sorted(made)
+
+
 # ------------------------------------------------------------------ contact sheet
 def contact_sheet(pack, path):
     from PIL import Image, ImageDraw
@@ -181,15 +194,20 @@ def main(argv=None):
     ap.add_argument("--out", help="the pack folder (default: the repository's assets)")
     ap.add_argument("--check", action="store_true", help="regenerate into a temporary folder and compare")
     ap.add_argument("--contact-sheet", metavar="FILE", help="write a grid of every picture with its name")
+    ap.add_argument("--web", help="the page's own pictures (default: app/web/art)")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1, help="worker processes")
     a = ap.parse_args(argv)
     pack = a.out or PACK
+    web = a.web or WEB
     start = time.time()
     if a.check:
         with tempfile.TemporaryDirectory(prefix="assetgen-") as tmp:
             fresh = os.path.join(tmp, "pack")
             file_names = generate(fresh, a.jobs)
             problems = compare(pack, fresh)
+            fresh_web = os.path.join(tmp, "web")
+            generate_web(fresh, fresh_web)
+            problems += [p.replace(": ", ": %s/" % web, 1) for p in compare(web, fresh_web)]
             with open(MANIFEST) as f:
                 if f.read() != "".join(n + "\n" for n in file_names):
                     problems.append("differs: " + os.path.relpath(MANIFEST))
@@ -211,7 +229,9 @@ def main(argv=None):
         for n in sorted(set(pack_files(pack)) - set(file_names)):
             print("not part of the pack (left in place): " + n)
         write_manifest(file_names)
-        print("assetgen: wrote %d files to %s (%.1f s)" % (len(file_names), pack, time.time() - start))
+        web_names = generate_web(pack, web)
+        print("assetgen: wrote %d files to %s and %d to %s (%.1f s)"
+              % (len(file_names), pack, len(web_names), web, time.time() - start))
     if a.contact_sheet:
         count = contact_sheet(pack, a.contact_sheet)
         print("assetgen: contact sheet of %d pictures in %s" % (count, a.contact_sheet))

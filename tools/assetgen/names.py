@@ -103,10 +103,10 @@ LITERALS = [
 ]
 
 # Files that the game does not name itself: the textures named inside the particle files, and
-# the label font under its own name with its license.
+# the license of the label font (shipped once, as "arial.ttf").
 SUPPORT = [
     "particle_coin.png", "particle_puff.png", "particle_spark.png", "particle_star.png",
-    "fonts/LiberationSans-Regular.ttf", "fonts/LICENSE-LiberationSans.txt",
+    "fonts/LICENSE-LiberationSans.txt",
 ]
 
 

@@ -4,7 +4,7 @@ Tones and noises are synthesised here (noise from a seeded generator), words are
 espeak-ng and trimmed by sox (dither off), and lame encodes every file with fixed settings, so the
 same input gives the same bytes.
 
-The background music is 24 bars of 4/4 at 112 beats a minute (51.43 s).  Every note of every
+The background music is 48 bars of 4/4 at 112 beats a minute (102.86 s).  Every note of every
 voice has its own envelope that reaches silence before the end of its slot, so the last sample of
 the loop and the first are both silent: the seam has no step, whatever the player does with the
 encoder's delay and padding (lame records both in its header for players that loop gaplessly).
@@ -172,11 +172,19 @@ def select_three():
     return t
 
 
+# An item that lands plays "item1.mp3" and, at the same moment, a praise word: the glissando is
+# over (notes and sparkle faded) by PRAISE_AT, where the word begins, so the word is heard alone.
+CHIME_END = 0.30
+PRAISE_AT = 0.32
+PRAISE_VOICE = ("en-us+f5", 62, 150)  # espeak-ng voice, pitch, words a minute
+PRAISE_SHIFT = 200  # cents
+
+
 def magic():
-    t = Track(0.65)
-    for k in range(10):
-        t.add(tone(midi(84 + k * 2), 0.12, vol=0.25, decay=0.05, shape="tri"), k * 0.045)
-    t.add(noise(0.5, 4, (9000, 5000), vol=0.1, shape=lambda u: (1 - u)), 0.05)
+    t = Track(CHIME_END)
+    for k in range(8):
+        t.add(tone(midi(84 + k * 2), 0.1, vol=0.25, decay=0.04, shape="tri"), k * 0.028)
+    t.add(noise(0.25, 4, (9000, 5000), vol=0.1, shape=lambda u: (1 - u) ** 2), 0.03)
     return t
 
 
@@ -264,15 +272,19 @@ def oops():
 
 
 # ------------------------------------------------------------------ music
-# 24 bars at 112 beats a minute: A (8 bars), B (8 bars), A again with a bell counter-line and a
-# turnaround into the first bar.  A bar is 4 beats of 23 625 samples at 44 100 Hz, so the loop is a
-# whole number of samples.  Melodies are lists of (MIDI note or None, length in eighths).
+# 48 bars at 112 beats a minute (102.86 s before it repeats), six sections of 8 bars in which no
+# bar's melody repeats another's:
+#   A  C G Am F C G F G      organ lead over off-beat chords, full drums
+#   B  F C Dm G F C Dm G     bell melody over held chords, lighter drums
+#   C  Am Em F C Dm Am F G   a plucked, syncopated tune over a walking bass
+#   D  F G Em Am Dm G C C    the breakdown: long bell notes, held chords, only a kick and claps
+#   A' C G Am F C G F G      the first tune varied, a bell counter-line answering it
+#   E  F C Dm G F C G G7     the organ sings a new line, and a turnaround leads into the first bar
+# A bar is 4 beats of 23 625 samples at 44 100 Hz, so the loop is a whole number of samples.
+# Melodies are lists of (MIDI note or None, length in eighths).
 BPM = 112
 CHORDS = {"C": (48, 52, 55), "G": (43, 47, 50), "Am": (45, 48, 52), "F": (41, 45, 48), "Dm": (50, 53, 57),
-          "G7": (43, 47, 53)}
-A_CHORDS = ["C", "G", "Am", "F", "C", "G", "F", "G"]
-B_CHORDS = ["F", "C", "Dm", "G", "F", "C", "Dm", "G"]
-A2_CHORDS = ["C", "G", "Am", "F", "C", "G", "F", "G7"]
+          "G7": (43, 47, 53), "Em": (40, 43, 47)}
 
 
 def eighths(*notes):
@@ -281,18 +293,46 @@ def eighths(*notes):
 
 A_TUNE = [eighths(76, 79, 84, 79, 81, 79, 76, 79), eighths(74, 79, 83, 79, 81, 79, 74, 71),
           eighths(72, 76, 81, 76, 79, 76, 72, 76), eighths(77, 81, 84, 81, 79, 74, 76, None),
-          eighths(76, 79, 84, 79, 81, 79, 76, 79), eighths(74, 79, 83, 79, 81, 83, 86, 83),
+          eighths(79, 84, 88, 84, 86, 84, 79, 84), eighths(74, 79, 83, 79, 81, 83, 86, 83),
           eighths(84, 81, 77, 81, 79, 77, 76, 74), [(72, 2), (76, 2), (79, 3), (None, 1)]]
 B_TUNE = [[(69, 2), (72, 2), (77, 3), (76, 1)], [(76, 2), (74, 2), (72, 4)],
           [(74, 2), (77, 2), (81, 3), (79, 1)], [(79, 2), (77, 2), (74, 4)],
           [(77, 2), (76, 2), (77, 2), (81, 2)], [(79, 3), (76, 1), (72, 4)],
           [(74, 2), (77, 2), (76, 2), (74, 2)], [(71, 2), (74, 2), (79, 3), (None, 1)]]
-A2_TUNE = A_TUNE[:7] + [[(74, 1), (76, 1), (77, 1), (79, 1), (83, 2), (None, 2)]]
-# the bells answer the tune in the last section, a sixth above, on the off-beats of each bar's end
+C_TUNE = [[(81, 1), (None, 1), (81, 1), (84, 1), (None, 1), (83, 1), (81, 2)],
+          [(79, 1), (None, 1), (79, 1), (83, 1), (None, 1), (81, 1), (79, 2)],
+          [(77, 1), (None, 1), (77, 1), (81, 1), (None, 1), (84, 1), (81, 2)],
+          [(79, 2), (81, 1), (79, 1), (76, 4)],
+          [(77, 1), (None, 1), (77, 1), (81, 1), (None, 1), (86, 1), (84, 2)],
+          [(84, 1), (83, 1), (81, 2), (76, 2), (72, 2)],
+          [(72, 1), (74, 1), (77, 1), (81, 1), (84, 2), (81, 2)],
+          [(83, 2), (79, 1), (77, 1), (74, 2), (None, 2)]]
+D_TUNE = [[(81, 4), (77, 4)], [(79, 4), (71, 4)], [(76, 4), (79, 4)], [(69, 2), (72, 2), (76, 4)],
+          [(77, 2), (81, 2), (86, 4)], [(83, 2), (86, 2), (79, 4)], [(84, 4), (79, 2), (76, 2)],
+          [(84, 2), (83, 1), (81, 1), (79, 1), (77, 1), (76, 1), (74, 1)]]
+A2_TUNE = [eighths(76, 79, 84, 86, 88, 86, 84, 79), eighths(74, 79, 83, 86, 83, 79, 77, 74),
+           eighths(72, 76, 81, 84, 81, 76, 72, 69), [(77, 2), (81, 2), (84, 2), (86, 2)],
+           eighths(84, 83, 84, 88, 84, 79, 76, 79), eighths(83, 79, 74, 79, 83, 86, 83, 79),
+           eighths(81, 84, 81, 77, 76, 77, 79, 81), [(79, 1), (77, 1), (76, 1), (74, 1), (71, 2), (None, 2)]]
+# the bells answer the varied tune, a sixth above, on the off-beats of each bar's end
 A2_BELLS = [[(None, 5), (88, 1), (91, 1), (88, 1)], [(None, 5), (86, 1), (91, 1), (86, 1)],
             [(None, 5), (84, 1), (88, 1), (84, 1)], [(None, 5), (89, 1), (93, 1), (89, 1)],
             [(None, 5), (88, 1), (91, 1), (88, 1)], [(None, 5), (86, 1), (91, 1), (95, 1)],
             [(None, 5), (89, 1), (88, 1), (86, 1)], [(None, 8)]]
+E_TUNE = [[(72, 2), (77, 1), (79, 1), (81, 3), (79, 1)], [(79, 2), (76, 2), (72, 2), (76, 2)],
+          [(74, 2), (77, 1), (81, 1), (84, 2), (81, 2)], [(83, 3), (79, 1), (74, 4)],
+          [(81, 2), (77, 2), (72, 2), (77, 2)], [(76, 2), (79, 2), (84, 2), (88, 2)],
+          [(83, 1), (81, 1), (79, 1), (77, 1), (76, 2), (74, 2)],
+          [(74, 1), (76, 1), (77, 1), (79, 1), (83, 2), (None, 2)]]
+# (style, chords, melody): the style picks the lead, the bass, the chords' playing and the drums
+SCORE = [("A", ["C", "G", "Am", "F", "C", "G", "F", "G"], A_TUNE),
+         ("B", ["F", "C", "Dm", "G", "F", "C", "Dm", "G"], B_TUNE),
+         ("C", ["Am", "Em", "F", "C", "Dm", "Am", "F", "G"], C_TUNE),
+         ("D", ["F", "G", "Em", "Am", "Dm", "G", "C", "C"], D_TUNE),
+         ("A", ["C", "G", "Am", "F", "C", "G", "F", "G"], A2_TUNE),
+         ("A", ["F", "C", "Dm", "G", "F", "C", "G", "G7"], E_TUNE)]
+COUNTER = {4: A2_BELLS}  # section index -> a bell line over it
+LEADS = {"A": "lead", "B": "bell", "C": "pluck", "D": "bell"}
 
 
 @functools.lru_cache(maxsize=None)
@@ -307,6 +347,10 @@ def _note(kind, n, dur):
         return tuple(x + y for x, y in zip(a, b))
     if kind == "bass":
         return tuple(tone(f, dur, vol=0.3, decay=0.4, shape="tri", rate=r))
+    if kind == "pluck":  # a marimba-like lead: quick attack, short ring, a soft octave above
+        a = tone(f, dur, vol=0.2, decay=0.16, shape="tri", rate=r)
+        b = tone(f * 2, dur, vol=0.06, decay=0.07, rate=r)
+        return tuple(x + y for x, y in zip(a, b))
     if kind == "stab":  # a short plucked chord note on the off-beat
         return tuple(tone(f, dur, vol=0.07, decay=0.06, shape="tri", rate=r))
     # "pad": a soft organ chord note held through the bar
@@ -339,36 +383,42 @@ def _play(t, kind, bars, at, gap=0.01):
 def _section(t, chords, tune, at, style):
     beat = 60.0 / BPM
     bar = 4 * beat
-    _play(t, "bell" if style == "B" else "lead", tune, at)
+    _play(t, LEADS[style], tune, at)
+    held = style in ("B", "D")
     for b, name in enumerate(chords):
         start = at + b * bar
         root, third, fifth = CHORDS[name]
-        for k, n in enumerate((root, root + 7, root, root + 7) if style != "B" else (root, root, root + 7, root)):
-            t.add(_note("bass", n, round(beat - 0.02, 4)), start + k * beat)
-        if style == "B":  # a held chord, no stabs: the middle breathes
+        bass = {"A": (root, root + 7, root, root + 7), "B": (root, root, root + 7, root),
+                "C": (root, third, fifth, third), "D": (root, None, root + 7, None)}[style]
+        for k, n in enumerate(bass):
+            if n is not None:
+                t.add(_note("bass", n, round(beat - 0.02, 4)), start + k * beat)
+        if held:  # a held chord, no stabs: the middle breathes
             for n in (third + 12, fifth + 12, root + 24):
                 t.add(_note("pad", n, round(bar - 0.03, 4)), start)
         else:
             for k in range(4):
+                if style == "C" and k % 2 == 0:
+                    continue  # the plucked section leaves the stabs to beats 2 and 4
                 for n in (third + 12, fifth + 12, root + 24):
                     t.add(_note("stab", n, round(beat / 2 - 0.02, 4)), start + k * beat + beat / 2)
-        for k in range(8):  # hi-hat on the eighths (only the off-beats in the middle)
-            if style != "B" or k % 2:
+        for k in range(8):  # hi-hat on the eighths (only the off-beats in the middle, none in the breakdown)
+            if style in ("A", "C") or (style == "B" and k % 2):
                 t.add(_drum("hat", 100 + k), start + k * beat / 2)
         for k in range(4):
-            if k % 2 == 0 and (style != "B" or k == 0):
+            if k % 2 == 0 and (style in ("A", "C") or k == 0):
                 t.add(_drum("kick", 0), start + k * beat)
-            elif k % 2:
-                t.add(_drum("clap" if style == "B" else "snare", 200 + k), start + k * beat)
+            elif k % 2 and (style != "D" or b % 2):
+                t.add(_drum("clap" if held or style == "C" else "snare", 200 + k), start + k * beat)
 
 
 def music():
     bar = 4 * 60.0 / BPM
-    t = Track(24 * bar, MUSIC_RATE)
-    _section(t, A_CHORDS, A_TUNE, 0, "A")
-    _section(t, B_CHORDS, B_TUNE, 8 * bar, "B")
-    _section(t, A2_CHORDS, A2_TUNE, 16 * bar, "A")
-    _play(t, "bell", A2_BELLS, 16 * bar)
+    t = Track(8 * len(SCORE) * bar, MUSIC_RATE)
+    for i, (style, chords, tune) in enumerate(SCORE):
+        _section(t, chords, tune, i * 8 * bar, style)
+        if i in COUNTER:
+            _play(t, "bell", COUNTER[i], i * 8 * bar)
     return t
 
 
@@ -401,12 +451,15 @@ def jingle(notes, at, vol=0.1, step=0.07):
 
 
 def praise(text, notes):
-    """A praise word in a child's voice, bright and quick, with a little jingle under it."""
-    word = speak(text, 62, 165, "en-us+f5", shift=400)
-    under = jingle(notes, 0.0)
-    t = Track(max(len(word.s) / RATE + 0.12, len(under.s) / RATE))
-    t.add(under.s, 0)
-    t.add(word.s, 0.08)
+    """A praise word in a bright young voice, raised two semitones only (further up the words stop
+    being heard as words), after the landing chime; a little jingle follows the word."""
+    voice, pitch, speed = PRAISE_VOICE
+    word = speak(text, pitch, speed, voice, shift=PRAISE_SHIFT)
+    end = PRAISE_AT + len(word.s) / RATE
+    after = jingle(notes, 0.0, vol=0.08)
+    t = Track(end + len(after.s) / RATE)
+    t.add(word.s, PRAISE_AT)
+    t.add(after.s, end - 0.05)
     return t
 
 

@@ -13,7 +13,7 @@ import sys
 import tempfile
 import unittest
 
-from PIL import ImageChops
+from PIL import ImageChops, ImageStat
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -29,6 +29,61 @@ PACK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ass
 def render(name):
     fn, args = assetgen.PICTURES[name]
     return fn(*args)
+
+
+def band(s, rate, lo=300.0, hi=3400.0):
+    """The samples through a speech-band filter (a high-pass and a low-pass, two poles each)."""
+    def biquad(x, f, kind):
+        w = 2 * math.pi * f / rate
+        a = math.sin(w) / math.sqrt(2)
+        c = math.cos(w)
+        if kind == "low":
+            b = ((1 - c) / 2, 1 - c, (1 - c) / 2)
+        else:
+            b = ((1 + c) / 2, -(1 + c), (1 + c) / 2)
+        a0, a1, a2 = 1 + a, -2 * c, 1 - a
+        y, x1, x2, y1, y2 = [], 0.0, 0.0, 0.0, 0.0
+        for v in x:
+            out = (b[0] * v + b[1] * x1 + b[2] * x2 - a1 * y1 - a2 * y2) / a0
+            x2, x1, y2, y1 = x1, v, y1, out
+            y.append(out)
+        return y
+    return biquad(biquad(s, lo, "high"), hi, "low")
+
+
+def pitch_hz(s, rate):
+    """The median fundamental of the voiced 30 ms frames: the shortest lag (120..600 Hz) whose
+    normalised autocorrelation comes within 10 % of the frame's best, which keeps octave errors out."""
+    n, found = int(0.03 * rate), []
+    loud = max(abs(v) for v in s)
+    lo, hi = rate // 600, rate // 120
+    for start in range(0, len(s) - n - hi, n // 2):
+        f = s[start:start + n]
+        if max(abs(v) for v in f) < loud * 0.3:
+            continue
+        e0 = sum(v * v for v in f)
+        nacf = []
+        for k in range(lo, hi):
+            g = s[start + k:start + k + n]
+            r = sum(a * b for a, b in zip(f, g))
+            nacf.append(r / math.sqrt(e0 * sum(v * v for v in g) + 1e-12))
+        top = max(nacf)
+        if top < 0.7:
+            continue
+        for i in range(1, len(nacf) - 1):
+            if nacf[i] >= 0.9 * top and nacf[i] >= nacf[i - 1] and nacf[i] >= nacf[i + 1]:
+                found.append(rate / (lo + i))
+                break
+    found.sort()
+    return found[len(found) // 2] if found else 0.0
+
+
+def render_tile_colour(kind, n):
+    import art_skate
+    from draw import LILAC, TEN
+    if n == 9:
+        return LILAC
+    return art_skate.wheel_colour(n) if kind == "wheel" else TEN[n - 1]
 
 
 class CheckMode(unittest.TestCase):
@@ -85,6 +140,22 @@ class Hermetic(unittest.TestCase):
                 self.assertEqual(first[0].decode(), hashlib.sha256(f.read()).hexdigest())
 
 
+class PackSize(unittest.TestCase):
+    def test_no_large_file_ships_twice(self):
+        # the label font was once shipped under two names; small pictures that two screens name
+        # alike may repeat, anything large must not
+        seen = {}
+        for n in assetgen.pack_files(PACK):
+            path = os.path.join(PACK, n)
+            if os.path.getsize(path) < 32 * 1024:
+                continue
+            with open(path, "rb") as f:
+                digest = hashlib.sha256(f.read()).hexdigest()
+            self.assertFalse(digest in seen, "%s is the same file as %s" % (n, seen.get(digest)))
+            seen[digest] = n
+        self.assertIn("arial.ttf", seen.values())
+
+
 class Catalogue(unittest.TestCase):
     def test_every_name_the_game_forms_is_made_and_nothing_else(self):
         made = set(assetgen.catalogue())
@@ -122,6 +193,60 @@ class Catalogue(unittest.TestCase):
             self.assertLess(back.getpixel((x, 767 - y))[3], middle / 2, (x, y))
 
 
+class ExitQuestion(unittest.TestCase):
+    def test_the_exit_screen_is_light_and_its_white_message_still_readable(self):
+        def luminance(c):
+            def lin(v):
+                v /= 255
+                return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+            return 0.2126 * lin(c[0]) + 0.7152 * lin(c[1]) + 0.0722 * lin(c[2])
+        bg = render("trans-bg.png").convert("RGB")
+        self.assertEqual(bg.size, (1024, 768))
+        grey = bg.convert("L")
+        self.assertGreater(sum(grey.getdata()) / (1024 * 768 * 255), 0.55)
+        # the message: two lines of 50-unit white letters centred at (512, 100), about 690 x 120
+        behind = bg.crop((512 - 350, 768 - 165, 512 + 350, 768 - 35))
+        brightest = max(luminance(c) for c in behind.getdata())
+        self.assertGreaterEqual(1.05 / (brightest + 0.05), 4.5, "white on the message band")
+        # yes leaves (warm), no stays and plays on (green)
+        def mean_colour(name):
+            im = render(name).convert("RGBA")
+            return ImageStat.Stat(im.convert("RGB"), mask=im.getchannel("A").point(lambda a: 255 * (a > 200))).mean
+        yes, no = mean_colour("YES.png"), mean_colour("NO.png")
+        self.assertGreater(yes[0], yes[1])
+        self.assertGreater(no[1], no[0])
+
+
+class Clothes(unittest.TestCase):
+    def test_one_heroine_on_every_screen_that_shows_her(self):
+        # her auburn hair and yellow star clip, in the menu, the makeup close-up, the dress-up
+        # level's first hair, the kitchen and on the street
+        import art_girl
+        from draw import YELLOW
+        for name in ("Main_Charecter.png", "makeup_Hair.png", "Girl_dressup_view_Hair_Use_ (1).png",
+                     "Juice_Char_Girl_Ch.png", "Skatiing_Girl.png"):
+            colours = dict((c[:3], k) for k, c in render(name).convert("RGBA").getcolors(1 << 20) if c[3] == 255)
+            opaque = sum(colours.values())
+            self.assertGreater(colours.get(art_girl.HEROINE_HAIR, 0) / opaque, 0.04, name + ": her hair")
+            self.assertGreater(colours.get(YELLOW, 0), 20, name + ": her star clip")
+
+    def test_each_of_the_ten_dresses_helmets_and_gloves_is_its_own_shape(self):
+        # recolours of one cut have the same lines inside them (edges of the picture without its
+        # colours); a pair of items may share only part of theirs: helmets and gloves keep one
+        # base (a dome, a hand), dresses share far less
+        from PIL import ImageFilter
+        def lines(name):
+            im = render(name).convert("RGBA")
+            inner = im.convert("L").filter(ImageFilter.FIND_EDGES).point(lambda v: 255 * (v > 60))
+            inner = ImageChops.multiply(inner, im.getchannel("A").point(lambda a: 255 * (a > 250)))
+            return set(i for i, v in enumerate(inner.filter(ImageFilter.MaxFilter(3)).getdata()) if v)
+        for kind, most in (("Dress", 0.6), ("Helmet", 0.9), ("Gloves", 0.9)):
+            items = [lines("Girl_dressup_view_%s_Use_ (%d).png" % (kind, n)) for n in range(1, 11)]
+            for i in range(10):
+                for j in range(i + 1, 10):
+                    shared = len(items[i] & items[j]) / len(items[i] | items[j])
+                    self.assertLess(shared, most, "%s %d and %d share %.0f %% of their lines" % (kind, i + 1, j + 1, 100 * shared))
+
 class Sizes(unittest.TestCase):
     def test_worn_layers_share_their_character_canvas(self):
         for base, layer in (("Girl_Ch.png", "Girl_dressup_view_Locket_Use_ (10).png"),
@@ -155,6 +280,55 @@ class Sizes(unittest.TestCase):
             above = math.sqrt(max(0.0, 1 - need / jump))  # 4 h t (1 - t) > need
             overlap = (w + foot[0]) / 16 / 60
             self.assertGreater(above - overlap, 0.5, n)
+
+    def test_juice_pieces_fit_their_places(self):
+        # the jar's handle stays inside its picture (its right and left columns are clear)
+        jar = render("Juicer_Part_1.png").getchannel("A")
+        w, h = jar.size
+        self.assertEqual(max(jar.getpixel((x, y)) for x in (0, w - 1) for y in range(h)), 0)
+        # the pop-up fruits are as large as their home places allow: no two boxes overlap, and the
+        # nearest neighbours across and down leave at most 2 units between them
+        homes = [(86, 543), (160, 534), (236, 542), (301, 547), (81, 431), (153, 428), (224, 433), (300, 429),
+                 (87, 343), (163, 344), (234, 337), (297, 340)]
+        fw, fh = render("Fruit_Selection_Pop_Fruit_ (1).png").size
+        gap_x, gap_y = [], []
+        for i, (x, y) in enumerate(homes):
+            for u, v in homes[i + 1:]:
+                self.assertFalse(abs(x - u) < fw and abs(y - v) < fh, "fruits at %s and %s overlap" % ((x, y), (u, v)))
+                (gap_x if abs(y - v) < fh else gap_y).append(abs(x - u) - fw if abs(y - v) < fh else abs(y - v) - fh)
+        self.assertLessEqual(min(gap_x), 2)
+        self.assertLessEqual(min(gap_y), 2)
+        # the bottle's cap fills its picture, the picture wider than the bottle's neck
+        cap = render("Bottle_Cover.png")
+        x0, y0, x1, y1 = cap.getchannel("A").getbbox()
+        self.assertGreaterEqual(cap.width, 70)
+        self.assertGreaterEqual((x1 - x0) / cap.width, 0.95)
+
+    def test_street_obstacles_are_drawn_over_their_whole_box(self):
+        # the picture is the box the girl has to clear: what is drawn reaches its top and both ends
+        for n in range(1, 5):
+            a = render("Object_Street_ (%d).png" % n).getchannel("A")
+            x0, y0, x1, y1 = a.getbbox()
+            self.assertLessEqual(y0, 2, n)
+            self.assertGreaterEqual(y1, a.height - 2, n)
+            self.assertGreaterEqual(x1 - x0, a.width * 0.9, n)
+
+    def test_skate_items_leave_room_above_and_the_lock_badge_s_corner_clear(self):
+        import art_girl, art_skate
+        for kind, fmt in (("shoe", "Color_Shoes"), ("lace", "Less"), ("sticker", "Sticker"), ("wheel", "Wheel")):
+            for n in (1, 3, 10):
+                name = "Sketing_Dressup_Panel_%s_ (%d).png" % (fmt, n)
+                item = render(name).convert("RGBA")
+                w, h = item.size
+                # the top slot (y 451) against the panel's top edge (290 + 195)
+                top = 451 + h / 2 - item.getchannel("A").getbbox()[1]
+                self.assertLessEqual(top, 485 - 10, name)
+                # the badge (x 4..44, y 2..31 from the slot's centre) covers only the bare tile
+                colour = art_skate.STICKER_COLOURS[n - 1] if kind == "sticker" else render_tile_colour(kind, n)
+                bare = art_girl.thumb(w, h, colour, (0, 0, 1, 1), lambda pic, pen: None,
+                                      tile_y=art_skate.SKATE_TILE, item_box=art_skate.SKATE_ITEM).convert("RGBA")
+                corner = (w // 2 + 4, h // 2 - 31, w // 2 + 44, h // 2 - 2)
+                self.assertIsNone(ImageChops.difference(item.crop(corner), bare.crop(corner)).getbbox(), name)
 
     def test_side_panels_end_inside_the_screen_and_hold_their_items(self):
         def opaque_x(name, centre):
@@ -205,15 +379,52 @@ class Sounds(unittest.TestCase):
         for name in self.CELEBRATIONS:
             self.assertGreater(levels[name], levels["Wrong_match.mp3"] + 5, name)
 
+    def test_praise_words_are_heard_clear_of_the_landing_chime_near_the_voice_s_own_pitch(self):
+        # The chime and a praise word start together when an item lands; the word, in the speech
+        # band, must stand well above what is left of the chime while it is spoken.
+        chime, rate = decoded("item1.mp3")
+        voice, pitch, speed = sounds.PRAISE_VOICE
+        for name, text in (("Nice.mp3", "Nice!"), ("perfect.mp3", "Perfect!"), ("awesome.mp3", "Awesome!")):
+            word, r = decoded(name)
+            self.assertEqual(r, rate)
+            both = [w + (chime[i] if i < len(chime) else 0.0) for i, w in enumerate(word)]
+            start = int(sounds.PRAISE_AT * rate)
+            spoken = band(word, rate)[start:start + int(0.4 * rate)]
+            left = band(chime + [0.0] * len(word), rate)[start:start + int(0.4 * rate)]
+            self.assertGreater(sounds.db(sounds.rms(spoken)), sounds.db(sounds.rms(left)) + 20, name)
+            self.assertLess(sounds.db(sounds.rms(band(word[:start], rate))), sounds.db(sounds.rms(spoken)) - 20,
+                            name + ": the word begins before the chime has ended")
+            own = pitch_hz(sounds.speak(text, pitch, speed, voice).s, sounds.RATE)
+            heard = pitch_hz(both[start:], rate)
+            self.assertGreater(own, 150, name)
+            self.assertLess(heard / own, 2 ** (2.5 / 12), "%s: %.0f Hz against the voice's %.0f Hz" % (name, heard, own))
+
     def test_music_is_long_whole_bars_and_silent_at_its_seam(self):
         s, rate = decoded("bg_music.mp3")
         bar = 4 * 60 * rate // sounds.BPM
-        self.assertGreaterEqual(len(s) / rate, 45.0)
+        self.assertGreaterEqual(len(s) / rate, 90.0)  # a minute and a half before it repeats
         self.assertEqual(len(s) % bar, 0)
         tail, head = s[-rate // 100:], s[:rate // 1000]
         self.assertLess(max(abs(v) for v in tail), 1e-3)  # the last 10 ms have died away
         self.assertLess(max(abs(v) for v in head), 0.1)  # and the first 1 ms is still rising from silence
         self.assertLess(abs(s[0] - s[-1]), max(abs(s[i + 1] - s[i]) for i in range(len(s) - 1)) / 10)
+
+    def test_no_bar_of_the_tune_is_a_near_copy_of_another(self):
+        # a bar's melody as the notes it starts (eighth, pitch); two bars are near copies when
+        # they differ in one note or less (one changed note is two in the symmetric difference)
+        def onsets(bar):
+            at, out = 0, set()
+            for n, length in bar:
+                if n is not None:
+                    out.add((at, n))
+                at += length
+            self.assertEqual(at, 8)
+            return out
+        bars = [(k, b, onsets(bar)) for k, (_, _, tune) in enumerate(sounds.SCORE) for b, bar in enumerate(tune)]
+        self.assertEqual(len(bars), 48)
+        for i, (k, b, x) in enumerate(bars):
+            for k2, b2, y in bars[i + 1:]:
+                self.assertGreater(len(x ^ y), 2, "bar %d of section %d, bar %d of section %d" % (b + 1, k + 1, b2 + 1, k2 + 1))
 
     def test_master_reaches_the_loudness_without_crossing_the_ceiling(self):
         rnd = random.Random(3)

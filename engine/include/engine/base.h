@@ -26,6 +26,10 @@ struct Vec2 {
     constexpr bool operator==(const Vec2&) const = default;
 };
 
+// The frame every backend steps the game by: 60 a second.
+inline constexpr int kFramesPerSecond = 60;
+inline constexpr double kFrameSeconds = 1.0 / kFramesPerSecond;
+
 struct Size {
     float width = 0, height = 0;
     constexpr Size() = default;

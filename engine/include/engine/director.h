@@ -135,7 +135,7 @@ public:
 
     // The frame -------------------------------------------------------------
     // Runs one frame of dt seconds if the loop is animating; false when it was stopped.
-    bool stepFrame(float dt = 1.f / 60.f);
+    bool stepFrame(float dt = 1.f / kFramesPerSecond);
     uint64_t frameCount() const;
     double gameTime() const;
 

@@ -86,7 +86,6 @@ public:
     int getLocalZOrder() const { return z_; }
     size_t childCount() const { return children_.size(); }
     Node* childAt(size_t i) const { return ordered()[i].get(); }  // draw order: z, then order of adding
-    Scene* getScene() const;
 
     // Boxes and spaces -----------------------------------------------------
     Affine nodeToParentTransform() const;

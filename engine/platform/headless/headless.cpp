@@ -33,15 +33,13 @@ public:
         out.classID = this;
         out.methodID = this;
         out.backendEnv = this;
-        ++localRefs_;
         return true;
     }
     void callStaticVoidMethod(const JniMethodInfo&) override {}
-    void deleteLocalRef(JniClassRef) override { --localRefs_; }
+    void deleteLocalRef(JniClassRef) override {}
 
 private:
     std::vector<JavaMethod> answered_;
-    long localRefs_ = 0;
 };
 
 // The engine has checked the file (checkPicture): headless keeps only its size.

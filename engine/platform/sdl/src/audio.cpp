@@ -1,5 +1,7 @@
 #include "audio.h"
 
+#include "limiter.h"
+
 #include <engine/services.h>
 
 #include <SDL.h>
@@ -30,7 +32,10 @@ public:
             if (c) Mix_FreeChunk(c);
         for (auto& [path, m] : music_)
             if (m.music) Mix_FreeMusic(m.music);
-        if (open_) Mix_CloseAudio();
+        if (open_) {
+            Mix_SetPostMix(nullptr, nullptr);
+            Mix_CloseAudio();
+        }
         if (subsystem_) {
             Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -53,7 +58,7 @@ public:
 
     void setMusicVolume(float v) override {
         if (!ready()) return;
-        Mix_VolumeMusic(static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)));
+        Mix_VolumeMusic(mixVolume(v));
     }
 
     unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override {
@@ -76,7 +81,7 @@ public:
             channel = Mix_PlayChannel(-1, it->second, loop ? -1 : 0);
         }
         if (channel < 0) return id;
-        Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME)));
+        Mix_Volume(channel, mixVolume(gain));
         const float p = std::clamp(pan, -1.f, 1.f);
         Mix_SetPanning(channel, static_cast<Uint8>(std::lround(255 * std::min(1.f, 1 - p))),
                        static_cast<Uint8>(std::lround(255 * std::min(1.f, 1 + p))));
@@ -104,7 +109,26 @@ private:
         }
         open_ = true;
         Mix_AllocateChannels(kEffectChannels);
+        int rate = kRate, channels = kChannels;
+        Uint16 format = 0;
+        Mix_QuerySpec(&rate, &format, &channels);
+        if (format == AUDIO_S16SYS) {  // what the device was asked for; otherwise left unlimited at full level
+            limiter_ = std::make_unique<MixLimiter>(rate, channels);
+            Mix_SetPostMix(&MixerAudio::limit, limiter_.get());
+        } else {
+            headroom_ = 1;
+        }
+        Mix_VolumeMusic(mixVolume(1));
         return true;
+    }
+
+    // The mixer's volume for a gain, with the limiter's headroom.
+    int mixVolume(float gain) const {
+        return static_cast<int>(std::lround(std::clamp(gain, 0.f, 1.f) * headroom_ * MIX_MAX_VOLUME));
+    }
+
+    static void limit(void* limiter, Uint8* stream, int bytes) {
+        static_cast<MixLimiter*>(limiter)->process(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 2);
     }
 
     struct Music {
@@ -143,6 +167,8 @@ private:
     }
 
     bool enabled_, subsystem_ = false, open_ = false;
+    float headroom_ = MixLimiter::kHeadroom;
+    std::unique_ptr<MixLimiter> limiter_;
     unsigned lastId_ = 0;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
     std::unordered_map<std::string, Music> music_;

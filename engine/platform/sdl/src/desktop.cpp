@@ -27,7 +27,7 @@ namespace eng::sdl {
 
 namespace {
 
-constexpr double kStep = 1.0 / 60.0;
+constexpr double kStep = eng::kFrameSeconds;
 constexpr double kClockJitter = 0.0005;  // a display's frame times wobble around 1/60 s by this much
 constexpr int kMaxCatchUp = 4;           // frames run at once after a stall, at most
 constexpr float kScreenShare = 0.9f;     // of the usable screen, at most, for a new window
@@ -287,7 +287,7 @@ PlatformParts desktopParts(const DesktopOptions& o) {
 
 namespace {
 LoopStats g_stats;
-constexpr double kBudgetMs = 1000.0 / 60.0;
+constexpr double kBudgetMs = 1000.0 / eng::kFramesPerSecond;
 constexpr size_t kOverBudgetKept = 50;
 constexpr size_t kSlowestKept = 5;
 

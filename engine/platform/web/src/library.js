@@ -123,40 +123,56 @@ mergeInto(LibraryManager.library, {
   // One AudioContext, made at the first sound; browsers start it only after a
   // touch or a key, so the page resumes it then (playday.unlockAudio).
   $PW_AUDIO: {
-    ctx: null, music: null, musicGain: null, musicKey: 0, musicLoop: false, volume: 1,
+    ctx: null, out: null, music: null, musicGain: null, musicKey: 0, musicLoop: false, volume: 1,
     buffers: {}, decoding: {}, effects: {}, nextId: 0,
     context: function () {
       if (!this.ctx) {
         var C = window.AudioContext || window.webkitAudioContext;
         if (!C) return null;
         this.ctx = new C();
+        // Everything heard goes through one limiter, so that sounds playing together never clip.
+        this.out = this.ctx.destination;
+        if (this.ctx.createDynamicsCompressor) {
+          var lim = this.ctx.createDynamicsCompressor();
+          lim.threshold.value = -3; lim.knee.value = 0; lim.ratio.value = 20;
+          lim.attack.value = 0.002; lim.release.value = 0.1;
+          lim.connect(this.ctx.destination);
+          this.out = lim;
+        }
         this.musicGain = this.ctx.createGain();
         this.musicGain.gain.value = this.volume;
-        this.musicGain.connect(this.ctx.destination);
+        this.musicGain.connect(this.out);
         var self = this;
         window.playday.unlockAudio = function () {
-          if (self.ctx.state !== 'running' && !document.hidden && !self.over) self.ctx.resume();
+          if (self.ctx.state !== 'running' && !self.away() && !self.over) self.ctx.resume();
         };
         PW_AUDIO.followVisibility(this.ctx);
         // What is heard, for a test: the context's state, the music playing, its volume, effects started.
         window.playday.audio = function () {
           return { state: self.ctx.state, music: self.music ? self.musicKey : 0, loop: self.music ? self.music.loop : false,
-                   volume: self.musicGain.gain.value, effects: self.nextId, decoded: Object.keys(self.buffers).length };
+                   volume: self.musicGain.gain.value, effects: self.nextId, decoded: Object.keys(self.buffers).length,
+                   limiter: self.out !== self.ctx.destination ? self.out.threshold.value : null };
         };
       }
       return this.ctx;
     },
     // A hidden page is silent: the context sleeps until the page shows again
     // (and the game is not over).
+    // So is a page whose game a picture of the page covers (pw_audio_covered).
     over: false,
+    covered: false,
+    follow: null,
+    away: function () { return document.hidden || this.covered; },
     followVisibility: function (ctx) {
       var self = this;
       var follow = function () {
-        if (document.hidden) { if (ctx.state === 'running') ctx.suspend(); }
+        // (A context just made may not be running yet: suspended now, it does not start by itself.)
+        if (self.away()) { if (ctx.state !== 'closed') ctx.suspend(); }
         else if (!self.over && ctx.state !== 'running') ctx.resume();
       };
+      this.follow = follow;
       document.addEventListener('visibilitychange', follow);
-      if (document.hidden) follow();
+      if (self.away()) follow();
     },
     // The game is over on the page: nothing more is heard.
     stopAll: function () {
@@ -208,6 +224,11 @@ mergeInto(LibraryManager.library, {
       done(null);
     });
   },
+  pw_audio_covered__deps: ['$PW_AUDIO'],
+  pw_audio_covered: function (covered) {
+    PW_AUDIO.covered = !!covered;
+    if (PW_AUDIO.follow) PW_AUDIO.follow();
+  },
   pw_music_play__deps: ['$PW_AUDIO'],
   pw_music_play: function (key, loop) {
     if (!PW_AUDIO.context()) return;
@@ -241,7 +262,7 @@ mergeInto(LibraryManager.library, {
         out = p;
       }
       s.connect(g);
-      out.connect(ctx.destination);
+      out.connect(PW_AUDIO.out);
       PW_AUDIO.effects[id] = s;
       s.onended = function () { delete PW_AUDIO.effects[id]; };
       s.start();

@@ -20,6 +20,7 @@ char* pw_png_data_url(const unsigned char* rgba, int w, int h);  // malloc'd; th
 void pw_keep_shot(const char* name, const char* url);
 
 void pw_audio_load(int key, const char* bytes, size_t n, const char* name);
+void pw_audio_covered(int covered);  // silent while the page covers the game
 void pw_music_play(int key, int loop);
 void pw_music_volume(float v);
 unsigned pw_effect_play(int key, int loop, float pitch, float pan, float gain);

@@ -17,8 +17,8 @@ namespace eng::web {
 
 namespace {
 
-// The pack's faces for the game's system font.
-constexpr const char* kSystemFonts[] = {"arial.ttf", "fonts/LiberationSans-Regular.ttf"};
+// The pack's face for the game's system font (Liberation Sans, metric-compatible with Arial).
+constexpr const char* kSystemFonts[] = {"arial.ttf"};
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

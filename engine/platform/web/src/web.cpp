@@ -24,7 +24,7 @@ namespace eng::web {
 
 namespace {
 
-constexpr double kStepMs = 1000.0 / 60.0;
+constexpr double kStepMs = 1000.0 / eng::kFramesPerSecond;
 constexpr double kJitterMs = 0.5;     // a display's frame times wobble around 1/60 s by this much
 constexpr int kMaxCatchUp = 4;        // steps run at once after a stall, at most
 constexpr double kFastBudgetMs = 30;  // fast: steps per animation frame for about this long
@@ -207,16 +207,23 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*) {
     return EM_TRUE;
 }
 
-EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+// The game is away (in the background) while the page is hidden or covered.
+bool g_covered = false;
+void setAway(bool hidden, bool covered) {
+    const bool was = g_hidden || g_covered, now = hidden || covered;
+    g_hidden = hidden;
+    g_covered = covered;
     Application* app = Application::instance();
-    if (e->hidden && !g_hidden) {
-        g_hidden = true;
+    if (now && !was) {
         g_touch.lost();
         if (app) app->applicationDidEnterBackground();
-    } else if (!e->hidden && g_hidden) {
-        g_hidden = false;
+    } else if (!now && was) {
         if (app) app->applicationWillEnterForeground();
     }
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    setAway(e->hidden != 0, g_covered);
     return EM_FALSE;
 }
 
@@ -379,6 +386,13 @@ void install(PlatformParts& parts, const WebOptions& o) {
         return g_page.view;
     };
     listen();
+}
+
+// The page covers the game with a picture of its own (index.html's "turn me sideways" while a
+// phone is held upright): the game waits as in the background and goes on where it was.
+extern "C" EMSCRIPTEN_KEEPALIVE void eng_web_covered(int covered) {
+    pw_audio_covered(covered);
+    setAway(g_hidden, covered != 0);
 }
 
 void publishTrace(const std::string& line) { pw_trace(line.c_str()); }

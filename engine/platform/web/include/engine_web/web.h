@@ -17,8 +17,10 @@
 // - JNI: an embedding page may set window.playdayHost, an object of functions
 //   named as the Java static methods; each call then reaches it, and a missing
 //   function is a failed lookup. Without it the caller's JNI backend stays.
-// - Pictures are sized from their header at once and decoded (stb_image) when
-//   they are first drawn; their pixels then live in the texture only.
+// - Pictures are sized from their header at once and decoded (stb_image) in the
+//   spare time of the frames after they are named, so the frame that first shows
+//   one mostly finds it ready (one drawn before its turn is decoded then); their
+//   pixels then live in the texture only.
 //
 // Threading: everything runs on the page's one thread.
 #pragma once

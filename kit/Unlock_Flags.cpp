@@ -1,4 +1,4 @@
-#include "dressup/Unlock_Flags.h"
+#include "kit/Unlock_Flags.h"
 
 int Dress_GetFree_Var = dressup::kLocked;
 int Gloves_GetFree_Var = dressup::kLocked;

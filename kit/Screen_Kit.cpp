@@ -1,4 +1,4 @@
-#include "shell/Screen_Kit.h"
+#include "kit/Screen_Kit.h"
 
 namespace kit {
 

@@ -16,6 +16,28 @@ constexpr float kDesignW = 1024.f;
 constexpr float kDesignH = 768.f;
 constexpr float kHiddenOffset = 250.f;  // window units beyond the right edge
 
+// ---------------------------------------------------------------- what several screens share
+inline constexpr const char* kButtonSound = "button_press.mp3";  // a button of any screen but the level strip
+
+// The four fireworks of a finished level (the juice bottle, a won run), design units.
+struct Firework {
+    const char* file;
+    eng::Vec2 at;
+};
+inline constexpr Firework kFireworks[] = {
+    {"FW_Blue.plist", {108, 638}},
+    {"FW_Green.plist", {898, 638}},
+    {"FW_Pink.plist", {935, 141}},
+    {"FW_Yellow.plist", {134, 141}},
+};
+
+// A character's blink: eyes open 2 s, shut 0.5 s, for ever (the blink sprite shown while shut).
+inline constexpr float kEyesOpen = 2, kEyesShut = 0.5f;
+inline eng::ActionPtr blinking() {
+    using namespace eng::act;
+    return repeatForever(seq(delay(kEyesOpen), show(), delay(kEyesShut), hide()));
+}
+
 // ---------------------------------------------------------------- places and scales
 // The units a layout place is written in.
 enum class Units {

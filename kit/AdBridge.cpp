@@ -1,4 +1,4 @@
-#include "shell/AdBridge.h"
+#include "kit/AdBridge.h"
 
 #include <engine/services.h>
 

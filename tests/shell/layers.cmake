@@ -1,0 +1,21 @@
+# The game's layers, from their includes: the kit (kit/) includes no screen and
+# not the application; the screens (menus, dressup, juice, skating) do not
+# include the application (shell/). Run as: cmake -DROOT=<source dir> -P layers.cmake
+set(faults "")
+function(check dir forbidden why)
+  file(GLOB_RECURSE files "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
+  foreach(f ${files})
+    file(STRINGS "${f}" lines REGEX "^#include \"(${forbidden})/")
+    foreach(l ${lines})
+      file(RELATIVE_PATH rel "${ROOT}" "${f}")
+      set(faults "${faults}${rel}: ${l} (${why})\n" PARENT_SCOPE)
+    endforeach()
+  endforeach()
+endfunction()
+check(kit "menus|dressup|juice|skating|shell|app" "the kit lies below the screens")
+foreach(screens menus dressup juice skating)
+  check(${screens} "shell|app" "the screens lie below the application")
+endforeach()
+if(faults)
+  message(FATAL_ERROR "includes against the layers:\n${faults}")
+endif()
