@@ -913,7 +913,7 @@ TEST_F(RenderTest, DrawingOnlyWhatChangedGivesTheWholeFramesPixels) {
         mover->setPosition(200, 200), fader->setOpacity(255), changer->setPicture("red.png");
         pulser->setScale(1), turner->setRotation(30), turner->setVisible(true), inView->setPosition(90, 50);
         sparks->setRotation(0), bar->setPercentage(30), dial->setPercentage(70);
-        if (!goner->getParent()) scene->addChild(goner);
+        if (!smooth) goner = add("grid.png", {850, 150});  // the first pass removed (and freed) it
         frame(true);
         ASSERT_EQ(differing(), 0);
         for (const Step& s : steps) {
