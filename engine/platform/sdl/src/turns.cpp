@@ -57,9 +57,14 @@ void OwnTurns::keep(draw::TextureId t, const SDL_Surface& s, bool opaque) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s.pixels) + y * s.pitch);
         for (int x = 0; x < s.w; ++x) {
             const uint32_t c = row[x], a = c >> 24;
+            uint32_t& out = p.px[static_cast<size_t>(y * s.w + x)];
+            // Most pixels of a large picture are wholly seen or wholly clear: as they are, or nothing.
+            if (a == 255 || a == 0) {
+                out = a ? c : 0;
+                continue;
+            }
             auto times = [a](uint32_t v) { return (v * a + 127) / 255; };
-            p.px[static_cast<size_t>(y * s.w + x)] =
-                a << 24 | times((c >> 16) & 0xff) << 16 | times((c >> 8) & 0xff) << 8 | times(c & 0xff);
+            out = a << 24 | times((c >> 16) & 0xff) << 16 | times((c >> 8) & 0xff) << 8 | times(c & 0xff);
         }
     }
     pictures_[t] = std::move(p);
