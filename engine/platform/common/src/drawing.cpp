@@ -317,11 +317,13 @@ PixelRect quadBox(const Quad& q) {
         x0 = std::min(x0, q.corner[k].x), x1 = std::max(x1, q.corner[k].x);
         y0 = std::min(y0, q.corner[k].y), y1 = std::max(y1, q.corner[k].y);
     }
-    const float lo = -1e6f, hi = 1e6f;  // a quad blown up past any target stays in int
-    const int ix0 = static_cast<int>(std::floor(std::clamp(x0, lo, hi))) - kQuadSlack;
-    const int iy0 = static_cast<int>(std::floor(std::clamp(y0, lo, hi))) - kQuadSlack;
-    const int ix1 = static_cast<int>(std::ceil(std::clamp(x1, lo, hi))) + kQuadSlack;
-    const int iy1 = static_cast<int>(std::ceil(std::clamp(y1, lo, hi))) + kQuadSlack;
+    // A quad blown up past any target stays in int; one of no place at all may be anywhere.
+    static constexpr float lo = -1e6f, hi = 1e6f;
+    auto edge = [](float v, float otherwise) { return std::isfinite(v) ? std::clamp(v, lo, hi) : otherwise; };
+    const int ix0 = static_cast<int>(std::floor(edge(x0, lo))) - kQuadSlack;
+    const int iy0 = static_cast<int>(std::floor(edge(y0, lo))) - kQuadSlack;
+    const int ix1 = static_cast<int>(std::ceil(edge(x1, hi))) + kQuadSlack;
+    const int iy1 = static_cast<int>(std::ceil(edge(y1, hi))) + kQuadSlack;
     return {ix0, iy0, ix1 - ix0, iy1 - iy0};
 }
 
