@@ -617,19 +617,21 @@ TEST_F(EngineTest, OnlyClaimingListenersGetMovedAndEndedAndPausedOnesGetNothing)
     director().addTouchListener(b, lb);
     KeyListener kl{[&](KeyCode) { log += "K"; }};
     director().addKeyListener(a, kl);
+    director().addKeyListener(b, KeyListener{[&](KeyCode) { log += "L"; }});  // a key reaches every listener
     director().queueTouchBegan({1, 1});
+    director().queueTouchBegan({5, 5});  // the same finger reported down again begins nothing
     director().queueTouchMoved({2, 2});
     director().queueTouchEnded({2, 2});
     director().queueKeyReleased(KeyCode::Back);
     frames(1);
-    EXPECT_EQ(log, "ABaxK");
+    EXPECT_EQ(log, "ABaxKL");
     log.clear();
     a->pauseInput();
     director().queueTouchBegan({1, 1});
     director().queueTouchEnded({1, 1});
     director().queueKeyReleased(KeyCode::Back);
     frames(1);
-    EXPECT_EQ(log, "B");
+    EXPECT_EQ(log, "BL");
 }
 
 // Two listeners side by side, each claiming the fingers that come down on its half.
@@ -710,6 +712,30 @@ TEST_F(WidgetTest, ATapOnAButtonEndsOnIt) {
     director().queueTouchEnded({512, 384});
     frames(1);
     EXPECT_EQ(events, (std::vector{TouchEventType::Began, TouchEventType::Ended}));
+}
+
+// A hidden button takes no touch, in the strip or on its own.
+TEST_F(WidgetTest, AHiddenButtonIsNotPressed) {
+    Button* alone = Button::create("Level_View_2.png");
+    alone->setPosition(100, 100);
+    layer->addChild(alone);
+    int aloneEvents = 0;
+    alone->addTouchEventListener([&](Ref*, TouchEventType) { ++aloneEvents; });
+    frames(1);
+    button->setVisible(false);
+    alone->setVisible(false);
+    for (Vec2 p : {Vec2{512, 384}, Vec2{100, 100}}) {
+        director().queueTouchBegan(p);
+        director().queueTouchEnded(p);
+        frames(1);
+    }
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(aloneEvents, 0);
+    alone->setVisible(true);
+    director().queueTouchBegan({100, 100});
+    director().queueTouchEnded({100, 100});
+    frames(1);
+    EXPECT_EQ(aloneEvents, 2);  // began, ended: shown again, it answers
 }
 
 TEST_F(WidgetTest, ATouchThatScrollsReachesTheButtonAsCancelled) {
@@ -843,6 +869,38 @@ TEST_F(EngineTest, AMissingPictureIsAPlaceholderWithOneWarning) {
         return l.find("warning missing-asset \"nothing.png\"") != std::string::npos;
     });
     EXPECT_EQ(warnings, 1);
+}
+
+// What the game asks of the sound reaches the platform's mixer as asked: the
+// loop of the music and of a looping effect, the volume, pan and gain.
+TEST(Audio, TheFrontHandsEveryRequestToTheBackendAsAsked) {
+    struct Heard : AudioBackend {
+        void playMusic(const std::string& path, bool loop) override { calls.push_back("music " + path + (loop ? " loop" : "")); }
+        void setMusicVolume(float v) override { calls.push_back("volume " + shortNumber(v)); }
+        unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override {
+            calls.push_back("effect " + path + (loop ? " loop " : " ") + shortNumber(pitch) + " " + shortNumber(pan) + " " +
+                            shortNumber(gain));
+            return 7;
+        }
+        void stopAllEffects() override { calls.push_back("stop"); }
+        std::vector<std::string>& calls;
+        explicit Heard(std::vector<std::string>& c) : calls(c) {}
+    };
+    std::vector<std::string> calls;
+    headless::Options o;
+    o.assetsRoot = "sounds";
+    PlatformParts parts = headless::parts(o);
+    parts.audio = std::make_unique<Heard>(calls);
+    Engine engine(std::move(parts));
+    audio().playBackgroundMusic("bg.mp3", true);
+    audio().playBackgroundMusic("once.mp3", false);
+    audio().setBackgroundMusicVolume(0.3f);
+    EXPECT_EQ(audio().playEffect("mix.mp3", true, 1, -0.5f, 0.8f), 7u);
+    audio().playEffect("tap.mp3", false, 1, 0, 1);
+    audio().stopAllEffects();
+    EXPECT_EQ(calls, (std::vector<std::string>{"music sounds/bg.mp3 loop", "music sounds/once.mp3", "volume 0.3",
+                                               "effect sounds/mix.mp3 loop 1 -0.5 0.8", "effect sounds/tap.mp3 1 0 1",
+                                               "stop"}));
 }
 
 // Names from code and data files stay inside the assets folder, even where a
@@ -1050,6 +1108,24 @@ TEST_F(EngineTest, ChildrenAddedInAnyZOrderDrawByZThenByOrderOfAdding) {
         ASSERT_EQ(parent->childCount(), want.size());
         for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(parent->childAt(i), want[i].second) << "child " << i;
     }
+}
+
+// Two children may carry one tag: the lookup answers the one added first,
+// wherever the z order draws it, and no other tag matches.
+TEST_F(EngineTest, ALookupByTagAnswersTheFirstAddedChildOfThatTagOnly) {
+    Node* parent = Node::create();
+    Node* first = Node::create();
+    Node* second = Node::create();
+    Node* other = Node::create();
+    parent->addChild(other, 0, -7);
+    parent->addChild(first, 5, 3);
+    parent->addChild(second, -5, 3);  // drawn before the first
+    EXPECT_EQ(parent->getChildByTag(3), first);
+    EXPECT_EQ(parent->getChildByTag(-7), other);
+    EXPECT_EQ(parent->getChildByTag(-1), nullptr);
+    EXPECT_EQ(parent->getChildByTag(4), nullptr);
+    parent->removeChild(first);
+    EXPECT_EQ(parent->getChildByTag(3), second);
 }
 
 TEST_F(EngineTest, RemovingAllChildrenStopsAndFreesEveryOneOfThem) {

@@ -85,6 +85,9 @@ protected:
     bool hand_shows() const { return view->Pointer_Hand->isVisible(); }
     float bar() const { return view->Bottle_Juice ? view->Bottle_Juice->getPercentage() : -1; }
     std::vector<std::string> sounds() const { return game.events("sound"); }
+    static bool is_praise(const std::string& s) {
+        return s == quoted("Nice.mp3") || s == quoted("perfect.mp3") || s == quoted("awesome.mp3");
+    }
     std::string last_sound() const {
         auto s = sounds();
         return s.empty() ? std::string() : s.back();
@@ -258,11 +261,20 @@ TEST_P(Whole_Recipe, PlaysFromLidToFireworksWithTheFlavoursPictures) {
 
     ASSERT_TRUE(choose(f));
     EXPECT_EQ(view->Flavour_Num, f);
+    EXPECT_EQ(view->Picked_Fruit, 0) << "the touch that chose the flavour picks no fruit";
     EXPECT_EQ(picture("Juice"), eng::format("Fruit_Floevours_%d.png", f));
     EXPECT_EQ(picture("Mix_Anim"), eng::format("Fruit_Floevours_%d_Animation_1.png", f));
     EXPECT_EQ(picture("Fruit_Hint"), eng::format("Fruit_Selection_Pop_hint_Hint_1 (%d).png", f));
 
+    const size_t heard_before_fruits = sounds().size();
     ASSERT_TRUE(add_fruits(r));
+    {  // each fruit lands with its sound; the last one is praised
+        const auto s = sounds();
+        const std::vector<std::string> fruits(s.begin() + static_cast<long>(heard_before_fruits), s.end());
+        EXPECT_EQ(std::count(fruits.begin(), fruits.end(), quoted("sfx_heart.mp3")), n);
+        EXPECT_EQ(std::count(fruits.begin(), fruits.end(), quoted("item_pick_up.mp3")), n);
+        EXPECT_TRUE(is_praise(fruits.back())) << fruits.back();
+    }
     game.wait(0.6);
     EXPECT_EQ(view->Slot_Num, n + 1);
     for (int k = 0; k < n; ++k) {
@@ -286,6 +298,7 @@ TEST_P(Whole_Recipe, PlaysFromLidToFireworksWithTheFlavoursPictures) {
     EXPECT_EQ(picture("Mix_Anim"), eng::format("Fruit_Floevours_%d_Animation_2.png", f));
     ASSERT_TRUE(switch_off());
     EXPECT_EQ(picture("Power_Btn"), "Off_Button.png");
+    EXPECT_TRUE(is_praise(last_sound())) << "switched off: " << last_sound();
     EXPECT_EQ(game.events("stop-all-sounds").size(), 1u);
 
     ASSERT_TRUE(lift_lid_again());

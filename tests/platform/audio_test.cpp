@@ -137,6 +137,67 @@ TEST(MixerAudio, WithoutASoundDeviceTheGameRunsSilentWithOneWarning) {
     EXPECT_EQ(s.warnings[0].rfind("no-audio-device ", 0), 0u) << s.warnings[0];
 }
 
+// The music's volume as asked, held within silence and full; more sounds at
+// once than the mixer has channels all play.
+TEST(MixerAudio, MusicVolumeIsClampedAndNoSoundIsDroppedWhenEveryChannelIsBusy) {
+    platformkit::TempDir dir;
+    platformkit::writeFile(dir / "tone.wav", tone());
+    SoundEngine s(dir.str(), "dummy");
+    audio().playBackgroundMusic("tone.wav", true);
+    const struct {
+        float asked, heard;  // of full volume, before the limiter's headroom
+    } volumes[] = {{0, 0}, {0.3f, 0.3f}, {0.75f, 0.75f}, {1, 1}, {1.5f, 1}, {-1, 0}};
+    for (const auto& v : volumes) {
+        audio().setBackgroundMusicVolume(v.asked);
+        EXPECT_EQ(Mix_VolumeMusic(-1), std::lround(v.heard * sdl::MixLimiter::kHeadroom * MIX_MAX_VOLUME))
+            << "asked for " << v.asked;
+    }
+    const int channels = Mix_AllocateChannels(-1);
+    for (int i = 0; i < channels + 3; ++i) audio().playEffect("tone.wav", true, 1, 0, 1);
+    EXPECT_EQ(Mix_Playing(-1), channels + 3);
+    EXPECT_TRUE(s.warnings.empty()) << s.warnings.front();
+}
+
+// A sound panned to one side is heard on that side only, as the mixer mixes it.
+TEST(MixerAudio, APannedSoundIsHeardOnItsSideOnly) {
+    platformkit::TempDir dir;
+    platformkit::writeFile(dir / "tone.wav", tone());
+    SoundEngine s(dir.str(), "dummy");
+    audio().playEffect("tone.wav", false, 1, 0, 1);  // opens the device
+    audio().stopAllEffects();
+    ASSERT_TRUE(s.warnings.empty()) << s.warnings.front();
+    struct Ears {
+        SDL_atomic_t left, right;
+    } ears{};
+    Mix_SetPostMix(
+        [](void* arg, Uint8* stream, int len) {
+            auto* e = static_cast<Ears*>(arg);
+            const auto* samples = reinterpret_cast<const int16_t*>(stream);
+            for (int i = 0; i + 1 < len / 2; i += 2) {
+                if (samples[i] != 0) SDL_AtomicAdd(&e->left, 1);
+                if (samples[i + 1] != 0) SDL_AtomicAdd(&e->right, 1);
+            }
+        },
+        &ears);
+    for (float pan : {-1.f, 1.f}) {
+        SDL_AtomicSet(&ears.left, 0);
+        SDL_AtomicSet(&ears.right, 0);
+        audio().playEffect("tone.wav", false, 1, pan, 1);
+        for (int waited = 0; waited < 200 && SDL_AtomicGet(&ears.left) + SDL_AtomicGet(&ears.right) < 4000; ++waited)
+            SDL_Delay(10);
+        audio().stopAllEffects();
+        const int left = SDL_AtomicGet(&ears.left), right = SDL_AtomicGet(&ears.right);
+        if (pan < 0) {
+            EXPECT_GT(left, 0) << "panned left";
+            EXPECT_EQ(right, 0) << "panned left";
+        } else {
+            EXPECT_EQ(left, 0) << "panned right";
+            EXPECT_GT(right, 0) << "panned right";
+        }
+    }
+    Mix_SetPostMix(nullptr, nullptr);
+}
+
 // ---------------------------------------------------------------- the limiter on the mix
 namespace {
 

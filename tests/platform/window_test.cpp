@@ -2,6 +2,8 @@
 // through the frame loop, background and foreground, screenshots, closing.
 #include "Platform_Test_Kit.h"
 
+#include "x11.h"
+
 #include <engine/application.h>
 
 using namespace eng;
@@ -212,6 +214,24 @@ TEST_F(WindowTest, AScreenshotOfTheWindowIsTheFrameTheSoftwareRendererDraws) {
     EXPECT_LE(static_cast<double>(d.missed), platformkit::kMissShare * static_cast<double>(d.total)) << d.worst;
 }
 
+// A screenshot taken while the window still shows the last screen (the new one's
+// pictures decoding) is the new screen whole, as the window shows it once they are in.
+TEST_F(WindowTest, AScreenshotJustAfterASceneChangeHasTheNewScenesPictures) {
+    ASSERT_EQ(frames(1), 0);
+    platformkit::writePicture(dir / "green.png", 1024, 768, [](int, int) { return platformkit::kGreen; });
+    Scene* next = Scene::create();
+    Sprite* back = Sprite::create("green.png");
+    back->setPosition(512, 384);
+    next->addChild(back);
+    director().replaceScene(next);
+    ASSERT_EQ(frames(1), 0);
+    std::string error;
+    ASSERT_TRUE(engine->parts().renderer->screenshot(director(), dir / "shot.png", error)) << error;
+    const platformkit::Image shot = platformkit::loadImage(dir / "shot.png");
+    EXPECT_EQ(platformkit::at(shot, 512, 384), platformkit::kGreen);
+    EXPECT_EQ(platformkit::at(shot, 20, 20), platformkit::kGreen);
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsTheGame) {
     pushWindow(SDL_WINDOWEVENT_CLOSE);
     int before = 0;
@@ -226,4 +246,84 @@ TEST(NoWindow, TheLoopSaysSoWhenThereIsNoWindow) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(sdl::runWindowLoop([] { return true; }), 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("no window"), std::string::npos);
+}
+
+// After a stall (a slow disk, the machine busy) the loop makes up at most four
+// frames at once: the game catches up a little and never fast-forwards.
+TEST_F(WindowTest, AfterAStallTheLoopRunsAtMostFourFramesAtOnce) {
+    int steps = 0, inPass = 0, most = 0;
+    uint64_t pass = UINT64_MAX;
+    ASSERT_EQ(sdl::runWindowLoop([&] {
+                  const uint64_t built = sdl::lastLoopStats().frames;  // one more after every pass that stepped
+                  inPass = built == pass ? inPass + 1 : 1;
+                  pass = built;
+                  most = std::max(most, inPass);
+                  if (steps == 10) SDL_Delay(500);  // thirty frames' time
+                  return ++steps < 40;
+              }),
+              0);
+    EXPECT_EQ(most, 4) << "frames run in one pass of the loop after a half-second stall";
+}
+
+// While the game stands still nothing new is drawn, but the window's own needs
+// (uncovered, resized) draw the frame again, once each.
+TEST_F(WindowTest, AWindowUncoveredOrResizedIsRedrawnWhileTheGameStandsStill) {
+    for (Uint8 what : {Uint8(SDL_WINDOWEVENT_EXPOSED), Uint8(SDL_WINDOWEVENT_SIZE_CHANGED)}) {
+        director().stopAnimation();
+        int calls = 0;
+        uint64_t drawnBefore = 0;
+        ASSERT_EQ(sdl::runWindowLoop([&] {
+                      if (++calls == 10) {
+                          drawnBefore = sdl::lastLoopStats().drawn;
+                          pushWindow(what);
+                      }
+                      return calls < 20;
+                  }),
+                  0);
+        EXPECT_EQ(drawnBefore, 1u) << "event " << int(what) << ": the first frame only, then nothing new";
+        EXPECT_EQ(sdl::lastLoopStats().drawn, drawnBefore + 1) << "event " << int(what);
+        director().startAnimation();
+    }
+}
+
+// ---------------------------------------------------------------- the renderer
+// The GL renderers that rasterise on the CPU, where SDL's software renderer
+// draws the same frames for less; any other is a GPU's.
+TEST(RendererChoice, MesasRasterisersOnTheCpuAreToldFromGpus) {
+    const struct {
+        const char* glRenderer;
+        bool onTheCpu;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa X11 swrast", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sdl::rasterisesOnTheCpu(c.glRenderer), c.onTheCpu) << c.glRenderer;
+}
+
+// PLAYDAY_RENDERER=software is SDL's software renderer, and the window says why.
+class ForcedSoftwareWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        const char* was = std::getenv("PLAYDAY_RENDERER");
+        const std::string before = was ? was : "";
+        setenv("PLAYDAY_RENDERER", "software", 1);
+        testing::internal::CaptureStderr();
+        WindowTest::SetUp();
+        note = testing::internal::GetCapturedStderr();
+        if (was) setenv("PLAYDAY_RENDERER", before.c_str(), 1);
+        else unsetenv("PLAYDAY_RENDERER");
+    }
+    std::string note;
+};
+
+TEST_F(ForcedSoftwareWindowTest, TheWindowDrawsWithSdlsSoftwareRendererAndSaysItWasAsked) {
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(window), &info), 0) << SDL_GetError();
+    EXPECT_STREQ(info.name, "software");
+    EXPECT_NE(note.find("window: SDL's software renderer (as PLAYDAY_RENDERER asks)"), std::string::npos) << note;
 }

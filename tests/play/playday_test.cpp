@@ -3,6 +3,7 @@
 #include "Playday_Process.h"
 
 #include "app/Game_Runner.h"
+#include "app/Monkey.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,41 @@ TEST_F(PlaydayTest, TheTraceFileIsTheGamesTrace) {
     EXPECT_GT(n, 20);
     // Without --trace it is the standard output.
     EXPECT_EQ(playday("--headless --start menu --seed 5 --script " + at("tour.play")).out, expected);
+}
+
+// The demo's screenshots: one PNG a milestone, numbered in the order of the
+// tour, inside the folder named and nowhere else.
+TEST_F(PlaydayTest, TheDemoWritesAScreenshotOfEveryMilestoneIntoItsFolder) {
+    const Ran r = playday("--headless --demo --screenshots " + at("shots"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".png") << e.path() << " beside the folder";
+    std::vector<std::string> shots;
+    for (const auto& e : fs::directory_iterator(dir / "shots")) {
+        shots.push_back(e.path().filename().string());
+        EXPECT_EQ(readAll(e.path()).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << shots.back();
+    }
+    std::sort(shots.begin(), shots.end());
+    ASSERT_EQ(shots.size(), 9u);
+    EXPECT_EQ(shots.front(), "01-loading-screen.png");
+    EXPECT_EQ(shots.back(), "09-tour-end.png");
+}
+
+// The monkey's report gives the run's own figures, each under its own name.
+TEST_F(PlaydayTest, TheMonkeysReportTellsTheRunsFiguresEachByName) {
+    const play::MonkeyResult m = play::runMonkey(play::Options{}, 20000, 1);
+    ASSERT_TRUE(m.ok) << m.broken;
+    ASSERT_NE(m.levelEnds[3], m.levelEnds[4]) << "a run that tells the juice's ends from the skate dress-up's";
+    const Ran r = playday("--headless --monkey 20000 --seed 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto n = [](long v) { return std::to_string(v); };
+    for (const std::string& said :
+         {n(m.events) + " events, " + n(m.frames) + " frames", n(m.launches) + " launches",
+          "deepest juice step " + n(m.deepestJuiceStep), "most coins " + n(m.mostCoins),
+          "categories unlocked " + n(m.unlocked) + " of 12", "makeup " + n(m.levelEnds[1]) + " (most dressed " +
+          n(m.mostDressed[1]) + " of 3)", "dress-up " + n(m.levelEnds[2]) + " (" + n(m.mostDressed[2]) + " of 5)",
+          "juice " + n(m.levelEnds[3]) + ",", "skate dress-up " + n(m.levelEnds[4]) + " (" + n(m.mostDressed[4]) + " of 4)",
+          "skating wins " + n(m.levelEnds[5]) + ";", n(m.aimedVisits) + " screens played aimed", "screens: " + m.screens})
+        EXPECT_NE(r.out.find(said), std::string::npos) << said << "\n" << r.out;
 }
 
 }  // namespace

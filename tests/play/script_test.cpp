@@ -154,6 +154,34 @@ TEST(Script, TapsReachTheGameInTheNextFrameAndDragsTakeOneFrameAMove) {
     EXPECT_EQ(g.frame() - start, 1u /*the tap's frame*/ + 6u /*down, 4 moves, up*/ + 59u);
 }
 
+// What each frame of a script hands the game: a tap's press and lift together,
+// a drag's moves one a frame and its lift where it ends, and the last line's
+// input still in a frame of its own.
+TEST(Script, EachFrameGetsTheInputItsLinesAskFor) {
+    struct Recorder : play::Driver {
+        void queueDown(float x, float y) override { now += "down " + xy(x, y); }
+        void queueMove(float x, float y) override { now += "move " + xy(x, y); }
+        void queueUp(float x, float y) override { now += "up " + xy(x, y); }
+        void queueBack() override { now += "back;"; }
+        void goBackground() override { now += "background;"; }
+        void goForeground() override { now += "foreground;"; }
+        void dumpNodes(const std::string&) override { now += "dump;"; }
+        bool takeScreenshot(const std::string&, std::string&) override { return true; }
+        static std::string xy(float x, float y) { return std::to_string(int(x)) + "," + std::to_string(int(y)) + ";"; }
+        std::string now;
+    } d;
+    std::vector<play::Command> commands;
+    ASSERT_FALSE(play::parseScript("tap 10 20\ndrag 0 0 40 80 4\nframes 2\nback\n", "x", commands));
+    play::ScriptPlayer player(std::move(commands), "x");
+    std::vector<std::string> frames;
+    while (player.beforeFrame(d) && frames.size() < 20) {
+        frames.push_back(d.now);
+        d.now.clear();
+    }
+    EXPECT_EQ(frames, (std::vector<std::string>{"down 10,20;up 10,20;down 0,0;", "move 10,20;", "move 20,40;", "move 30,60;",
+                                                "move 40,80;", "up 40,80;", "", "", "back;"}));
+}
+
 // Numbers of the command line's and the page's options: refused rather than wrapped.
 TEST(Options, WholeNumbers) {
     const struct {

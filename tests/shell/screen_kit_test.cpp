@@ -7,6 +7,7 @@
 #include <engine/engine.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,22 @@ TEST_F(ScreenKitBuild, SceneFactoryHoldsTheScreenOrNothing) {
     eng::Scene* empty = Refusing_Screen::createScene();
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->childCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The praise is one of three words, each of them spoken in a run of praises.
+TEST_F(ScreenKitBuild, PraiseSpeaksEachOfItsThreeWords) {
+    const size_t before = g.events("sound").size();
+    for (int i = 0; i < 60; ++i) kit::praise();
+    const std::vector<std::string> said = g.events("sound");
+    ASSERT_EQ(said.size(), before + 60);
+    std::map<std::string, int> words;
+    for (size_t i = before; i < said.size(); ++i) ++words[said[i]];
+    EXPECT_EQ(words.size(), 3u);
+    for (const char* w : {"\"Nice.mp3\"", "\"perfect.mp3\"", "\"awesome.mp3\""}) EXPECT_GT(words[w], 5) << w;
 }
 
 }  // namespace

@@ -224,6 +224,7 @@ SceneWalker::SceneWalker(DrawTarget& target, PictureSource& pictures, TextSource
 SceneWalker::~SceneWalker() = default;
 bool SceneWalker::draw(const Director& d, const PixelRect& vp, bool always) { return s_->draw(d, vp, always); }
 void SceneWalker::forgetShown() { s_->shownKept_ = false; }
+void SceneWalker::drawWhole(const Director& d, const PixelRect& vp) { s_->drawWhole(d, vp); }
 const DrawStats& SceneWalker::stats() const { return s_->stats_; }
 
 SceneWalker::State::State(DrawTarget& target, PictureSource& pictures, TextSource& text, Options o)
@@ -482,6 +483,8 @@ bool SceneWalker::State::draw(const Director& d, const PixelRect& vp, bool alway
     texturesMadeNow_ = 0;
     madeNow_.clear();
     stats_.redrawnPixels = 0;
+    missing_ = 0;
+    late_ = heldFor_ >= kHoldFrames;
     begin(d.getWinSize(), vp);
     const Scene* shown = d.visibleScene();
     if (const auto* t = dynamic_cast<const Transition*>(shown)) {
@@ -506,6 +509,16 @@ bool SceneWalker::State::draw(const Director& d, const PixelRect& vp, bool alway
     }
     flush();
     setClip(nullptr);
+    stats_.missing = missing_;
+    stats_.held = false;
+    if (missing_ > 0 && !options_.waitForPictures) {
+        if (!late_) return hold(d, vp, always);
+        if (heldFor_++ == kHoldFrames && Engine::exists())
+            warning("pictures-late " + std::to_string(missing_) + " of the screen's pictures and texts not ready after " +
+                    std::to_string(kHoldFrames) + " frames: placeholders stand in until they are");
+    } else {
+        heldFor_ = 0;
+    }
     // The frame is drawn from its list, unless it would draw what the target shows;
     // where the target keeps its pixels, only what changed is drawn again.
     const bool kept = options_.onlyWhatChanged && !always && shownKept_ && lastDrawn_ && shown == lastScene_ &&
@@ -523,10 +536,45 @@ bool SceneWalker::State::draw(const Director& d, const PixelRect& vp, bool alway
     lastScene_ = shown;
     lastViewport_ = vp;
     lastDrawn_ = true;
+    shownWhole_ = missing_ == 0;
+    shownVp_ = vp;
     freeLeftBehind(d);
     sweep();
     freeSome();
     return !same;
+}
+
+// The frame has pictures missing: the last whole frame stands in for it (black
+// when there is none of this viewport). Textures keep being made as the frame's
+// share allows; none is freed, since the frame shown may draw it.
+bool SceneWalker::State::hold(const Director& d, const PixelRect& vp, bool always) {
+    ++heldFor_;
+    stats_.held = true;
+    bool drawn = true;
+    if (shownWhole_ && shownVp_ == vp) {
+        drawn = always || !lastDrawn_;
+        if (drawn) replay(lastList_);
+    } else {
+        target_.clear();
+        lastList_.clear();
+        lastList_.commands.push_back({Command::Kind::Clear, {}, 0, 0, Blend::Normal, 0, 0});
+        shownWhole_ = false;
+    }
+    lastDrawn_ = true;
+    if (drawn) stats_.redrawnPixels = static_cast<size_t>(vp.w) * static_cast<size_t>(vp.h);
+    freeLeftBehind(d);
+    sweep();
+    return drawn;
+}
+
+void SceneWalker::State::drawWhole(const Director& d, const PixelRect& vp) {
+    const bool wait = options_.waitForPictures;
+    options_.waitForPictures = true;
+    draw(d, vp, true);
+    options_.waitForPictures = wait;
+    // The target drew elsewhere: the next frame is drawn in full, and holds nothing until then.
+    lastDrawn_ = false;
+    shownWhole_ = false;
 }
 
 // Freeing a texture returns its pixels to the system, about half a millisecond a
@@ -688,7 +736,7 @@ void SceneWalker::State::sprite(const Sprite& s, const Affine& m, uint8_t alpha)
                        m.apply({0, 0 + cs.height})};
     switch (sight(cornerBox(p))) {
     case Sight::InView: break;
-    case Sight::Near: picture(s.getPicture()); return;  // ready before it scrolls in
+    case Sight::Near: picture(s.getPicture(), false); return;  // ready before it scrolls in
     case Sight::Far: farAway(s.getPicture()); return;
     }
     const Texture& t = picture(s.getPicture());
@@ -766,10 +814,23 @@ void SceneWalker::State::label(const Label& l, const Affine& m, uint8_t alpha) {
         // budget with the pictures, its size taken from the label's box.
         const Size box = l.getContentSize();
         const long area = std::lround(box.width * px / l.fontSize()) * std::lround(box.height * px / l.fontSize());
-        if (!options_.waitForPictures && !roomFor(area)) return;
+        if (!options_.waitForPictures && !roomFor(area)) {
+            ++missing_;
+            return;
+        }
+        PixelsPtr laidOut;
+        if (options_.waitForPictures) {
+            laidOut = text_.render(f->second, px, l.getString(), wrap, l.hAlign());
+        } else {
+            bool notYet = false;
+            laidOut = text_.renderSoon(f->second, px, l.getString(), wrap, l.hAlign(), notYet);
+            if (notYet) {  // laid out elsewhere: a later frame has it
+                ++missing_;
+                return;
+            }
+        }
         uploadedPixels_ += area;
         ++stats_.textsMade;
-        const PixelsPtr laidOut = text_.render(f->second, px, l.getString(), wrap, l.hAlign());
         found = texts_.emplace(key, upload(laidOut.get(), options_.smooth)).first;
     }
     Texture& text = found->second;
@@ -928,7 +989,7 @@ const SceneWalker::State::Texture& SceneWalker::State::white() {
     return white_;
 }
 
-const SceneWalker::State::Texture& SceneWalker::State::picture(const std::string& file) {
+const SceneWalker::State::Texture& SceneWalker::State::picture(const std::string& file, bool shown) {
     // A picture's sprites mostly come one after the other: the last one looked up is
     // compared first, before a hash of the name.
     if (lastPicture_ && lastPicture_->first == file) {
@@ -955,7 +1016,9 @@ const SceneWalker::State::Texture& SceneWalker::State::picture(const std::string
         if (notYet || (pixels && !options_.waitForPictures && !roomFor(area))) {
             if (pixels) pictures_.giveBack(file, std::move(pixels));
             static const Texture kNothing;
-            return kNothing;
+            if (!shown) return kNothing;
+            ++missing_;
+            return late_ ? placeholder() : kNothing;  // long late: the placeholder, not cached
         }
         uploadedPixels_ += area;
         ++stats_.texturesMade;

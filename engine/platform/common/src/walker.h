@@ -18,6 +18,8 @@ struct SceneWalker::State {
     State(DrawTarget& target, PictureSource& pictures, TextSource& text, Options o);
     ~State();
     bool draw(const Director& d, const PixelRect& viewport, bool always);
+    bool hold(const Director& d, const PixelRect& viewport, bool always);
+    void drawWhole(const Director& d, const PixelRect& viewport);
 
     struct Texture {
         TextureId tex = 0;
@@ -65,7 +67,8 @@ struct SceneWalker::State {
     void flush();
     void setClip(const PixelRect* r);
 
-    const Texture& picture(const std::string& file);  // made at its first use, freed when long unused
+    // Made at its first use, freed when long unused; shown: the frame draws it (else it is only made ready).
+    const Texture& picture(const std::string& file, bool shown = true);
     const Texture& placeholder();
     const Texture& white();
     Texture upload(const Pixels* p, bool smooth);
@@ -159,6 +162,13 @@ struct SceneWalker::State {
 
     DisplayList frameList_, lastList_;
     bool lastDrawn_ = false;  // lastList_ is what the target shows
+    // Holding: lastList_ is a whole frame of viewport shownVp_ (what the target
+    // shows unless a screenshot drew since); heldFor_ frames in a row stood in for
+    // frames with pictures missing; late_: past kHoldFrames, placeholders stand in.
+    bool shownWhole_ = false, late_ = false;
+    PixelRect shownVp_{};
+    int heldFor_ = 0;
+    int missing_ = 0;  // this frame
     int texturesMadeNow_ = 0;  // this frame, any kind (a new texture may reuse a freed one's handle)
 
     std::vector<Visit> walk_;  // kept from frame to frame: no allocation once it is deep enough

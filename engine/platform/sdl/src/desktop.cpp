@@ -98,11 +98,6 @@ std::string noDirectRendering(SDL_Window* w) {
     return {};
 }
 
-bool rasterisesOnTheCpu(const std::string& glRenderer) {
-    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (glRenderer.find(software) != std::string::npos) return true;
-    return false;
-}
 
 // The window's renderer: the GPU's, unless the GPU renderer is a rasteriser on
 // the CPU (Mesa's llvmpipe or softpipe), where SDL's own software renderer draws
@@ -214,7 +209,7 @@ public:
         SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
         bool ok = target && shot && SDL_SetRenderTarget(r, target) == 0;
         if (ok) {
-            desk_->drawer->draw(d, showAll(design, w, h));
+            desk_->drawer->drawWhole(d, showAll(design, w, h));  // what the window shows once its pictures are in
             ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
             SDL_SetRenderTarget(r, nullptr);
         }
@@ -239,6 +234,12 @@ void toggleFullscreen(SDL_Window* w) {
 }  // namespace
 
 // ---------------------------------------------------------------- public
+bool rasterisesOnTheCpu(const std::string& glRenderer) {
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (glRenderer.find(software) != std::string::npos) return true;
+    return false;
+}
+
 bool displayAvailable(std::string& why) {
     // Once up, the video subsystem stays for the window that follows.
     static bool up = false;

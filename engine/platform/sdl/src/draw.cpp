@@ -328,6 +328,11 @@ bool SceneDrawer::draw(const Director& d, const SDL_Rect& vp, bool always) {
     return drawn;
 }
 
+void SceneDrawer::drawWhole(const Director& d, const SDL_Rect& vp) {
+    PictureStore::shared()->setScreen(d.getWinSize());
+    walker_.drawWhole(d, {vp.x, vp.y, vp.w, vp.h});
+}
+
 void SceneDrawer::warmUp() {
     const SDL_Rect clip{0, 0, 8, 8};
     SDL_RenderSetClipRect(r_, &clip);  // frames draw clipped to their viewport

@@ -105,6 +105,8 @@ public:
     // Unless always, a frame that would show what the last one showed is not
     // drawn: false; on the software renderer, only what changed is drawn.
     bool draw(const Director& d, const SDL_Rect& viewport, bool always = true);
+    // The frame with every picture waited for (a screenshot of the window).
+    void drawWhole(const Director& d, const SDL_Rect& viewport);
     const DrawStats& stats() const { return walker_.stats(); }
     // Draws each way of drawing the game uses once, into the back buffer the first
     // frame clears: a driver that builds its code for one at its first use (llvmpipe:

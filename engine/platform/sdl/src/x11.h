@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <string>
 
 namespace eng::sdl {
 
@@ -12,6 +13,10 @@ namespace eng::sdl {
 // own GL (Xvfb, VNC servers): GL there rasterises on the CPU. False when it
 // offers one, when w is not on X11, or without Xlib.
 bool xServerWithoutDirectRendering(SDL_Window* w);
+
+// True when a GL renderer's name (GL_RENDERER) is one of Mesa's rasterisers on
+// the CPU: the window then draws with SDL's software renderer instead.
+bool rasterisesOnTheCpu(const std::string& glRenderer);
 
 // When the X connection of w is lost, calls lost and ends the process with status 1
 // (Xlib ends it anyway once told; this way the caller has its word first). Nothing
