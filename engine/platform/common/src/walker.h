@@ -101,6 +101,28 @@ struct SceneWalker::State {
     };
     void replay(const DisplayList& list);
 
+    // Drawing only what changed. What a frame draws, one thing at a time with the
+    // clip it is drawn in and the pixels it may touch.
+    struct Drawn {
+        const Command* command;  // Fill or Quads
+        const Quad* quad;        // Quads: the quad
+        const PixelRect* clip;   // null: none
+        PixelRect box;
+    };
+    static void flatten(const DisplayList& list, std::vector<Drawn>& out);
+    bool sameDrawn(const Drawn& now, const Drawn& before) const;
+    // The boxes whose pixels differ from the last frame, merged; false when the
+    // frame is better drawn whole.
+    bool changedBoxes(const PixelRect& viewport);
+    void redraw();  // the boxes of changed_ from frameList_
+    std::vector<Drawn> drawnNow_, drawnBefore_;
+    std::vector<PixelRect> changed_;
+    std::vector<Quad> someQuads_;
+    std::vector<TextureId> madeNow_;  // this frame's new textures (a handle may be a freed one's)
+    bool shownKept_ = false;          // the target shows lastList_, drawn with onlyWhatChanged
+    const void* lastScene_ = nullptr;
+    PixelRect lastViewport_{};
+
     DrawTarget& target_;
     PictureSource& pictures_;
     TextSource& text_;

@@ -336,6 +336,9 @@ void report() {
                  static_cast<double>(g_stats.peakTextureBytes) / 1048576.0,
                  static_cast<unsigned long long>(g_stats.peakTextureFrame),
                  static_cast<double>(g_stats.peakWaitingBytes) / 1048576.0);
+    if (g_stats.shownPixels > 0)
+        std::fprintf(stderr, "drawn again: %.1f%% of the window's pixels a frame drawn, on average\n",
+                     100.0 * g_stats.redrawnPixels / g_stats.shownPixels);
     for (size_t i = 0; i < g_stats.slowestFew.size(); ++i) print(i == 0 ? "slowest" : "next", g_stats.slowestFew[i]);
     for (const FrameWork& w : g_stats.overBudget) print("over 1/60 s:", w);
 }
@@ -439,6 +442,11 @@ int runWindowLoop(std::function<bool()> beforeFrame) {
                 SDL_RenderFlush(desk->renderer);  // the drawing handed to the driver; presenting (waiting) comes after
                 work.flushMs = msSince(phase);
                 const DrawStats& ds = desk->drawer->stats();
+                if (presented) {
+                    const Size out = desk->outputSize();
+                    g_stats.redrawnPixels += static_cast<double>(ds.redrawnPixels);
+                    g_stats.shownPixels += static_cast<double>(out.width) * static_cast<double>(out.height);
+                }
                 work.texturesMade = ds.texturesMade;
                 work.textsMade = ds.textsMade;
                 if (ds.textureBytes > g_stats.peakTextureBytes) {
