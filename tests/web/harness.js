@@ -129,4 +129,22 @@ async function waitEnded(page, timeoutMs) {
     { timeout: timeoutMs, polling: 100 });
 }
 
-module.exports = { serve, launch, launchPersistent, open, openThrottled, slowLink, waitEnded, packs, packed, root, site };
+// What a page's console said that is a fault: errors and uncaught exceptions.
+const problems = (said) => said.filter((m) => m.type === 'error' || m.type === 'pageerror');
+
+// Decodes the picture at url in the page and gives reduce (a function of the pixels' RGBA
+// bytes, the width and the height, run in the page) its pixels; returns what reduce returns.
+function imagePixels(page, url, reduce) {
+  return page.evaluate(async ([src, body]) => {
+    const i = new Image();
+    await new Promise((ok, no) => { i.onload = ok; i.onerror = no; i.src = src; });
+    const c = document.createElement('canvas');
+    c.width = i.naturalWidth;
+    c.height = i.naturalHeight;
+    const g = c.getContext('2d');
+    g.drawImage(i, 0, 0);
+    return (0, eval)('(' + body + ')')(g.getImageData(0, 0, c.width, c.height).data, c.width, c.height);
+  }, [url, reduce.toString()]);
+}
+
+module.exports = { problems, imagePixels, serve, launch, launchPersistent, open, openThrottled, slowLink, waitEnded, packs, packed, root, site };

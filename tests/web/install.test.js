@@ -80,7 +80,7 @@ function siteFiles(dir, rel = '') {
   return out.sort();
 }
 
-const problems = (c) => c.filter((m) => m.type === 'error' || m.type === 'pageerror');
+const problems = h.problems;
 const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const landed = (page) => page.evaluate(() => window.playday.trace.filter((l) => l.endsWith('sound "item_back_to_place.mp3"')).length);
 
@@ -237,19 +237,11 @@ test('the manifest and the service worker are found and valid: Chromium finds th
   const purposes = icons.map((i) => i.purpose + ' ' + i.sizes);
   for (const want of ['any 192x192', 'any 512x512', 'maskable 512x512', 'apple 180x180']) assert.ok(purposes.includes(want), want);
   for (const icon of icons) {
-    const seen = await page.evaluate(async (src) => {
-      const i = new Image();
-      await new Promise((ok, no) => { i.onload = ok; i.onerror = no; i.src = src; });
-      const c = document.createElement('canvas');
-      c.width = i.naturalWidth;
-      c.height = i.naturalHeight;
-      const g = c.getContext('2d');
-      g.drawImage(i, 0, 0);
-      const d = g.getImageData(0, 0, c.width, c.height).data;
+    const seen = await h.imagePixels(page, icon.src, (d, w, hh) => {
       let clear = 0;
       for (let k = 3; k < d.length; k += 4) if (d[k] < 255) clear++;
-      return { w: i.naturalWidth, h: i.naturalHeight, clear };
-    }, icon.src);
+      return { w, h: hh, clear };
+    });
     assert.strictEqual(seen.w + 'x' + seen.h, icon.sizes, icon.src);
     if (icon.purpose !== 'any') assert.strictEqual(seen.clear, 0, icon.src + ' is opaque to its corners');
     else assert.ok(seen.clear > 0, icon.src + ' has its own rounded corners');

@@ -25,7 +25,7 @@ function firstDifference(a, b) {
   return null;
 }
 
-const problems = (c) => c.filter((m) => m.type === 'error' || m.type === 'pageerror');
+const problems = h.problems;
 
 let server, base, browser;
 test.before(async () => {
@@ -130,19 +130,11 @@ test('the loading screen comes with the first pack; a touch waits for the rest, 
 // The share of a PNG data URL's pixels that are not near black.
 async function brightShare(url) {
   const page = await (await browser.newContext()).newPage();
-  const share = await page.evaluate(async (src) => {
-    const i = new Image();
-    await new Promise((ok) => { i.onload = ok; i.src = src; });
-    const cv = document.createElement('canvas');
-    cv.width = i.width;
-    cv.height = i.height;
-    const g = cv.getContext('2d');
-    g.drawImage(i, 0, 0);
-    const d = g.getImageData(0, 0, cv.width, cv.height).data;
+  const share = await h.imagePixels(page, url, (d) => {
     let n = 0;
     for (let k = 0; k < d.length; k += 4) if (d[k] + d[k + 1] + d[k + 2] > 60) n++;
     return n / (d.length / 4);
-  }, url);
+  });
   await page.context().close();
   return share;
 }
@@ -281,19 +273,11 @@ test('a broken picture is the placeholder and one warning', async () => {
     assert.deepStrictEqual(problems(said), [], c.what);
     // The background is the magenta and grey checker now, 64 x 64.
     const page2 = await (await browser.newContext()).newPage();
-    const magenta = await page2.evaluate(async (url) => {
-      const i = new Image();
-      await new Promise((ok) => { i.onload = ok; i.src = url; });
-      const cv = document.createElement('canvas');
-      cv.width = i.width;
-      cv.height = i.height;
-      const g = cv.getContext('2d');
-      g.drawImage(i, 0, 0);
-      const d = g.getImageData(0, 0, cv.width, cv.height).data;
+    const magenta = await h.imagePixels(page2, shot, (d) => {
       let n = 0;
       for (let k = 0; k < d.length; k += 4) if (d[k] > 200 && d[k + 1] < 60 && d[k + 2] > 200) n++;
       return n / (d.length / 4);
-    }, shot);
+    });
     await page2.context().close();
     assert.ok(magenta > c.magenta, c.what + ': magenta share ' + magenta);
   }

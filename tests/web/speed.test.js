@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const h = require('./harness');
 
 const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-const problems = (c) => c.filter((m) => m.type === 'error' || m.type === 'pageerror');
+const problems = h.problems;
 
 let server, base, browser;
 test.before(async () => {
