@@ -93,6 +93,7 @@ void Director::stopAnimation() { s_->animating = false; }
 void Director::startAnimation() { s_->animating = true; }
 bool Director::isAnimating() const { return s_->animating; }
 bool Director::isTouchDown() const { return !s_->fingers.empty(); }
+bool Director::hasQueuedInput() const { return !s_->input.empty(); }
 size_t Director::fingersDown() const { return s_->fingers.size(); }
 bool Director::isFingerDown(int finger) const {
     return std::any_of(s_->fingers.begin(), s_->fingers.end(), [&](const State::Finger& f) { return f.id == finger; });

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -347,6 +348,102 @@ TEST_F(WalkTest, AScreenLeftBehindIsFreedAFullScreenAFrameInTheWindow) {
         }
         EXPECT_EQ(heldEachFrame.back(), 40u * 20 * 4);
     }
+}
+
+// Pictures that are not ready yet: withheld files say "not yet" until let go.
+class LatePictures : public SizedPictures {
+public:
+    draw::PixelsPtr take(const std::string& file, bool wait, bool& notYet, std::string& error) override {
+        if (!wait && withheld.count(file)) {
+            notYet = true;
+            return nullptr;
+        }
+        return SizedPictures::take(file, wait, notYet, error);
+    }
+    std::set<std::string> withheld;
+};
+
+// What one frame drew: the textures of its runs, or nothing but the clear.
+std::vector<draw::TextureId> drawnTextures(const RecordingTarget& t) {
+    std::vector<draw::TextureId> out;
+    for (const QuadRun& r : t.runs) out.push_back(r.tex);
+    return out;
+}
+
+// The window never shows a half-built screen: a frame with a picture not ready is
+// the last whole frame again (black before the first) and frees nothing it draws;
+// after kHoldFrames of it, placeholders stand in for what is missing, with one warning.
+TEST_F(WalkTest, AFrameWithPicturesMissingShowsTheLastWholeFrameForABoundedTime) {
+    LatePictures late;
+    draw::SceneWalker walker(target, late, text, {true, false});
+    auto frame = [&](bool always = true) {
+        target.runs.clear();
+        target.clears = 0;
+        const bool drawn = walker.draw(director(), {0, 0, 1024, 768}, always);
+        director().stepFrame(1.f / 60);
+        return drawn;
+    };
+
+    late.withheld = {"b.png"};
+    add("a.png", {300, 300});
+    add("b.png", {600, 300});
+    frame();
+    EXPECT_TRUE(walker.stats().held);
+    EXPECT_EQ(walker.stats().missing, 1);
+    EXPECT_EQ(target.clears, 1);
+    EXPECT_TRUE(target.runs.empty()) << "before any whole frame: black, not a.png alone";
+
+    late.withheld.clear();
+    frame();
+    EXPECT_FALSE(walker.stats().held);
+    const std::vector<draw::TextureId> first = drawnTextures(target);
+    ASSERT_EQ(first.size(), 2u);
+
+    // The next screen: one picture ready, one not.
+    Scene* next = Scene::create();
+    for (const auto& [file, at] : {std::pair{"near.png", Vec2{200, 200}}, std::pair{"far.png", Vec2{700, 500}}}) {
+        Sprite* s = Sprite::create(file);
+        s->setPosition(at);
+        next->addChild(s);
+    }
+    late.withheld = {"far.png"};
+    director().replaceScene(next);
+    director().stepFrame(1.f / 60);
+    const size_t freedBefore = target.freed.size();
+    for (int f = 0; f < draw::SceneWalker::kHoldFrames; ++f) {  // past the old screen's leaving (60 frames): still shown, so kept
+        SCOPED_TRACE(f);
+        ASSERT_TRUE(frame());
+        ASSERT_TRUE(walker.stats().held);
+        ASSERT_EQ(drawnTextures(target), first) << "the old screen, whole";
+        if (f >= draw::SceneWalker::kHoldFrames - 2) break;  // the last held frame follows
+    }
+    EXPECT_EQ(target.freed.size(), freedBefore) << "nothing the frame shown draws is freed";
+    EXPECT_FALSE(frame(false)) << "held, it draws nothing new unless asked";
+    EXPECT_TRUE(warnings.empty());
+
+    // Past the bound: the new screen with the placeholder for far.png, and one warning.
+    frame();
+    EXPECT_FALSE(walker.stats().held);
+    ASSERT_EQ(target.runs.size(), 2u);
+    EXPECT_NE(target.runs[0].tex, target.runs[1].tex);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("pictures-late"), std::string::npos) << warnings[0];
+    frame();
+    EXPECT_EQ(warnings.size(), 1u) << "one warning";
+    EXPECT_GE(target.freed.size(), freedBefore + 2) << "the old screen goes once the new one shows";
+
+    // Ready at last: its own picture, and the next late one holds again.
+    late.withheld.clear();
+    frame();
+    const std::vector<draw::TextureId> whole = drawnTextures(target);
+    ASSERT_EQ(whole.size(), 2u);
+    late.withheld = {"b.png"};
+    Sprite* over = Sprite::create("b.png");
+    over->setPosition(500, 100);
+    next->addChild(over, 5);
+    frame();
+    EXPECT_TRUE(walker.stats().held);
+    EXPECT_EQ(drawnTextures(target), whole);
 }
 
 // Past the budget for pictures held, a picture is the placeholder, warned about once.

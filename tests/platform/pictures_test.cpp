@@ -8,6 +8,7 @@
 
 #include <engine_headless/headless.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -315,14 +316,70 @@ TEST_F(WindowDrawing, APictureLetGoComesBackFromAWorkerWithoutStallingTheFrame) 
         Sprite* s = Sprite::create(file);
         s->setPosition(100, 100);
         scene->addChild(s);
+        const Rgb before = at(100, 100);
         director().stepFrame();
         draw();
-        EXPECT_EQ(at(100, 100), platformkit::kBlack) << "the frame goes on without it while a worker reads it";
+        EXPECT_TRUE(drawer->stats().held) << "the frame goes on without waiting while a worker reads it";
+        EXPECT_EQ(at(100, 100), before) << "the last whole frame stands in for it";
         allDecoded();
         director().stepFrame();
         draw();
         EXPECT_EQ(at(100, 100), std::string(file) == "red.png" ? platformkit::kRed : platformkit::kGreen);
     }
+    EXPECT_TRUE(engine.warnings.empty()) << engine.warnings.front();
+}
+
+// The window never shows a screen half built: from the change on, each frame is
+// the old screen whole or the new one whole, pictures decoded on workers and
+// made textures a full screen a frame notwithstanding.
+TEST_F(WindowDrawing, ANewScreenShowsOnlyWholeTheOldOneStandingInMeanwhile) {
+    platformkit::writePicture(dir / "old.png", 1024, 768, [](int, int) { return platformkit::kRed; });
+    struct Piece {
+        const char* file;
+        int w, h;
+        Rgb colour;
+        Vec2 at;  // its centre, in design units
+    };
+    const Piece pieces[] = {{"back.png", 1024, 768, platformkit::kBlue, {512, 384}},
+                            {"left.png", 512, 768, platformkit::kGreen, {256, 384}},
+                            {"spot.png", 600, 600, platformkit::kWhite, {700, 400}},
+                            {"corner.png", 100, 100, {200, 100, 50}, {950, 700}}};
+    for (const Piece& p : pieces) platformkit::writePicture(dir / p.file, p.w, p.h, [&](int, int) { return p.colour; });
+    Sprite* old = Sprite::create("old.png");
+    old->setPosition(512, 384);
+    scene->addChild(old);
+    allDecoded();
+    draw();
+    ASSERT_EQ(at(300, 300), platformkit::kRed);
+
+    Scene* next = Scene::create();
+    for (const Piece& p : pieces) {
+        Sprite* s = Sprite::create(p.file);
+        s->setPosition(p.at);
+        next->addChild(s);
+    }
+    director().replaceScene(next);
+    // Where each piece shows on the new screen whole: the last one drawn over a point.
+    const Vec2 probes[] = {{700, 50}, {100, 740}, {700, 400}, {950, 700}};
+    const Rgb whole[] = {platformkit::kBlue, platformkit::kGreen, platformkit::kWhite, {200, 100, 50}};
+    int heldFrames = 0;
+    bool shown = false;
+    for (int f = 0; f < 300 && !shown; ++f) {
+        director().stepFrame();
+        draw();
+        std::vector<Rgb> seen;
+        for (Vec2 p : probes) seen.push_back(at(p.x, p.y));
+        const bool stillOld = std::all_of(seen.begin(), seen.end(), [](Rgb c) { return c == platformkit::kRed; });
+        shown = std::equal(seen.begin(), seen.end(), std::begin(whole));
+        ASSERT_TRUE(stillOld || shown) << "frame " << f << " after the change shows a screen half built";
+        if (stillOld) {
+            EXPECT_TRUE(drawer->stats().held);
+            ++heldFrames;
+            if (f % 10 == 9) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // workers decoding
+        }
+    }
+    EXPECT_TRUE(shown) << "the new screen comes";
+    EXPECT_GE(heldFrames, 2) << "three full screens of new textures take three frames: the old screen stands in";
     EXPECT_TRUE(engine.warnings.empty()) << engine.warnings.front();
 }
 

@@ -429,6 +429,21 @@ TEST_F(RenderTest, AMissingOrBrokenPictureDrawsAPlaceholderWithOneWarning) {
     }
 }
 
+// The four quadrants within a clear border, half see-through in the middle band.
+void writeSeeThrough(const std::string& path, int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = quadrant(x, y, w, h);
+            const bool border = x < 12 || y < 12 || x >= w - 12 || y >= h - 12;
+            const Uint8 a = border ? 0 : std::abs(y - h / 2) < h / 8 ? 128 : 255;
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, a);
+        }
+    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
 // Upright and turned quads go through SDL's copy calls; the picture must be the
 // one triangles draw, but for edges that move by about a pixel.
 // The software renderer draws triangles a pixel or two off where a corner lies
@@ -436,6 +451,7 @@ TEST_F(RenderTest, AMissingOrBrokenPictureDrawsAPlaceholderWithOneWarning) {
 // target, the frame in the middle of it.
 TEST_F(RenderTest, CopiesDrawWhatTrianglesDraw) {
     platformkit::writePicture(dir / "big.png", 300, 200, [](int x, int y) { return quadrant(x, y, 300, 200); });
+    writeSeeThrough(dir / "sign.png", 300, 200);  // turned by our own code when filtered
     // Particles: one each, turned, coloured, see-through, added.
     const struct { const char* file; Rgb colour; bool additive; float size, turn; const char* picture; float alpha; } effects[] = {
         {"p1.plist", platformkit::kWhite, false, 60, 30, "quad.png", 1},      {"p2.plist", {255, 200, 40}, false, 36, -70, "grid.png", 1},
@@ -477,6 +493,12 @@ TEST_F(RenderTest, CopiesDrawWhatTrianglesDraw) {
              Sprite* small = add("grid.png", {760.5f, 640.25f});
              small->setScale(0.45f);
              small->setRotation(170);
+         }},
+        {"large see-through pictures turned a little and scaled", [&] {
+             add("sign.png", {300, 250})->setRotation(7.5f);
+             Sprite* sign = add("sign.png", {700, 500});
+             sign->setScale(1.4f, 0.8f);
+             sign->setRotation(-12);
          }},
         {"half seen, through opacity", [&] {
              add("big.png", {5, 5})->setOpacity(128);
@@ -787,4 +809,185 @@ TEST_F(RenderTest, OwnTurnsDrawIntoTheWindowAndScreenshotsDrawWithoutThem) {
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(window);
     SDL_VideoQuit();
+}
+
+// ---------------------------------------------------------------- only what changed
+// The software renderer keeps its pixels: a frame of the same scene redraws only
+// what changed. Frame after frame, the pixels must be a whole frame's, to the bit.
+TEST_F(RenderTest, DrawingOnlyWhatChangedGivesTheWholeFramesPixels) {
+    platformkit::writePicture(dir / "back.png", 1024, 768, [](int x, int y) {
+        return Rgb{static_cast<uint8_t>(x / 4), static_cast<uint8_t>(y / 3), static_cast<uint8_t>((x + y) % 256)};
+    });
+    platformkit::writePicture(dir / "big.png", 300, 200, [](int x, int y) { return quadrant(x, y, 300, 200); });
+    platformkit::writeFile(dir / "spark.plist", particleFile({255, 200, 40}, false, 36, -70, "grid.png", 0.8f));
+    add("back.png", {512, 384});                              // the whole screen, at its own size
+    add("big.png", {700, 330})->setScale(1.3f);               // scaled, below what pulses
+    Sprite* mover = add("quad.png", {200, 200});
+    add("green.png", {212, 206}, nullptr, 5);                 // above the mover's first place
+    Sprite* fader = add("square.png", {400, 500});
+    Sprite* changer = add("red.png", {600, 600});
+    Sprite* goner = add("grid.png", {850, 150});
+    Sprite* pulser = add("grid.png", {720, 340});
+    Sprite* turner = add("quad.png", {300, 420});
+    turner->setRotation(30);
+    ScrollView* view = ScrollView::create();
+    view->setContentSize({100, 100});
+    view->setPosition(100, 550);
+    view->setInnerContainerSize({400, 100});
+    Sprite* inView = Sprite::create("big.png");
+    inView->setPosition(90, 50);
+    view->addToContainer(inView);
+    scene->addChild(view);
+    ParticleSystem* sparks = ParticleSystem::create("spark.plist");
+    sparks->setPosition(500, 250);
+    scene->addChild(sparks);
+    ProgressBar* bar = ProgressBar::create(Sprite::create("big.png"));  // a cropped picture: geometry
+    bar->setType(ProgressType::Bar);
+    bar->setMidpoint({0, 0.5f});
+    bar->setBarChangeRate({1, 0});
+    bar->setPosition(300, 130);
+    scene->addChild(bar);
+    ProgressBar* dial = ProgressBar::create(Sprite::create("grid.png"));  // triangles
+    dial->setType(ProgressType::Radial);
+    dial->setPosition(560, 140);
+    scene->addChild(dial);
+    director().stepFrame();
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool small;  // redrawn in part
+    };
+    const Step steps[] = {
+        {"nothing changes", [] {}, false},
+        {"a sprite moves by a few pixels, under another", [&] { mover->setPosition(204.5f, 203.25f); }, true},
+        {"a sprite moves away", [&] { mover->setPosition(900, 650); }, true},
+        {"a sprite fades", [&] { fader->setOpacity(100); }, true},
+        {"a sprite fades out", [&] { fader->setOpacity(0); }, true},
+        {"a picture changes", [&] { changer->setPicture("green.png"); }, true},
+        {"a sprite is removed", [&] { goner->removeFromParent(); }, true},
+        {"a sprite comes", [&] { add("red.png", {90, 700}, nullptr, 2); }, true},
+        {"a scaled sprite pulses over a scaled one", [&] { pulser->setScale(1.37f); }, true},
+        {"it pulses back", [&] { pulser->setScale(1.02f); }, true},
+        {"a turned sprite turns", [&] { turner->setRotation(47.5f); }, true},
+        {"a sprite hides", [&] { turner->setVisible(false); }, true},
+        {"a picture in a scroll view moves across its edge", [&] { inView->setPosition(140, 30); }, true},
+        {"particles turn", [&] { sparks->setRotation(40); }, true},
+        {"a bar fills, a dial turns", [&] {
+             bar->setPercentage(63.7f);
+             dial->setPercentage(41.3f);
+         }, true},
+        {"they fill again", [&] {
+             bar->setPercentage(12.1f);
+             dial->setPercentage(88.8f);
+         }, true},
+        {"many at once", [&] {
+             mover->setPosition(120, 100);
+             fader->setOpacity(255);
+             pulser->setScale(0.8f);
+             turner->setVisible(true);
+             changer->setPicture("red.png");
+         }, false},
+    };
+    const long whole = 1024L * 768L;
+    for (const bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth ? "filtered, as the window draws" : "unfiltered");
+        sdl::Canvas kept(1024, 768, dir.str(), sdl::Calls::Fastest, smooth), fresh(1024, 768, dir.str(), sdl::Calls::Fastest, smooth);
+        const SDL_Rect vp{0, 0, 1024, 768};
+        auto differing = [&] {
+            long n = 0;
+            for (int y = 0; y < 768; ++y) {
+                const auto* a = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(kept.surface()->pixels) + y * kept.surface()->pitch);
+                const auto* b = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(fresh.surface()->pixels) + y * fresh.surface()->pitch);
+                for (int x = 0; x < 1024; ++x) n += a[x] != b[x];
+            }
+            return n;
+        };
+        auto frame = [&](bool always) {
+            const bool drawn = kept.drawer().draw(director(), vp, always);
+            SDL_RenderPresent(kept.renderer());
+            fresh.drawer().draw(director(), vp);
+            SDL_RenderPresent(fresh.renderer());
+            return drawn;
+        };
+        mover->setPosition(200, 200), fader->setOpacity(255), changer->setPicture("red.png");
+        pulser->setScale(1), turner->setRotation(30), turner->setVisible(true), inView->setPosition(90, 50);
+        sparks->setRotation(0), bar->setPercentage(30), dial->setPercentage(70);
+        if (!smooth) goner = add("grid.png", {850, 150});  // the first pass removed (and freed) it
+        frame(true);
+        ASSERT_EQ(differing(), 0);
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.name);
+            s.change();
+            const bool drawn = frame(false);
+            EXPECT_EQ(differing(), 0) << "pixels unlike a whole frame's";
+            const long redrawn = static_cast<long>(kept.drawer().stats().redrawnPixels);
+            if (std::string(s.name) == "nothing changes") {
+                EXPECT_FALSE(drawn);
+                EXPECT_EQ(redrawn, 0);
+            } else {
+                EXPECT_TRUE(drawn);
+                EXPECT_GT(redrawn, 0);
+            }
+            if (s.small) {
+                EXPECT_LT(redrawn, whole / 4) << "drawn in part";
+            }
+        }
+
+        // A screenshot into a texture of the same renderer: the next frame is drawn whole.
+        SDL_Texture* shot = SDL_CreateTexture(kept.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1024, 768);
+        ASSERT_NE(shot, nullptr) << SDL_GetError();
+        ASSERT_EQ(SDL_SetRenderTarget(kept.renderer(), shot), 0) << SDL_GetError();
+        kept.drawer().draw(director(), vp);
+        SDL_SetRenderTarget(kept.renderer(), nullptr);
+        SDL_DestroyTexture(shot);
+        mover->setPosition(130, 110);
+        EXPECT_TRUE(frame(false));
+        EXPECT_EQ(static_cast<long>(kept.drawer().stats().redrawnPixels), whole) << "after a screenshot";
+        EXPECT_EQ(differing(), 0);
+
+        if (smooth) continue;  // the scene goes below
+        // Another scene is drawn whole.
+        Scene* other = Scene::create();
+        Sprite* there = Sprite::create("quad.png");
+        there->setPosition(300, 300);
+        other->addChild(there);
+        director().replaceScene(other);
+        director().stepFrame();
+        ASSERT_EQ(director().getRunningScene(), other);
+        EXPECT_TRUE(frame(false));
+        EXPECT_EQ(static_cast<long>(kept.drawer().stats().redrawnPixels), whole) << "a new scene";
+        EXPECT_EQ(differing(), 0);
+        there->setPosition(310, 300);
+        frame(false);
+        EXPECT_LT(static_cast<long>(kept.drawer().stats().redrawnPixels), whole / 4) << "then in part again";
+        EXPECT_EQ(differing(), 0);
+    }
+}
+
+// Copies of large see-through pictures for our own turns take a bounded room;
+// a picture that does not fit is turned by SDL.
+TEST(OwnTurnsCopies, LargeSeeThroughPicturesAreKeptWhileTheyFitTheRoom) {
+    auto surface = [](int w, int h) { return sdl::SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)); };
+    const sdl::SurfacePtr large = surface(1024, 1024), wide = surface(1000, 200), small = surface(64, 64);
+    ASSERT_TRUE(large && wide && small);
+    ASSERT_EQ(sdl::OwnTurns::kLargeCopiesBytes, size_t{8} << 20) << "the cases below fill it";
+    sdl::OwnTurns turns;
+    turns.keep(1, *large, false);
+    turns.keep(2, *large, false);
+    turns.keep(3, *large, false);  // 12 MiB in all
+    turns.keep(4, *wide, true);    // without see-through pixels: not kept
+    turns.keep(5, *small, true);   // small: kept whatever the room
+    EXPECT_NE(turns.picture(1), nullptr);
+    EXPECT_NE(turns.picture(2), nullptr);
+    EXPECT_EQ(turns.picture(3), nullptr) << "past the room";
+    EXPECT_EQ(turns.picture(4), nullptr);
+    EXPECT_NE(turns.picture(5), nullptr);
+    turns.forget(1);
+    turns.keep(3, *large, false);
+    EXPECT_NE(turns.picture(3), nullptr) << "room made by a texture freed";
+    turns.keep(3, *large, false);  // the same handle again (a texture made anew): its room is counted once
+    turns.forget(2);
+    turns.keep(6, *large, false);
+    EXPECT_NE(turns.picture(6), nullptr);
 }

@@ -214,6 +214,24 @@ TEST_F(WindowTest, AScreenshotOfTheWindowIsTheFrameTheSoftwareRendererDraws) {
     EXPECT_LE(static_cast<double>(d.missed), platformkit::kMissShare * static_cast<double>(d.total)) << d.worst;
 }
 
+// A screenshot taken while the window still shows the last screen (the new one's
+// pictures decoding) is the new screen whole, as the window shows it once they are in.
+TEST_F(WindowTest, AScreenshotJustAfterASceneChangeHasTheNewScenesPictures) {
+    ASSERT_EQ(frames(1), 0);
+    platformkit::writePicture(dir / "green.png", 1024, 768, [](int, int) { return platformkit::kGreen; });
+    Scene* next = Scene::create();
+    Sprite* back = Sprite::create("green.png");
+    back->setPosition(512, 384);
+    next->addChild(back);
+    director().replaceScene(next);
+    ASSERT_EQ(frames(1), 0);
+    std::string error;
+    ASSERT_TRUE(engine->parts().renderer->screenshot(director(), dir / "shot.png", error)) << error;
+    const platformkit::Image shot = platformkit::loadImage(dir / "shot.png");
+    EXPECT_EQ(platformkit::at(shot, 512, 384), platformkit::kGreen);
+    EXPECT_EQ(platformkit::at(shot, 20, 20), platformkit::kGreen);
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsTheGame) {
     pushWindow(SDL_WINDOWEVENT_CLOSE);
     int before = 0;

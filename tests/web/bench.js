@@ -4,7 +4,13 @@
 //   node bench.js transfer [N]  the same through tools/serve.py on a slow phone link (1.6 Mbit/s,
 //                               150 ms round trip, CPU 4x), with the build's compressed copies and
 //                               without them, taking turns, N loads each (median)
-//   node bench.js tour [--dpr=N] the demo tour at 60 frames a second on a phone held sideways:
+//   node bench.js first [N] [--gzip] [--cpu=K] [--mbit=M]
+//                               opening the page on a phone's link (M Mbit/s down, default
+//                               1.6, 150 ms round trip) and CPU (K times slower, default 4):
+//                               its first drawn frame and the bytes come by then, N loads (median)
+//   node bench.js tour [--dpr=N] [--cpu=K] [--for=S] [--eager]
+//                               the demo tour (with the CPU K times slower; only its first S s;
+//                               eager: the browser compiles the WebAssembly up front) at 60 frames a second on a phone held sideways:
 //                               wall time against game time, each animation frame's work,
 //                               the WebAssembly heap and the textures at their peak
 //   node bench.js sharp [N]     the canvas capped at 1 and at 2 pixels a design unit, and left to
@@ -17,6 +23,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const h = require('./harness');
 
+const gzip = process.argv.includes('--gzip');
 const dpr = Number((process.argv.find((a) => a.startsWith('--dpr=')) || '--dpr=3').slice(6));
 const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: dpr, isMobile: true, hasTouch: true };
 const mib = (n) => (n / 1048576).toFixed(2) + ' MiB';
@@ -53,6 +60,34 @@ async function startup(browser, base, runs) {
   console.log(`opening the page (at ${dpr} device pixels a point) to its first drawn frame, ${runs} loads: median ` +
     `${median(first).toFixed(1)} ms (${list(first)}); to the first frame with every picture of the loading screen: ` +
     `median ${median(whole).toFixed(1)} ms (${list(whole)})`);
+}
+
+const option = (name, fallback) => {
+  const a = process.argv.find((x) => x.startsWith('--' + name + '='));
+  return a ? Number(a.slice(name.length + 3)) : fallback;
+};
+
+async function first(browser, base, runs) {
+  const cpu = option('cpu', 4), mbit = option('mbit', 1.6);
+  const link = { ...h.slowLink, downloadThroughput: mbit * 1e6 / 8 };
+  const frames = [], wholes = [], bytes = [], allIn = [];
+  for (let i = 0; i < runs; i++) {
+    const { context, page, cdp } = await h.openThrottled(browser, base, '', { link, cpu, context: phone });
+    let got = 0;
+    cdp.on('Network.dataReceived', (e) => { got += e.encodedDataLength; });
+    await page.waitForFunction(() => window.playday && window.playday.firstFrameMs !== undefined, null, { timeout: 120000, polling: 50 });
+    const t = await page.evaluate(() => [window.playday.firstFrameMs, window.playday.firstWholeFrameMs]);
+    bytes.push(got);
+    frames.push(t[0]);
+    wholes.push(t[1]);
+    await page.waitForFunction(() => window.playday.assetsPending === 0, null, { timeout: 300000, polling: 100 });
+    allIn.push(await page.evaluate(() => performance.now()));
+    await context.close();
+  }
+  const list = (xs) => xs.map((t) => (t / 1000).toFixed(2)).join(', ');
+  console.log(`${gzip ? 'gzip in transit' : 'uncompressed'}, ${mbit} Mbit/s down, 150 ms round trip, CPU ${cpu}x, ` +
+    `${runs} loads: first drawn frame (the loading screen whole) median ${(median(frames) / 1000).toFixed(2)} s ` +
+    `(${list(frames)}), ${median(bytes)} bytes received by then; every asset pack in at ${(median(allIn) / 1000).toFixed(2)} s`);
 }
 
 async function transfer(browser, runs) {
@@ -95,11 +130,18 @@ async function transfer(browser, runs) {
 }
 
 async function tour(browser, base) {
-  const { context, page, console: said } = await h.open(browser, base, 'demo&seed=2', { context: phone });
+  const cpu = option('cpu', 1), seconds = option('for', 0);
+  const { context, page, console: said } = await h.openThrottled(browser, base, 'demo&seed=2', { link: null, cpu, context: phone });
   const t0 = Date.now();
-  await h.waitEnded(page, 900000);
+  if (seconds > 0) {
+    await page.waitForTimeout(seconds * 1000);
+    await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1100)));  // the loop publishes its figures each second
+  } else {
+    await h.waitEnded(page, 900000);
+  }
   const wall = (Date.now() - t0) / 1000;
   const s = await page.evaluate(() => window.playday.stats);
+  if (cpu > 1 || seconds > 0) console.log(`CPU ${cpu}x${seconds > 0 ? `, the first ${seconds} s of wall time` : ''}:`);
   await context.close();
   const errors = said.filter((m) => m.type === 'error' || m.type === 'pageerror');
   console.log(`demo tour on 844 x 390 at ${dpr} device pixels a point: ${s.steps} engine frames (${(s.steps / 60).toFixed(1)} s of play) ` +
@@ -108,10 +150,11 @@ async function tour(browser, base) {
   console.log(`  each animation frame's work (steps and drawing): first ${s.firstMs.toFixed(2)} ms, then ${s.averageMs.toFixed(2)} ms ` +
     `on average, the slowest ${s.slowestMs.toFixed(2)} ms (engine frame ${s.slowestFrame}: steps ${s.slowestStepsMs.toFixed(2)} ms, ` +
     `drawing ${s.slowestDrawMs.toFixed(2)} ms with ${s.slowestTextures} textures made: ${s.slowestDecodeMs.toFixed(2)} ms ` +
-    `decoding pictures, ${s.slowestUploadMs.toFixed(2)} ms making textures; ` +
+    `decoding pictures, ${s.slowestUploadMs.toFixed(2)} ms making textures, ${(s.slowestTextMs || 0).toFixed(2)} ms laying text out; ` +
     `${(s.slowestAheadMs || 0).toFixed(2)} ms decoding pictures ahead)`);
   if (s.takenAhead !== undefined)
-    console.log(`  pictures made textures: ${s.takenAhead} decoded ahead, ${s.takenUndecoded} decoded in the frame that drew them`);
+    console.log(`  pictures made textures: ${s.takenAhead} decoded ahead, ${s.takenUndecoded} decoded in the frame that drew them` +
+      (s.decodedByWorkers !== undefined ? `; ${s.decodedByWorkers} decoded by the workers, ${s.waitedFor} times a frame waited for one` : ''));
   console.log(`  peak WebAssembly heap ${mib(s.peakHeap)}; textures at most ${mib(s.peakTextures)} at once (engine frame ${s.peakTexturesFrame})`);
   console.log(`  console errors: ${errors.length}`);
 }
@@ -163,15 +206,17 @@ async function sharp(browser, base, turns) {
 (async () => {
   const what = process.argv[2] || 'size';
   if (what === 'size') return size();
-  const server = await h.serve();
+  const server = await h.serve({ gzip });
   const base = 'http://127.0.0.1:' + server.address().port;
-  const browser = await h.launch();
+  // --eager: WebAssembly compiled up front, not function by function at its first call.
+  const browser = await h.launch(process.argv.includes('--eager') ? ['--js-flags=--no-wasm-lazy-compilation'] : []);
   try {
     if (what === 'startup') await startup(browser, base, Number(process.argv[3] || 7));
+    else if (what === 'first') await first(browser, base, Number(process.argv[3]) || 5);
     else if (what === 'transfer') await transfer(browser, Number(process.argv[3] || 3));
     else if (what === 'tour') await tour(browser, base);
     else if (what === 'sharp') await sharp(browser, base, Number(process.argv[3] || 3));
-    else throw new Error('node bench.js size | startup [N] | transfer [N] | tour | sharp [N]');
+    else throw new Error('node bench.js size | startup [N] | first [N] [--gzip] | transfer [N] | tour | sharp [N]');
   } finally {
     await browser.close();
     server.close();

@@ -4,6 +4,7 @@
 const http = require('node:http');
 const fs = require('node:fs');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const { chromium } = require('playwright-core');
 
 const root = path.resolve(__dirname, '..', '..');
@@ -12,11 +13,13 @@ const fixtures = path.join(__dirname, 'fixtures');
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.play': 'text/plain; charset=utf-8', '.png': 'image/png',
+  '.data': 'application/octet-stream', '.pack': 'application/octet-stream', '.play': 'text/plain; charset=utf-8', '.png': 'image/png',
 };
 
-// Serves the site at / and the test scripts at /fixtures/.
-function serve() {
+// Serves the site at / and the test scripts at /fixtures/; with gzip, compressed in
+// transit to a browser that accepts it (each file compressed once).
+function serve(options = {}) {
+  const zipped = new Map();
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let file = decodeURIComponent(url.pathname);
@@ -29,7 +32,15 @@ function serve() {
       res.end('not found');
       return;
     }
-    res.writeHead(200, { 'Content-Type': types[path.extname(full)] || 'application/octet-stream' });
+    const type = types[path.extname(full)] || 'application/octet-stream';
+    if (options.gzip && /\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+      if (!zipped.has(full)) zipped.set(full, zlib.gzipSync(fs.readFileSync(full), { level: 9 }));
+      const body = zipped.get(full);
+      res.writeHead(200, { 'Content-Type': type, 'Content-Encoding': 'gzip', 'Content-Length': body.length });
+      res.end(body);
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': type });
     fs.createReadStream(full).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
@@ -70,9 +81,70 @@ async function open(browser, base, query, options = {}) {
   return { context, page, console: console_ };
 }
 
+// The site's asset packs (see app/web/packs.py), in order: each file's name and
+// where its bytes lie in its pack.
+function packs() {
+  const out = [];
+  for (let n = 1; fs.existsSync(path.join(site, `assets-${n}.pack`)); n++) {
+    const bytes = fs.readFileSync(path.join(site, `assets-${n}.pack`));
+    const head = bytes.readUInt32LE(0);
+    let at = 4 + head;
+    const files = JSON.parse(bytes.subarray(4, at).toString('utf8')).map(([name, size]) => {
+      const f = { name, start: at, end: at + size };
+      at += size;
+      return f;
+    });
+    out.push({ pack: `assets-${n}.pack`, bytes: bytes.length, files });
+  }
+  return out;
+}
+function packed(file) {
+  for (const p of packs()) {
+    const f = p.files.find((e) => e.name === file);
+    if (f) return { pack: p.pack, start: f.start, end: f.end };
+  }
+  return null;
+}
+
+// A phone on a slow link: DevTools' network and CPU throttling, before the page is opened.
+const slowLink = { latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 };
+async function openThrottled(browser, base, query, { link = slowLink, cpu = 4, context: ctx, watch } = {}) {
+  const context = await browser.newContext(ctx || { viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  const said = [];
+  page.on('console', (m) => said.push({ type: m.type(), text: m.text() }));
+  page.on('pageerror', (e) => said.push({ type: 'pageerror', text: String(e) }));
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+  if (link) await cdp.send('Network.emulateNetworkConditions', { offline: false, ...link });
+  if (cpu > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
+  if (watch) watch(cdp);
+  await page.goto(base + '/' + (query ? '?' + query : ''), { waitUntil: 'commit' });
+  return { context, page, console: said, cdp };
+}
+
 async function waitEnded(page, timeoutMs) {
   await page.waitForFunction(() => window.playday && window.playday.ended === true, null,
     { timeout: timeoutMs, polling: 100 });
 }
 
-module.exports = { serve, launch, launchPersistent, open, waitEnded, root, site };
+// What a page's console said that is a fault: errors and uncaught exceptions.
+const problems = (said) => said.filter((m) => m.type === 'error' || m.type === 'pageerror');
+
+// Decodes the picture at url in the page and gives reduce (a function of the pixels' RGBA
+// bytes, the width and the height, run in the page) its pixels; returns what reduce returns.
+function imagePixels(page, url, reduce) {
+  return page.evaluate(async ([src, body]) => {
+    const i = new Image();
+    await new Promise((ok, no) => { i.onload = ok; i.onerror = no; i.src = src; });
+    const c = document.createElement('canvas');
+    c.width = i.naturalWidth;
+    c.height = i.naturalHeight;
+    const g = c.getContext('2d');
+    g.drawImage(i, 0, 0);
+    return (0, eval)('(' + body + ')')(g.getImageData(0, 0, c.width, c.height).data, c.width, c.height);
+  }, [url, reduce.toString()]);
+}
+
+module.exports = { problems, imagePixels, serve, launch, launchPersistent, open, openThrottled, slowLink, waitEnded, packs, packed, root, site };

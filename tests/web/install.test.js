@@ -80,7 +80,7 @@ function siteFiles(dir, rel = '') {
   return out.sort();
 }
 
-const problems = (c) => c.filter((m) => m.type === 'error' || m.type === 'pageerror');
+const problems = h.problems;
 const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const landed = (page) => page.evaluate(() => window.playday.trace.filter((l) => l.endsWith('sound "item_back_to_place.mp3"')).length);
 
@@ -96,11 +96,11 @@ test.after(async () => {
 
 test('every file goes out compressed when the browser takes it, and decodes to its own bytes', { timeout: 180000 }, async () => {
   const files = siteFiles(h.site);
-  for (const f of ['index.html', 'playday.js', 'playday.wasm', 'playday.data', 'sw.js', 'manifest.webmanifest'])
+  for (const f of ['index.html', 'playday.js', 'playday.wasm', 'assets-1.pack', 'assets-2.pack', 'picture-decoder.wasm', 'sw.js', 'manifest.webmanifest'])
     assert.ok(files.includes(f), f + ' is built');
   const types = {
     '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm',
-    '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+    '.data': 'application/octet-stream', '.pack': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
   };
   const cases = [
     { accept: 'gzip, deflate, br', want: 'br' },
@@ -237,19 +237,11 @@ test('the manifest and the service worker are found and valid: Chromium finds th
   const purposes = icons.map((i) => i.purpose + ' ' + i.sizes);
   for (const want of ['any 192x192', 'any 512x512', 'maskable 512x512', 'apple 180x180']) assert.ok(purposes.includes(want), want);
   for (const icon of icons) {
-    const seen = await page.evaluate(async (src) => {
-      const i = new Image();
-      await new Promise((ok, no) => { i.onload = ok; i.onerror = no; i.src = src; });
-      const c = document.createElement('canvas');
-      c.width = i.naturalWidth;
-      c.height = i.naturalHeight;
-      const g = c.getContext('2d');
-      g.drawImage(i, 0, 0);
-      const d = g.getImageData(0, 0, c.width, c.height).data;
+    const seen = await h.imagePixels(page, icon.src, (d, w, hh) => {
       let clear = 0;
       for (let k = 3; k < d.length; k += 4) if (d[k] < 255) clear++;
-      return { w: i.naturalWidth, h: i.naturalHeight, clear };
-    }, icon.src);
+      return { w, h: hh, clear };
+    });
     assert.strictEqual(seen.w + 'x' + seen.h, icon.sizes, icon.src);
     if (icon.purpose !== 'any') assert.strictEqual(seen.clear, 0, icon.src + ' is opaque to its corners');
     else assert.ok(seen.clear > 0, icon.src + ' has its own rounded corners');
@@ -297,7 +289,8 @@ test('a second start with the network off plays, from the files the first start 
     const kept = await cached(page);
     const version = fs.readFileSync(path.join(h.site, 'sw.js'), 'utf8').match(/const VERSION = "([0-9a-f]+)"/)[1];
     assert.deepStrictEqual(Object.keys(kept), ['playday-' + version]);
-    for (const f of ['/', '/playday.js', '/playday.wasm', '/playday.data', '/manifest.webmanifest', '/art/turn.png'])
+    for (const f of ['/', '/playday.js', '/playday.wasm', ...h.packs().map((p) => '/' + p.pack), '/picture-decoder.js',
+      '/picture-decoder.wasm', '/manifest.webmanifest', '/art/turn.png'])
       assert.ok(kept['playday-' + version].includes(f), f + ' is kept');
     await page.waitForFunction(() => window.playday.trace.filter((l) => l.endsWith('sound "item_back_to_place.mp3"')).length === 5);
     const online = await page.evaluate(() => window.playday.trace.slice());
@@ -411,7 +404,7 @@ test('every request the page and its worker make is to the page\'s own files', {
   assert.deepStrictEqual(elsewhere, []);
   const strange = seen.filter((u) => !own.has(u.split('?')[0]) && u.split('?')[0] !== site.url + '/');
   assert.deepStrictEqual(strange, [], 'nothing but the site\'s own files');
-  assert.ok(seen.some((u) => u.endsWith('/playday.data')) && seen.some((u) => u.endsWith('/sw.js')), seen.join('\n'));
+  assert.ok(seen.some((u) => u.endsWith('/assets-2.pack')) && seen.some((u) => u.endsWith('/sw.js')), seen.join('\n'));
 });
 
 test('--https serves the page with a certificate a phone can trust through its local authority', { timeout: 180000 }, async () => {

@@ -25,7 +25,7 @@ function firstDifference(a, b) {
   return null;
 }
 
-const problems = (c) => c.filter((m) => m.type === 'error' || m.type === 'pageerror');
+const problems = h.problems;
 
 let server, base, browser;
 test.before(async () => {
@@ -82,6 +82,81 @@ test('at the display\'s pace, a new scene\'s pictures are decoded ahead of the f
   headless(['--start', 'select', '--script', path.join(fixtures, 'frames.play'), '--trace', file], path.dirname(file));
   const expected = fs.readFileSync(file, 'utf8').split('\n').filter((l) => l.length > 0);
   assert.deepStrictEqual(firstDifference(trace, expected), null);
+});
+
+test('the loading screen comes with the first pack; a touch waits for the rest, and the trace stays the headless one', { timeout: 120000 }, async () => {
+  const packs = h.packs();
+  assert.ok(packs.length >= 3, 'the assets come in several packs');
+  assert.deepStrictEqual(packs[0].files.map((f) => f.name).sort(), ['More_Games_Button.png', 'Portrait_BG.png',
+    'Portrait_Tittle.png', 'play_button.png', 'progress-back.png', 'progress-up.png'], 'the first: what the loading screen draws');
+  assert.ok(packs[0].bytes < 64 * 1024, `the first pack is small: ${packs[0].bytes} bytes`);
+
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const page = await context.newPage();
+  const said = [];
+  page.on('console', (m) => said.push({ type: m.type(), text: m.text() }));
+  let release;
+  const held = new Promise((ok) => { release = ok; });
+  const asked = [];
+  await page.route(/assets-\d+\.pack$/, async (route) => {
+    const name = route.request().url().split('/').pop();
+    asked.push(name);
+    if (name !== 'assets-1.pack') await held;
+    await route.continue();
+  });
+  await page.goto(base + '/?script=fixtures/packs.play&fast');
+  await page.waitForFunction(() => window.playday.firstWholeFrameMs !== undefined, null, { timeout: 30000 });
+  // Fast, the script reaches its tap in a moment; with the rest held back, the game waits there.
+  await page.waitForTimeout(3000);
+  const waiting = await page.evaluate(() => ({ trace: window.playday.trace, ended: window.playday.ended,
+    pending: window.playday.assetsPending, shot: window.playday.screenshot() }));
+  assert.strictEqual(waiting.ended, false);
+  assert.strictEqual(waiting.pending, packs.length - 1);
+  assert.ok(!waiting.trace.some((l) => l.includes('HelloWorld')), 'no menu before its pictures are in');
+  assert.ok(!waiting.trace.some((l) => l.includes('missing-asset')), waiting.trace.join('\n'));
+  assert.deepStrictEqual(asked, ['assets-1.pack', 'assets-2.pack'], 'one pack after the other');
+  const bright = await brightShare(waiting.shot);
+  assert.ok(bright > 0.5, `the loading screen is shown while the rest comes: ${bright} of it lit`);
+
+  release();
+  await h.waitEnded(page, 60000);
+  const trace = await page.evaluate(() => window.playday.trace);
+  await context.close();
+  assert.deepStrictEqual(firstDifference(trace, headless(['--script', 'packs.play'])), null);
+  assert.ok(trace.some((l) => l.endsWith('running HelloWorld')));
+  assert.deepStrictEqual(problems(said), []);
+});
+
+// The share of a PNG data URL's pixels that are not near black.
+async function brightShare(url) {
+  const page = await (await browser.newContext()).newPage();
+  const share = await h.imagePixels(page, url, (d) => {
+    let n = 0;
+    for (let k = 0; k < d.length; k += 4) if (d[k] + d[k + 1] + d[k + 2] > 60) n++;
+    return n / (d.length / 4);
+  });
+  await page.context().close();
+  return share;
+}
+
+test('the page reads its layout when the window changes, not every frame', { timeout: 60000 }, async () => {
+  const { context, page, console: said } = await h.open(browser, base, 'start=menu');
+  const stats = async () => {
+    await page.waitForTimeout(1200);  // the loop publishes its figures each second
+    return page.evaluate(() => ({ reads: window.playday.stats.layoutReads, frames: window.playday.stats.frames,
+      width: document.getElementById('canvas').width }));
+  };
+  await page.waitForFunction(() => window.playday.stats && window.playday.stats.frames > 30, null, { timeout: 30000 });
+  const a = await stats();
+  const b = await stats();
+  assert.ok(b.frames > a.frames + 30, 'the game runs');
+  assert.strictEqual(b.reads, a.reads, 'no layout read while nothing changed');
+  await page.setViewportSize({ width: 800, height: 500 });
+  const c = await stats();
+  assert.ok(c.reads > b.reads, 'read again after the resize');
+  assert.strictEqual(c.width, 800, 'the canvas follows the window');
+  await context.close();
+  assert.deepStrictEqual(problems(said), []);
 });
 
 test('a script that cannot be read or parsed says FILE:LINE in the trace and the console, and ends', async () => {
@@ -142,23 +217,22 @@ test('a script that grows past 16 MiB is refused while it downloads', async () =
   }
 });
 
-// Serves playday.data with one file of the pack spoiled: from `keep` bytes on (0: the
-// whole file) its bytes are garbage.
+// Serves the asset pack holding file with that file spoiled: from `keep` bytes on
+// (0: the whole file) its bytes are garbage.
 async function spoil(page, file, keep, over = null) {
-  const js = fs.readFileSync(path.join(h.site, 'playday.js'), 'utf8');
-  const at = js.match(new RegExp('"filename":"/assets/' + file.replace(/[.()]/g, '\\$&') + '","start":(\\d+),"end":(\\d+)'));
-  assert.ok(at, file + ' is in the pack');
-  const data = fs.readFileSync(path.join(h.site, 'playday.data'));
-  // The garbage follows the offset inside the file, not inside the data, so that the same bytes
+  const at = h.packed(file);
+  assert.ok(at, file + ' is in a pack');
+  const data = fs.readFileSync(path.join(h.site, at.pack));
+  // The garbage follows the offset inside the file, not inside the pack, so that the same bytes
   // spoil the file wherever the pack puts it (a chunk length with its high bit set after the header).
-  for (let i = Number(at[1]) + keep; i < Number(at[2]); i++) data[i] = ((i - Number(at[1])) * 7) & 0xff;
+  for (let i = at.start + keep; i < at.end; i++) data[i] = ((i - at.start) * 7) & 0xff;
   // Or, given `over`, the file is those bytes (and zeros after them).
   if (over) {
-    assert.ok(over.length <= Number(at[2]) - Number(at[1]), 'the bytes fit in ' + file);
-    data.fill(0, Number(at[1]), Number(at[2]));
-    over.copy(data, Number(at[1]));
+    assert.ok(over.length <= at.end - at.start, 'the bytes fit in ' + file);
+    data.fill(0, at.start, at.end);
+    over.copy(data, at.start);
   }
-  await page.route('**/playday.data', (route) => route.fulfill({ body: data, contentType: 'application/octet-stream' }));
+  await page.route('**/' + at.pack, (route) => route.fulfill({ body: data, contentType: 'application/octet-stream' }));
 }
 
 test('a broken picture is the placeholder and one warning', async () => {
@@ -199,19 +273,11 @@ test('a broken picture is the placeholder and one warning', async () => {
     assert.deepStrictEqual(problems(said), [], c.what);
     // The background is the magenta and grey checker now, 64 x 64.
     const page2 = await (await browser.newContext()).newPage();
-    const magenta = await page2.evaluate(async (url) => {
-      const i = new Image();
-      await new Promise((ok) => { i.onload = ok; i.src = url; });
-      const cv = document.createElement('canvas');
-      cv.width = i.width;
-      cv.height = i.height;
-      const g = cv.getContext('2d');
-      g.drawImage(i, 0, 0);
-      const d = g.getImageData(0, 0, cv.width, cv.height).data;
+    const magenta = await h.imagePixels(page2, shot, (d) => {
       let n = 0;
       for (let k = 0; k < d.length; k += 4) if (d[k] > 200 && d[k + 1] < 60 && d[k + 2] > 200) n++;
       return n / (d.length / 4);
-    }, shot);
+    });
     await page2.context().close();
     assert.ok(magenta > c.magenta, c.what + ': magenta share ' + magenta);
   }

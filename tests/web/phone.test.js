@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const h = require('./harness');
 
-const problems = (c) => c.filter((m) => m.type === 'error' || m.type === 'pageerror');
+const problems = h.problems;
 
 let server, base, browser;
 test.before(async () => {
@@ -305,23 +305,15 @@ test('the letterbox centres the picture on wide and tall screens', async () => {
     await running(page, 'Level_Screen');
     await page.waitForTimeout(300);
     const png = 'data:image/png;base64,' + (await page.screenshot()).toString('base64');
-    const box = await page.evaluate(async (url) => {
-      const i = new Image();
-      await new Promise((ok) => { i.onload = ok; i.src = url; });
-      const cv = document.createElement('canvas');
-      cv.width = i.width;
-      cv.height = i.height;
-      const g = cv.getContext('2d');
-      g.drawImage(i, 0, 0);
-      const d = g.getImageData(0, 0, i.width, i.height).data;
-      let x0 = i.width, y0 = i.height, x1 = -1, y1 = -1;
-      for (let y = 0; y < i.height; y++)
-        for (let x = 0; x < i.width; x++) {
-          const k = (y * i.width + x) * 4;
+    const box = await h.imagePixels(page, png, (d, w, hh) => {
+      let x0 = w, y0 = hh, x1 = -1, y1 = -1;
+      for (let y = 0; y < hh; y++)
+        for (let x = 0; x < w; x++) {
+          const k = (y * w + x) * 4;
           if (d[k] + d[k + 1] + d[k + 2] > 24) { x0 = Math.min(x0, x); x1 = Math.max(x1, x); y0 = Math.min(y0, y); y1 = Math.max(y1, y); }
         }
-      return { left: x0, right: i.width - 1 - x1, top: y0, bottom: i.height - 1 - y1, w: x1 - x0 + 1, h: y1 - y0 + 1 };
-    }, png);
+      return { left: x0, right: w - 1 - x1, top: y0, bottom: hh - 1 - y1, w: x1 - x0 + 1, h: y1 - y0 + 1 };
+    });
     await context.close();
     const { width: W, height: H } = c.viewport;
     const k = Math.min(W / 1024, H / 768);

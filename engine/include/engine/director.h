@@ -132,6 +132,7 @@ public:
     bool isTouchDown() const;
     size_t fingersDown() const;
     bool isFingerDown(int finger) const;
+    bool hasQueuedInput() const;  // input waiting for the next frame
 
     // The frame -------------------------------------------------------------
     // Runs one frame of dt seconds if the loop is animating; false when it was stopped.

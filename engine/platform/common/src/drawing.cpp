@@ -223,6 +223,8 @@ SceneWalker::SceneWalker(DrawTarget& target, PictureSource& pictures, TextSource
     : s_(std::make_unique<State>(target, pictures, text, o)) {}
 SceneWalker::~SceneWalker() = default;
 bool SceneWalker::draw(const Director& d, const PixelRect& vp, bool always) { return s_->draw(d, vp, always); }
+void SceneWalker::forgetShown() { s_->shownKept_ = false; }
+void SceneWalker::drawWhole(const Director& d, const PixelRect& vp) { s_->drawWhole(d, vp); }
 const DrawStats& SceneWalker::stats() const { return s_->stats_; }
 
 SceneWalker::State::State(DrawTarget& target, PictureSource& pictures, TextSource& text, Options o)
@@ -279,10 +281,210 @@ void SceneWalker::State::replay(const DisplayList& list) {
     }
 }
 
+// ---------------------------------------------------------------- only what changed
+namespace {
+
+bool isEmpty(const PixelRect& r) { return r.w <= 0 || r.h <= 0; }
+
+PixelRect meet(const PixelRect& a, const PixelRect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
+}
+
+PixelRect join(const PixelRect& a, const PixelRect& b) {
+    if (isEmpty(a)) return b;
+    if (isEmpty(b)) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool touches(const PixelRect& a, const PixelRect& b) { return !isEmpty(meet(a, b)); }
+
+bool within(const PixelRect& in, const PixelRect& out) {
+    return in.x >= out.x && in.y >= out.y && in.x + in.w <= out.x + out.w && in.y + in.h <= out.y + out.h;
+}
+
+long area(const PixelRect& r) { return static_cast<long>(r.w) * static_cast<long>(r.h); }
+
+// Pixels a quad may change: its corners' box, with room for a turned copy's
+// rounding and a filtered edge.
+constexpr int kQuadSlack = 2;
+PixelRect quadBox(const Quad& q) {
+    const int n = q.shape == Quad::Shape::Triangle ? 3 : 4;
+    float x0 = q.corner[0].x, x1 = x0, y0 = q.corner[0].y, y1 = y0;
+    for (int k = 1; k < n; ++k) {
+        x0 = std::min(x0, q.corner[k].x), x1 = std::max(x1, q.corner[k].x);
+        y0 = std::min(y0, q.corner[k].y), y1 = std::max(y1, q.corner[k].y);
+    }
+    // A quad blown up past any target stays in int; one of no place at all may be anywhere.
+    static constexpr float lo = -1e6f, hi = 1e6f;
+    auto edge = [](float v, float otherwise) { return std::isfinite(v) ? std::clamp(v, lo, hi) : otherwise; };
+    const int ix0 = static_cast<int>(std::floor(edge(x0, lo))) - kQuadSlack;
+    const int iy0 = static_cast<int>(std::floor(edge(y0, lo))) - kQuadSlack;
+    const int ix1 = static_cast<int>(std::ceil(edge(x1, hi))) + kQuadSlack;
+    const int iy1 = static_cast<int>(std::ceil(edge(y1, hi))) + kQuadSlack;
+    return {ix0, iy0, ix1 - ix0, iy1 - iy0};
+}
+
+// A scaled or turned copy samples its picture from the edge of what it draws: cut
+// by a smaller clip it may sample otherwise. Such a quad is redrawn whole or not at all.
+bool cutChangesIt(const Quad& q) {
+    if (q.shape == Quad::Shape::Turned) return true;
+    return q.shape == Quad::Shape::Upright &&
+           (std::fabs(q.dst.w - static_cast<float>(q.src.w)) >= 0.01f || std::fabs(q.dst.h - static_cast<float>(q.src.h)) >= 0.01f);
+}
+
+// Boxes that overlap (or nearly) become one; past a few, all become one.
+constexpr int kNearPixels = 8;
+constexpr size_t kMostBoxes = 8;
+void mergeBoxes(std::vector<PixelRect>& boxes) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < boxes.size() && !merged; ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const PixelRect& a = boxes[i];
+                const PixelRect grown{a.x - kNearPixels, a.y - kNearPixels, a.w + 2 * kNearPixels, a.h + 2 * kNearPixels};
+                if (!touches(grown, boxes[j])) continue;
+                boxes[i] = join(boxes[i], boxes[j]);
+                boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                merged = true;
+                break;
+            }
+    }
+    if (boxes.size() > kMostBoxes) {
+        PixelRect all{};
+        for (const PixelRect& b : boxes) all = join(all, b);
+        boxes.assign(1, all);
+    }
+}
+
+}  // namespace
+
+void SceneWalker::State::flatten(const DisplayList& list, std::vector<Drawn>& out) {
+    out.clear();
+    const PixelRect* clip = nullptr;
+    for (const Command& c : list.commands) {
+        switch (c.kind) {
+        case Command::Kind::Clear: break;
+        case Command::Kind::Clip: clip = &c.rect; break;
+        case Command::Kind::NoClip: clip = nullptr; break;
+        case Command::Kind::Fill: {
+            const PixelRect box = clip ? meet(c.rect, *clip) : c.rect;
+            if (!isEmpty(box)) out.push_back({&c, nullptr, clip, box});
+            break;
+        }
+        case Command::Kind::Quads:
+            for (size_t i = 0; i < c.count; ++i) {
+                const Quad& q = list.quads[c.first + i];
+                const PixelRect box = clip ? meet(quadBox(q), *clip) : quadBox(q);
+                if (!isEmpty(box)) out.push_back({&c, &q, clip, box});
+            }
+            break;
+        }
+    }
+}
+
+bool SceneWalker::State::sameDrawn(const Drawn& now, const Drawn& before) const {
+    if ((now.clip == nullptr) != (before.clip == nullptr) || (now.clip && !(*now.clip == *before.clip))) return false;
+    const Command& a = *now.command;
+    const Command& b = *before.command;
+    if (a.kind != b.kind) return false;
+    if (a.kind == Command::Kind::Fill) return a.rect == b.rect && a.alpha == b.alpha;
+    // A texture made this frame may have the handle of one freed since: another picture.
+    return a.tex == b.tex && a.blend == b.blend && *now.quad == *before.quad &&
+           std::find(madeNow_.begin(), madeNow_.end(), a.tex) == madeNow_.end();
+}
+
+bool SceneWalker::State::changedBoxes(const PixelRect& vp) {
+    flatten(frameList_, drawnNow_);
+    flatten(lastList_, drawnBefore_);
+    changed_.clear();
+    // What is the same at the front and at the back; between them, thing by
+    // thing when as many were drawn, else all of both.
+    const size_t n = drawnNow_.size(), o = drawnBefore_.size();
+    size_t front = 0, back = 0;
+    while (front < n && front < o && sameDrawn(drawnNow_[front], drawnBefore_[front])) ++front;
+    while (back < n - front && back < o - front && sameDrawn(drawnNow_[n - 1 - back], drawnBefore_[o - 1 - back])) ++back;
+    const size_t nowEnd = n - back, beforeEnd = o - back;
+    if (nowEnd - front == beforeEnd - front) {
+        for (size_t i = front; i < nowEnd; ++i)
+            if (!sameDrawn(drawnNow_[i], drawnBefore_[i])) {
+                changed_.push_back(drawnNow_[i].box);
+                changed_.push_back(drawnBefore_[i].box);
+            }
+    } else {
+        for (size_t i = front; i < nowEnd; ++i) changed_.push_back(drawnNow_[i].box);
+        for (size_t i = front; i < beforeEnd; ++i) changed_.push_back(drawnBefore_[i].box);
+    }
+    if (changed_.empty()) return true;
+    for (PixelRect& r : changed_) r = meet(r, vp);
+    changed_.erase(std::remove_if(changed_.begin(), changed_.end(), isEmpty), changed_.end());
+    mergeBoxes(changed_);
+    // A copy that must not be cut, partly in a box, makes the box take it whole.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Drawn& d : drawnNow_) {
+            if (!d.quad || !cutChangesIt(*d.quad)) continue;
+            for (PixelRect& r : changed_)
+                if (touches(d.box, r) && !within(d.box, r)) {
+                    r = join(r, d.box);
+                    grew = true;
+                }
+        }
+        if (grew) mergeBoxes(changed_);
+    }
+    long pixels = 0;
+    for (const PixelRect& r : changed_) pixels += area(r);
+    // Most of the viewport again: drawn whole, in one pass.
+    return pixels * 4 < area(vp) * 3;
+}
+
+void SceneWalker::State::redraw() {
+    for (const PixelRect& r : changed_) {
+        stats_.redrawnPixels += static_cast<size_t>(area(r));
+        target_.setClip(&r);
+        target_.clearRect(r);
+        const Command* run = nullptr;  // the run of quads gathered in someQuads_
+        auto flushRun = [&] {
+            if (run && !someQuads_.empty()) target_.drawQuads(run->tex, run->blend, someQuads_.data(), someQuads_.size());
+            someQuads_.clear();
+            run = nullptr;
+        };
+        bool first = true;
+        const PixelRect* clip = nullptr;  // the clip set, within r
+        for (const Drawn& d : drawnNow_) {
+            if (!touches(d.box, r)) continue;
+            if (first || d.clip != clip) {
+                flushRun();
+                const PixelRect c = d.clip ? meet(*d.clip, r) : r;
+                target_.setClip(&c);
+                clip = d.clip;
+                first = false;
+            }
+            if (!d.quad) {
+                flushRun();
+                target_.fillBlack(d.command->rect, d.command->alpha);
+                continue;
+            }
+            if (d.command != run) flushRun();
+            run = d.command;
+            someQuads_.push_back(*d.quad);
+        }
+        flushRun();
+    }
+    target_.setClip(nullptr);
+}
+
 bool SceneWalker::State::draw(const Director& d, const PixelRect& vp, bool always) {
     frame_ = d.frameCount();
     uploadedPixels_ = 0;
     texturesMadeNow_ = 0;
+    madeNow_.clear();
+    stats_.redrawnPixels = 0;
+    missing_ = 0;
+    late_ = heldFor_ >= kHoldFrames;
     begin(d.getWinSize(), vp);
     const Scene* shown = d.visibleScene();
     if (const auto* t = dynamic_cast<const Transition*>(shown)) {
@@ -307,15 +509,72 @@ bool SceneWalker::State::draw(const Director& d, const PixelRect& vp, bool alway
     }
     flush();
     setClip(nullptr);
-    // The frame is drawn from its list, unless it would draw what the target shows.
-    const bool same = !always && lastDrawn_ && texturesMadeNow_ == 0 && frameList_ == lastList_;
-    if (!same) replay(frameList_);
+    stats_.missing = missing_;
+    stats_.held = false;
+    if (missing_ > 0 && !options_.waitForPictures) {
+        if (!late_) return hold(d, vp, always);
+        if (heldFor_++ == kHoldFrames && Engine::exists())
+            warning("pictures-late " + std::to_string(missing_) + " of the screen's pictures and texts not ready after " +
+                    std::to_string(kHoldFrames) + " frames: placeholders stand in until they are");
+    } else {
+        heldFor_ = 0;
+    }
+    // The frame is drawn from its list, unless it would draw what the target shows;
+    // where the target keeps its pixels, only what changed is drawn again.
+    const bool kept = options_.onlyWhatChanged && !always && shownKept_ && lastDrawn_ && shown == lastScene_ &&
+                      !dynamic_cast<const Transition*>(shown) && vp == lastViewport_;
+    bool same = !always && lastDrawn_ && texturesMadeNow_ == 0 && frameList_ == lastList_;
+    if (!same && kept && changedBoxes(vp)) {
+        same = changed_.empty();
+        if (!same) redraw();
+    } else if (!same) {
+        replay(frameList_);
+        stats_.redrawnPixels = static_cast<size_t>(vp.w) * static_cast<size_t>(vp.h);
+    }
     std::swap(frameList_, lastList_);
+    shownKept_ = options_.onlyWhatChanged;
+    lastScene_ = shown;
+    lastViewport_ = vp;
     lastDrawn_ = true;
+    shownWhole_ = missing_ == 0;
+    shownVp_ = vp;
     freeLeftBehind(d);
     sweep();
     freeSome();
     return !same;
+}
+
+// The frame has pictures missing: the last whole frame stands in for it (black
+// when there is none of this viewport). Textures keep being made as the frame's
+// share allows; none is freed, since the frame shown may draw it.
+bool SceneWalker::State::hold(const Director& d, const PixelRect& vp, bool always) {
+    ++heldFor_;
+    stats_.held = true;
+    bool drawn = true;
+    if (shownWhole_ && shownVp_ == vp) {
+        drawn = always || !lastDrawn_;
+        if (drawn) replay(lastList_);
+    } else {
+        target_.clear();
+        lastList_.clear();
+        lastList_.commands.push_back({Command::Kind::Clear, {}, 0, 0, Blend::Normal, 0, 0});
+        shownWhole_ = false;
+    }
+    lastDrawn_ = true;
+    if (drawn) stats_.redrawnPixels = static_cast<size_t>(vp.w) * static_cast<size_t>(vp.h);
+    freeLeftBehind(d);
+    sweep();
+    return drawn;
+}
+
+void SceneWalker::State::drawWhole(const Director& d, const PixelRect& vp) {
+    const bool wait = options_.waitForPictures;
+    options_.waitForPictures = true;
+    draw(d, vp, true);
+    options_.waitForPictures = wait;
+    // The target drew elsewhere: the next frame is drawn in full, and holds nothing until then.
+    lastDrawn_ = false;
+    shownWhole_ = false;
 }
 
 // Freeing a texture returns its pixels to the system, about half a millisecond a
@@ -477,7 +736,7 @@ void SceneWalker::State::sprite(const Sprite& s, const Affine& m, uint8_t alpha)
                        m.apply({0, 0 + cs.height})};
     switch (sight(cornerBox(p))) {
     case Sight::InView: break;
-    case Sight::Near: picture(s.getPicture()); return;  // ready before it scrolls in
+    case Sight::Near: picture(s.getPicture(), false); return;  // ready before it scrolls in
     case Sight::Far: farAway(s.getPicture()); return;
     }
     const Texture& t = picture(s.getPicture());
@@ -555,10 +814,23 @@ void SceneWalker::State::label(const Label& l, const Affine& m, uint8_t alpha) {
         // budget with the pictures, its size taken from the label's box.
         const Size box = l.getContentSize();
         const long area = std::lround(box.width * px / l.fontSize()) * std::lround(box.height * px / l.fontSize());
-        if (!options_.waitForPictures && !roomFor(area)) return;
+        if (!options_.waitForPictures && !roomFor(area)) {
+            ++missing_;
+            return;
+        }
+        PixelsPtr laidOut;
+        if (options_.waitForPictures) {
+            laidOut = text_.render(f->second, px, l.getString(), wrap, l.hAlign());
+        } else {
+            bool notYet = false;
+            laidOut = text_.renderSoon(f->second, px, l.getString(), wrap, l.hAlign(), notYet);
+            if (notYet) {  // laid out elsewhere: a later frame has it
+                ++missing_;
+                return;
+            }
+        }
         uploadedPixels_ += area;
         ++stats_.textsMade;
-        const PixelsPtr laidOut = text_.render(f->second, px, l.getString(), wrap, l.hAlign());
         found = texts_.emplace(key, upload(laidOut.get(), options_.smooth)).first;
     }
     Texture& text = found->second;
@@ -700,6 +972,7 @@ SceneWalker::State::Texture SceneWalker::State::upload(const Pixels* p, bool smo
     t.tex = target_.makeTexture(*p, smooth);
     if (!t.tex) return t;
     ++texturesMadeNow_;
+    madeNow_.push_back(t.tex);
     t.w = p->width;
     t.h = p->height;
     stats_.textureBytes += bytes(t);
@@ -716,7 +989,7 @@ const SceneWalker::State::Texture& SceneWalker::State::white() {
     return white_;
 }
 
-const SceneWalker::State::Texture& SceneWalker::State::picture(const std::string& file) {
+const SceneWalker::State::Texture& SceneWalker::State::picture(const std::string& file, bool shown) {
     // A picture's sprites mostly come one after the other: the last one looked up is
     // compared first, before a hash of the name.
     if (lastPicture_ && lastPicture_->first == file) {
@@ -743,7 +1016,9 @@ const SceneWalker::State::Texture& SceneWalker::State::picture(const std::string
         if (notYet || (pixels && !options_.waitForPictures && !roomFor(area))) {
             if (pixels) pictures_.giveBack(file, std::move(pixels));
             static const Texture kNothing;
-            return kNothing;
+            if (!shown) return kNothing;
+            ++missing_;
+            return late_ ? placeholder() : kNothing;  // long late: the placeholder, not cached
         }
         uploadedPixels_ += area;
         ++stats_.texturesMade;

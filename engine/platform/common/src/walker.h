@@ -18,6 +18,8 @@ struct SceneWalker::State {
     State(DrawTarget& target, PictureSource& pictures, TextSource& text, Options o);
     ~State();
     bool draw(const Director& d, const PixelRect& viewport, bool always);
+    bool hold(const Director& d, const PixelRect& viewport, bool always);
+    void drawWhole(const Director& d, const PixelRect& viewport);
 
     struct Texture {
         TextureId tex = 0;
@@ -65,7 +67,8 @@ struct SceneWalker::State {
     void flush();
     void setClip(const PixelRect* r);
 
-    const Texture& picture(const std::string& file);  // made at its first use, freed when long unused
+    // Made at its first use, freed when long unused; shown: the frame draws it (else it is only made ready).
+    const Texture& picture(const std::string& file, bool shown = true);
     const Texture& placeholder();
     const Texture& white();
     Texture upload(const Pixels* p, bool smooth);
@@ -97,6 +100,28 @@ struct SceneWalker::State {
         }
     };
     void replay(const DisplayList& list);
+
+    // Drawing only what changed. What a frame draws, one thing at a time with the
+    // clip it is drawn in and the pixels it may touch.
+    struct Drawn {
+        const Command* command;  // Fill or Quads
+        const Quad* quad;        // Quads: the quad
+        const PixelRect* clip;   // null: none
+        PixelRect box;
+    };
+    static void flatten(const DisplayList& list, std::vector<Drawn>& out);
+    bool sameDrawn(const Drawn& now, const Drawn& before) const;
+    // The boxes whose pixels differ from the last frame, merged; false when the
+    // frame is better drawn whole.
+    bool changedBoxes(const PixelRect& viewport);
+    void redraw();  // the boxes of changed_ from frameList_
+    std::vector<Drawn> drawnNow_, drawnBefore_;
+    std::vector<PixelRect> changed_;
+    std::vector<Quad> someQuads_;
+    std::vector<TextureId> madeNow_;  // this frame's new textures (a handle may be a freed one's)
+    bool shownKept_ = false;          // the target shows lastList_, drawn with onlyWhatChanged
+    const void* lastScene_ = nullptr;
+    PixelRect lastViewport_{};
 
     DrawTarget& target_;
     PictureSource& pictures_;
@@ -137,6 +162,13 @@ struct SceneWalker::State {
 
     DisplayList frameList_, lastList_;
     bool lastDrawn_ = false;  // lastList_ is what the target shows
+    // Holding: lastList_ is a whole frame of viewport shownVp_ (what the target
+    // shows unless a screenshot drew since); heldFor_ frames in a row stood in for
+    // frames with pictures missing; late_: past kHoldFrames, placeholders stand in.
+    bool shownWhole_ = false, late_ = false;
+    PixelRect shownVp_{};
+    int heldFor_ = 0;
+    int missing_ = 0;  // this frame
     int texturesMadeNow_ = 0;  // this frame, any kind (a new texture may reuse a freed one's handle)
 
     std::vector<Visit> walk_;  // kept from frame to frame: no allocation once it is deep enough

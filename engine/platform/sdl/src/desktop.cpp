@@ -209,7 +209,7 @@ public:
         SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
         bool ok = target && shot && SDL_SetRenderTarget(r, target) == 0;
         if (ok) {
-            desk_->drawer->draw(d, showAll(design, w, h));
+            desk_->drawer->drawWhole(d, showAll(design, w, h));  // what the window shows once its pictures are in
             ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
             SDL_SetRenderTarget(r, nullptr);
         }
@@ -336,6 +336,9 @@ void report() {
                  static_cast<double>(g_stats.peakTextureBytes) / 1048576.0,
                  static_cast<unsigned long long>(g_stats.peakTextureFrame),
                  static_cast<double>(g_stats.peakWaitingBytes) / 1048576.0);
+    if (g_stats.shownPixels > 0)
+        std::fprintf(stderr, "drawn again: %.1f%% of the window's pixels a frame drawn, on average\n",
+                     100.0 * g_stats.redrawnPixels / g_stats.shownPixels);
     for (size_t i = 0; i < g_stats.slowestFew.size(); ++i) print(i == 0 ? "slowest" : "next", g_stats.slowestFew[i]);
     for (const FrameWork& w : g_stats.overBudget) print("over 1/60 s:", w);
 }
@@ -439,6 +442,11 @@ int runWindowLoop(std::function<bool()> beforeFrame) {
                 SDL_RenderFlush(desk->renderer);  // the drawing handed to the driver; presenting (waiting) comes after
                 work.flushMs = msSince(phase);
                 const DrawStats& ds = desk->drawer->stats();
+                if (presented) {
+                    const Size out = desk->outputSize();
+                    g_stats.redrawnPixels += static_cast<double>(ds.redrawnPixels);
+                    g_stats.shownPixels += static_cast<double>(out.width) * static_cast<double>(out.height);
+                }
                 work.texturesMade = ds.texturesMade;
                 work.textsMade = ds.textsMade;
                 if (ds.textureBytes > g_stats.peakTextureBytes) {

@@ -69,7 +69,7 @@ draw::TextureId RendererTarget::makeTexture(const draw::Pixels& p, bool smooth) 
     const auto id = static_cast<draw::TextureId>(reinterpret_cast<uintptr_t>(t));
     if (p.opaque) opaque_.insert(id);
     // Filtered turned copies are what the software renderer is slowest at.
-    if (ownTurns_ && smooth) turns_.keep(id, *s);
+    if (ownTurns_ && smooth) turns_.keep(id, *s, p.opaque);
     return id;
 }
 
@@ -100,6 +100,13 @@ void RendererTarget::setClip(const draw::PixelRect* r) {
 void RendererTarget::fillBlack(const draw::PixelRect& r, uint8_t alpha) {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r_, 0, 0, 0, alpha);
+    const SDL_Rect c = toSdl(r);
+    SDL_RenderFillRect(r_, &c);
+}
+
+void RendererTarget::clearRect(const draw::PixelRect& r) {
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
     const SDL_Rect c = toSdl(r);
     SDL_RenderFillRect(r_, &c);
 }
@@ -311,11 +318,19 @@ draw::PixelsPtr TtfText::render(const std::string& font, int pixelSize, const st
 SceneDrawer::SceneDrawer(SDL_Renderer* r, std::string assetsRoot, bool smooth, bool waitForPictures, Calls calls,
                          SDL_Surface* memory)
     : r_(r), smooth_(smooth), target_(r, calls, memory), pictures_(assetsRoot), text_(assetsRoot),
-      walker_(target_, pictures_, text_, {smooth, waitForPictures}) {}
+      walker_(target_, pictures_, text_,
+              {smooth, waitForPictures, draw::SceneWalker::kPictureBudgetBytes, target_.keepsPixels()}) {}
 
 bool SceneDrawer::draw(const Director& d, const SDL_Rect& vp, bool always) {
     PictureStore::shared()->setScreen(d.getWinSize());
-    return walker_.draw(d, {vp.x, vp.y, vp.w, vp.h}, always);
+    const bool drawn = walker_.draw(d, {vp.x, vp.y, vp.w, vp.h}, always);
+    if (SDL_GetRenderTarget(r_)) walker_.forgetShown();  // a screenshot's texture, not what the window shows
+    return drawn;
+}
+
+void SceneDrawer::drawWhole(const Director& d, const SDL_Rect& vp) {
+    PictureStore::shared()->setScreen(d.getWinSize());
+    walker_.drawWhole(d, {vp.x, vp.y, vp.w, vp.h});
 }
 
 void SceneDrawer::warmUp() {

@@ -39,7 +39,11 @@ public:
     void clear() override;
     void setClip(const draw::PixelRect* r) override;
     void fillBlack(const draw::PixelRect& r, uint8_t alpha) override;
+    void clearRect(const draw::PixelRect& r) override;
     void drawQuads(draw::TextureId t, draw::Blend blend, const draw::Quad* quads, size_t count) override;
+    // The software renderer's target keeps its pixels from frame to frame (a GPU's
+    // back buffer need not).
+    bool keepsPixels() const { return fans_; }
 
 private:
     SDL_Renderer* r_;
@@ -99,8 +103,10 @@ public:
     // visible scene into viewport (target pixels, from the top left), the
     // design area shown whole.
     // Unless always, a frame that would show what the last one showed is not
-    // drawn: false.
+    // drawn: false; on the software renderer, only what changed is drawn.
     bool draw(const Director& d, const SDL_Rect& viewport, bool always = true);
+    // The frame with every picture waited for (a screenshot of the window).
+    void drawWhole(const Director& d, const SDL_Rect& viewport);
     const DrawStats& stats() const { return walker_.stats(); }
     // Draws each way of drawing the game uses once, into the back buffer the first
     // frame clears: a driver that builds its code for one at its first use (llvmpipe:

@@ -42,8 +42,14 @@ void span(float a, float b, float lo, float hi, int& x0, int& x1) {
 
 }  // namespace
 
-void OwnTurns::keep(draw::TextureId t, const SDL_Surface& s) {
-    if (s.w <= 0 || s.h <= 0 || s.w > kLargestPicture || s.h > kLargestPicture || s.format->format != SDL_PIXELFORMAT_ARGB8888) return;
+void OwnTurns::keep(draw::TextureId t, const SDL_Surface& s, bool opaque) {
+    const int largest = opaque ? kLargestPicture : kLargestSeeThrough;
+    if (s.w <= 0 || s.h <= 0 || s.w > largest || s.h > largest || s.format->format != SDL_PIXELFORMAT_ARGB8888) return;
+    if (pictures_.count(t)) forget(t);
+    if (large(s.w, s.h)) {
+        if (largeBytes_ + bytes(s.w, s.h) > kLargeCopiesBytes) return;  // SDL turns it
+        largeBytes_ += bytes(s.w, s.h);
+    }
     Picture p;
     p.w = s.w, p.h = s.h;
     p.px.resize(static_cast<size_t>(s.w) * static_cast<size_t>(s.h));
@@ -51,12 +57,24 @@ void OwnTurns::keep(draw::TextureId t, const SDL_Surface& s) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s.pixels) + y * s.pitch);
         for (int x = 0; x < s.w; ++x) {
             const uint32_t c = row[x], a = c >> 24;
+            uint32_t& out = p.px[static_cast<size_t>(y * s.w + x)];
+            // Most pixels of a large picture are wholly seen or wholly clear: as they are, or nothing.
+            if (a == 255 || a == 0) {
+                out = a ? c : 0;
+                continue;
+            }
             auto times = [a](uint32_t v) { return (v * a + 127) / 255; };
-            p.px[static_cast<size_t>(y * s.w + x)] =
-                a << 24 | times((c >> 16) & 0xff) << 16 | times((c >> 8) & 0xff) << 8 | times(c & 0xff);
+            out = a << 24 | times((c >> 16) & 0xff) << 16 | times((c >> 8) & 0xff) << 8 | times(c & 0xff);
         }
     }
     pictures_[t] = std::move(p);
+}
+
+void OwnTurns::forget(draw::TextureId t) {
+    const auto found = pictures_.find(t);
+    if (found == pictures_.end()) return;
+    if (large(found->second.w, found->second.h)) largeBytes_ -= bytes(found->second.w, found->second.h);
+    pictures_.erase(found);
 }
 
 const OwnTurns::Picture* OwnTurns::picture(draw::TextureId t) const {
@@ -65,7 +83,7 @@ const OwnTurns::Picture* OwnTurns::picture(draw::TextureId t) const {
 }
 
 bool OwnTurns::takes(const Picture& p, const draw::Quad& q) {
-    if (q.shape != draw::Quad::Shape::Turned || !(q.dst.w <= kLargestQuad) || !(q.dst.h <= kLargestQuad)) return false;
+    if (q.shape != draw::Quad::Shape::Turned) return false;
     return q.src.w > 0 && q.src.h > 0 && q.src.x >= 0 && q.src.y >= 0 && q.src.x + q.src.w <= p.w && q.src.y + q.src.h <= p.h;
 }
 

@@ -27,7 +27,8 @@ mergeInto(LibraryManager.library, {
   pw_stats: function (values, n) {
     var names = ['frames', 'steps', 'behindMs', 'firstMs', 'averageMs', 'slowestMs', 'slowestStepsMs', 'slowestDrawMs',
       'slowestTextures', 'slowestFrame', 'peakHeap', 'peakTextures', 'peakTexturesFrame', 'slowestDecodeMs',
-      'slowestUploadMs', 'slowestAheadMs', 'takenAhead', 'takenUndecoded'];
+      'slowestUploadMs', 'slowestAheadMs', 'takenAhead', 'takenUndecoded', 'layoutReads',
+      'decodedByWorkers', 'waitedFor', 'slowestTextMs', 'longTextsHere'];
     var s = {};
     for (var i = 0; i < n && i < names.length; i++) s[names[i]] = HEAPF64[(values >> 3) + i];
     window.playday.stats = s;
@@ -35,10 +36,39 @@ mergeInto(LibraryManager.library, {
   pw_now: function () {
     return performance.now();
   },
+  pw_workers_given: function () {
+    return typeof Worker === 'function' ? 1 : 0;
+  },
+  // The page brings the assets in packs while the game runs (index.html).
+  pw_assets_pending: function () {
+    var n = window.playday && window.playday.assetsPending;
+    return n > 0 ? n : 0;
+  },
 
   // ------------------------------------------------------------ the canvas
   // Sizes the canvas's pixels to what it covers on the screen, device pixels
   // included, and tells that size (PW_SHARP says how many a design unit gets).
+  // Whether the canvas's size on the screen may have changed since the last
+  // call: the layout is read (pw_canvas_fit) only then, not every frame.
+  $PW_LAYOUT: {
+    dirty: true, watching: false,
+    watch: function () {
+      var self = this;
+      this.watching = true;
+      var changed = function () { self.dirty = true; };
+      window.addEventListener('resize', changed);
+      window.addEventListener('orientationchange', changed);
+      document.addEventListener('fullscreenchange', changed);
+      document.addEventListener('webkitfullscreenchange', changed);
+    },
+  },
+  pw_layout_changed__deps: ['$PW_LAYOUT'],
+  pw_layout_changed: function () {
+    if (!PW_LAYOUT.watching) PW_LAYOUT.watch();
+    var d = PW_LAYOUT.dirty;
+    PW_LAYOUT.dirty = false;
+    return d ? 1 : 0;
+  },
   pw_canvas_fit__deps: ['$PW_SHARP'],
   pw_canvas_fit: function (w, h, designW, designH) {
     var c = Module.canvas;
@@ -57,6 +87,7 @@ mergeInto(LibraryManager.library, {
   // of 120 frames later than 25 ms), the frame goes back to one pixel a design
   // unit for the rest of the visit. An embedding page may fix the cap itself
   // (window.playdayMaxScale, at least 1), and the display is not watched then.
+  $PW_SHARP__deps: ['$PW_LAYOUT'],
   $PW_SHARP: {
     maxScale: 2, watching: false, dropped: false, perUnit: 1,
     ratio: function (cssW, cssH, designW, designH) {
@@ -81,6 +112,7 @@ mergeInto(LibraryManager.library, {
             if (late * 4 > seen && self.perUnit > 1.01) {
               self.maxScale = 1;
               self.dropped = true;
+              PW_LAYOUT.dirty = true;  // the canvas is fitted again
             }
             seen = late = 0;
           }
@@ -212,7 +244,7 @@ mergeInto(LibraryManager.library, {
     if (!ctx) return;
     var file = UTF8ToString(name);
     var copy = HEAPU8.slice(bytes, bytes + n).buffer;
-    PW_AUDIO.decoding[key] = [];
+    PW_AUDIO.decoding[key] = PW_AUDIO.decoding[key] || [];  // plays asked for while it was expected wait on
     var done = function (b) {
       PW_AUDIO.buffers[key] = b;
       var waiting = PW_AUDIO.decoding[key];
@@ -223,6 +255,17 @@ mergeInto(LibraryManager.library, {
       console.warn('bad-asset "' + file + '" ' + (e && e.message ? e.message : 'cannot decode the sound'));
       done(null);
     });
+  },
+  pw_audio_expect__deps: ['$PW_AUDIO'],
+  pw_audio_expect: function (key) {
+    if (PW_AUDIO.context()) PW_AUDIO.decoding[key] = PW_AUDIO.decoding[key] || [];
+  },
+  pw_audio_fail__deps: ['$PW_AUDIO'],
+  pw_audio_fail: function (key) {
+    var waiting = PW_AUDIO.decoding[key] || [];
+    PW_AUDIO.buffers[key] = null;
+    delete PW_AUDIO.decoding[key];
+    waiting.forEach(function (fn) { fn(null); });
   },
   pw_audio_covered__deps: ['$PW_AUDIO'],
   pw_audio_covered: function (covered) {

@@ -12,7 +12,13 @@ void pw_first_frame();
 void pw_first_whole_frame();  // the first with every picture it shows
 void pw_stats(const double* values, int n);  // the loop's figures, in the order library.js names them
 double pw_now();
+int pw_workers_given();  // the browser runs Web Workers
+int pw_assets_pending();  // packs of the assets the page has not yet put into its files
 
+void pw_audio_expect(int key);  // a sound loaded later: plays asked for wait for it
+void pw_audio_fail(int key);    // ... and it did not come
+
+int pw_layout_changed();  // the canvas's size on the screen may have changed since the last call
 void pw_canvas_fit(int* w, int* h, float designW, float designH);
 void pw_canvas_point(double clientX, double clientY, float* x, float* y);
 

@@ -18,7 +18,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace eng::web {
 
@@ -45,23 +48,57 @@ public:
     }
     void stopAllEffects() override { pw_effects_stop(); }
 
+    // Sounds asked for before their pack came are loaded once it has; one that
+    // is not in any pack is the missing asset once every pack is in.
+    void loadArrived() {
+        if (later_.empty()) return;
+        const bool allIn = pw_assets_pending() == 0;
+        for (auto it = later_.begin(); it != later_.end();) {
+            if (!allIn && !present(it->file)) {
+                ++it;
+                continue;
+            }
+            if (!load(it->key, it->file, it->effect)) pw_audio_fail(it->key);
+            it = later_.erase(it);
+        }
+    }
+
 private:
+    static bool present(const std::string& file) {
+        struct stat st {};
+        return ::stat(assets().pathOf(file).c_str(), &st) == 0;
+    }
     int key(const std::string& path, bool effect) {
         auto [it, fresh] = keys_.try_emplace(path, 0);
         if (!fresh) return it->second;
         const std::string& root = assets().root();
         if (path.size() <= root.size() + 1 || path.compare(0, root.size() + 1, root + "/") != 0) return 0;
         const std::string file = path.substr(root.size() + 1);
+        if (pw_assets_pending() > 0 && !present(file)) {  // its pack is on its way: heard once it is in
+            it->second = ++next_;
+            pw_audio_expect(it->second);
+            later_.push_back({it->second, file, effect});
+            return it->second;
+        }
+        if (!load(next_ + 1, file, effect)) return 0;
+        return it->second = ++next_;
+    }
+    static bool load(int key, const std::string& file, bool effect) {
         std::string bytes;
         // An effect is decoded whole: a limit of its own, smaller than music's.
         if (!assets().readFile(file, bytes, effect ? kMaxSoundEffectBytes : kMaxAssetBytes,
                                effect ? "a sound effect" : "an asset"))
-            return 0;
-        it->second = ++next_;
-        pw_audio_load(it->second, bytes.data(), bytes.size(), file.c_str());
-        return it->second;
+            return false;
+        pw_audio_load(key, bytes.data(), bytes.size(), file.c_str());
+        return true;
     }
+    struct Later {
+        int key;
+        std::string file;
+        bool effect;
+    };
     std::unordered_map<std::string, int> keys_;  // path -> key given to the page; 0: unreadable
+    std::vector<Later> later_;  // asked for before its pack came
     int next_ = 0;
 };
 
@@ -85,18 +122,33 @@ public:
 struct Page {
     std::shared_ptr<PictureStore> pictures = std::make_shared<PictureStore>();
     std::unique_ptr<WebGL> gl;  // null without WebGL
+    WebAudio* audio = nullptr;  // the engine's
     View* view = nullptr;       // the engine's; it outlives every frame of the loop
     Size design{1, 1};          // the game's, as it asked for its view
     std::string assetsRoot;
+    std::string pictureWorker;
+    int pictureWorkers = 0;
 
+    // The canvas's pixels, sized to the page's layout. Reading the layout costs a
+    // style and layout pass: it is read again only after the window or the
+    // screen changed (resize, turn, whole screen, the pixels a design unit) or
+    // the design did.
     Size fit() {
-        int w = 0, h = 0;
         const Size d = view && view->hasDesignResolution() ? view->getDesignResolutionSize() : design;
-        pw_canvas_fit(&w, &h, d.width, d.height);
-        const Size s{static_cast<float>(w), static_cast<float>(h)};
-        if (view && !(view->getFrameSize() == s)) view->setFrameSize(s);
-        return s;
+        if (pw_layout_changed() || !fittedOnce || !(d == fittedFor)) {
+            int w = 0, h = 0;
+            pw_canvas_fit(&w, &h, d.width, d.height);
+            fitted = {static_cast<float>(w), static_cast<float>(h)};
+            fittedFor = d;
+            fittedOnce = true;
+            ++layoutReads;
+        }
+        if (view && !(view->getFrameSize() == fitted)) view->setFrameSize(fitted);
+        return fitted;
     }
+    bool fittedOnce = false;
+    Size fitted, fittedFor;
+    long layoutReads = 0;
 };
 Page g_page;
 
@@ -252,6 +304,7 @@ struct Stats {
     long frames = 0, steps = 0;
     double workMs = 0, slowestMs = 0, firstMs = 0, behindMs = 0;
     double slowestStepsMs = 0, slowestDrawMs = 0, slowestDecodeMs = 0, slowestUploadMs = 0, slowestAheadMs = 0;
+    double slowestTextMs = 0;
     int slowestTextures = 0;
     uint64_t slowestFrame = 0;
     size_t peakHeap = 0, peakTextures = 0;
@@ -271,6 +324,7 @@ struct Stats {
                 slowestAheadMs = aheadMs;
                 slowestDecodeMs = g_page.gl ? g_page.gl->decodeMs() : 0;
                 slowestUploadMs = g_page.gl ? g_page.gl->uploadMs() : 0;
+                slowestTextMs = g_page.gl ? g_page.gl->textMs() : 0;
                 slowestTextures = g_page.gl ? g_page.gl->stats().texturesMade + g_page.gl->stats().textsMade : 0;
                 slowestFrame = director().frameCount();
             }
@@ -290,7 +344,11 @@ struct Stats {
                             static_cast<double>(peakHeap), static_cast<double>(peakTextures),
                             static_cast<double>(peakTexturesFrame), slowestDecodeMs, slowestUploadMs,
                             slowestAheadMs, static_cast<double>(g_page.pictures->takenAhead()),
-                            static_cast<double>(g_page.pictures->takenUndecoded())};
+                            static_cast<double>(g_page.pictures->takenUndecoded()),
+                            static_cast<double>(g_page.layoutReads),
+                            static_cast<double>(g_page.pictures->decodedByWorkers()),
+                            static_cast<double>(g_page.pictures->waitedFor()), slowestTextMs,
+                            static_cast<double>(g_page.gl ? g_page.gl->longTextsHere() : 0)};
         pw_stats(v, static_cast<int>(sizeof v / sizeof v[0]));
     }
 };
@@ -302,7 +360,22 @@ struct Loop {
     LoopOptions options;
     double last = -1, owed = kStepMs;  // the first frame at once
     bool drawnOnce = false;
+    bool inputWaits = false;  // beforeFrame has run; its step waits for the assets still coming
 };
+
+// While the page still brings packs of assets, a step that carries input (a touch,
+// a key: what may open a screen whose files are not in yet) waits, and the game
+// with it, until every pack is in; steps without input run on (the loading
+// screen plays). Game time does not move while a step waits, so a scripted
+// game's trace is the same however long the packs take.
+enum class Step { Ran, Waits, Ended };
+Step stepOnce(Loop* loop, Director& d) {
+    if (!loop->inputWaits && !loop->beforeFrame()) return Step::Ended;
+    loop->inputWaits = d.hasQueuedInput() && pw_assets_pending() > 0;
+    if (loop->inputWaits) return Step::Waits;
+    d.stepFrame();
+    return Step::Ran;
+}
 
 void finish(Loop* loop) {
     Renderer* r = Engine::exists() ? Engine::current().parts().renderer.get() : nullptr;
@@ -322,13 +395,15 @@ EM_BOOL animationFrame(double now, void* user) {
     Director& d = director();
     const double start = pw_now();
     int steps = 0;
+    if (g_page.audio) g_page.audio->loadArrived();
     if (loop->options.fast) {
         do {
-            if (!loop->beforeFrame()) {
+            const Step s = stepOnce(loop, d);
+            if (s == Step::Ended) {
                 finish(loop);
                 return EM_FALSE;
             }
-            d.stepFrame();
+            if (s == Step::Waits) break;
             ++steps;
         } while (pw_now() - start < kFastBudgetMs);
     } else {
@@ -340,21 +415,27 @@ EM_BOOL animationFrame(double now, void* user) {
         g_stats.behindMs += owed - loop->owed;  // wall time the game did not catch up
         // Fixed steps: on a faster display some frames wait for the next step, on a slower one a frame runs two.
         while (loop->owed >= kStepMs - 1e-6) {
-            loop->owed -= kStepMs;
-            if (!loop->beforeFrame()) {
+            const Step s = stepOnce(loop, d);
+            if (s == Step::Ended) {
                 finish(loop);
                 return EM_FALSE;
             }
-            d.stepFrame();
+            if (s == Step::Waits) {
+                loop->owed = 0;  // the game waits: no time to catch up afterwards
+                break;
+            }
+            loop->owed -= kStepMs;
             ++steps;
         }
     }
-    if (steps > 0 || !loop->drawnOnce) {
+    // Drawn after steps; and while the last frame stood in for one with pictures not ready, until it is whole.
+    if (steps > 0 || !loop->drawnOnce || (g_page.gl && g_page.gl->stats().held)) {
         const double stepped = pw_now();
         if (Renderer* r = Engine::current().parts().renderer.get()) r->drawFrame(d);
-        if (!loop->drawnOnce) pw_first_frame();
         loop->drawnOnce = true;
         const double drawn = pw_now();
+        // The first whole frame is up: decoding goes to the workers (fetched now, not before it).
+        if (g_page.gl && g_page.gl->wholeShown()) g_page.pictures->startWorkers(g_page.pictureWorker, g_page.pictureWorkers);
         // The frame's spare time decodes what the new scenes named, before the frame that shows it.
         g_page.pictures->decodeAhead(drawn, kAheadBudgetMs, d.frameCount());
         const double end = pw_now();
@@ -372,8 +453,12 @@ EM_BOOL animationFrame(double now, void* user) {
 // ---------------------------------------------------------------- public
 void install(PlatformParts& parts, const WebOptions& o) {
     g_page.assetsRoot = o.assetsRoot;
+    g_page.pictureWorker = o.pictureWorker;
+    g_page.pictureWorkers = o.pictureWorkers;
     parts.assetsRoot = o.assetsRoot;
-    parts.audio = std::make_unique<WebAudio>();
+    auto audio = std::make_unique<WebAudio>();
+    g_page.audio = audio.get();
+    parts.audio = std::move(audio);
     if (pw_host_given()) parts.jni = std::make_unique<HostJni>();
     parts.pictures = pictureDecoder(g_page.pictures);
     if (!g_page.gl) g_page.gl = WebGL::open("#canvas", g_page.pictures, o.assetsRoot);

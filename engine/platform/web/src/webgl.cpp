@@ -244,8 +244,8 @@ void GLTarget::drawQuads(draw::TextureId t, draw::Blend b, const draw::Quad* qua
 }
 
 // ---------------------------------------------------------------- pictures
-draw::PixelsPtr StorePictures::take(const std::string& file, bool, bool& notYet, std::string& error) {
-    notYet = false;  // one thread: a picture is decoded when it is taken
+draw::PixelsPtr StorePictures::take(const std::string& file, bool wait, bool& notYet, std::string& error) {
+    notYet = false;
     if (auto it = given_.find(file); it != given_.end()) {
         draw::PixelsPtr p = std::move(it->second.pixels);
         given_.erase(it);
@@ -254,8 +254,9 @@ draw::PixelsPtr StorePictures::take(const std::string& file, bool, bool& notYet,
     if (broken_.count(file)) return draw::placeholderPixels();  // another walk (a screenshot's) warns no more
     web::Pixels px;
     const double t0 = pw_now();
-    const bool ok = store_->take(file, px, error);
+    const bool ok = store_->take(file, wait, px, notYet, error);
     decodeMs += pw_now() - t0;
+    if (notYet) return nullptr;  // a worker decodes it
     if (!ok) {
         broken_.insert(file);
         return nullptr;
@@ -288,7 +289,7 @@ size_t StorePictures::bytesKept() const {
 
 // ---------------------------------------------------------------- the page's drawing
 WebGL::WebGL(int context, std::shared_ptr<PictureStore> pictures, std::string assetsRoot)
-    : context_(context), pictures_(std::move(pictures)), text_(std::move(assetsRoot)) {}
+    : context_(context), pictures_(pictures), text_(std::move(assetsRoot), pictures) {}
 
 std::unique_ptr<WebGL> WebGL::open(const char* canvas, std::shared_ptr<PictureStore> pictures, std::string root) {
     EmscriptenWebGLContextAttributes a;
@@ -324,12 +325,19 @@ void WebGL::drawToCanvas(const Director& d) {
     const View* v = d.getView();
     const Rect vp = v ? v->viewport() : Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
     pictures_.waiting();
-    pictures_.decodeMs = target_.uploadMs = 0;
+    pictures_.decodeMs = target_.uploadMs = text_.renderMs = 0;
     walker_->draw(d, {static_cast<int>(std::lround(vp.minX())), static_cast<int>(std::lround(vp.minY())),
                       static_cast<int>(std::lround(vp.size.width)), static_cast<int>(std::lround(vp.size.height))});
     decodeMs_ = pictures_.decodeMs;
     uploadMs_ = target_.uploadMs;
-    if (!whole_ && pictures_.waiting() == 0) {
+    textMs_ = text_.renderMs;
+    pictures_.waiting();
+    // The first frame of the game shown (not black in its place), and the first with every picture in it.
+    if (!shown_ && !walker_->stats().held) {
+        shown_ = true;
+        pw_first_frame();
+    }
+    if (!whole_ && walker_->stats().missing == 0) {
         whole_ = true;
         pw_first_whole_frame();
     }

@@ -54,8 +54,8 @@ private:
     size_t textureBytes_ = 0;
 };
 
-// Pictures from the page's store, decoded ahead or when the walk takes them: the
-// page has one thread, so a picture is never "not yet".
+// Pictures from the page's store, decoded ahead, by a worker (the frame goes on
+// without it: "not yet"), or, for a screenshot or with no worker, when taken.
 class StorePictures : public draw::PictureSource {
 public:
     explicit StorePictures(std::shared_ptr<PictureStore> s) : store_(std::move(s)) {}
@@ -95,7 +95,10 @@ public:
     size_t textureBytes() const { return target_.textureBytes(); }
     // Of the last canvas frame's drawing: decoding pictures, and making textures.
     double decodeMs() const { return decodeMs_; }
+    bool wholeShown() const { return whole_; }
     double uploadMs() const { return uploadMs_; }
+    double textMs() const { return textMs_; }  // laying text out
+    long longTextsHere() const { return text_.longTextsHere; }
 
 private:
     WebGL(int context, std::shared_ptr<PictureStore> pictures, std::string assetsRoot);
@@ -105,7 +108,8 @@ private:
     TrueTypeText text_;
     std::unique_ptr<draw::SceneWalker> walker_;  // the canvas's: it keeps its pace
     bool whole_ = false;                         // a frame has been drawn with every picture in it
-    double decodeMs_ = 0, uploadMs_ = 0;
+    bool shown_ = false;                         // a frame of the game has been shown
+    double decodeMs_ = 0, uploadMs_ = 0, textMs_ = 0;
 };
 
 }  // namespace eng::web

@@ -22,6 +22,12 @@
 //   Without waitForPictures, at most a full screen of new texture pixels is
 //   made a frame (always at least one texture), and as much freed, and a
 //   picture still decoding is left out until it is ready.
+// - Never a half-built screen: without waitForPictures, a frame that would
+//   leave out a picture or a text it shows (still decoding, or no room for its
+//   texture this frame) is not shown; the target shows the last whole frame
+//   again (black before the first), and nothing it draws is freed meanwhile.
+//   After kHoldFrames such frames in a row the frame is shown with the missing
+//   pictures as placeholders, with one warning, until they are ready.
 #pragma once
 
 #include <engine/base.h>
@@ -155,6 +161,8 @@ public:
     virtual void setClip(const PixelRect* r) = 0;
     // Black at alpha over r, blended.
     virtual void fillBlack(const PixelRect& r, uint8_t alpha) = 0;
+    // r opaque black, as clear() leaves it (within the clip).
+    virtual void clearRect(const PixelRect& r) { fillBlack(r, 255); }
     // Quads of one texture and blend mode, in order.
     virtual void drawQuads(TextureId t, Blend blend, const Quad* quads, size_t count) = 0;
 };
@@ -189,6 +197,13 @@ public:
     // when wrapWidth > 0, between words; null for empty text or a bad font.
     virtual PixelsPtr render(const std::string& font, int pixelSize, const std::string& text, int wrapWidth,
                              TextHAlign align) = 0;
+    // The same for a frame that keeps its pace: a backend that lays text out
+    // elsewhere may answer null with notYet, and has it for a later call.
+    virtual PixelsPtr renderSoon(const std::string& font, int pixelSize, const std::string& text, int wrapWidth,
+                                 TextHAlign align, bool& notYet) {
+        notYet = false;
+        return render(font, pixelSize, text, wrapWidth, align);
+    }
 };
 
 struct DrawStats {
@@ -200,6 +215,9 @@ struct DrawStats {
     size_t texts = 0;         // text textures alive
     size_t textureBytes = 0;  // of the picture and text textures alive, at 4 bytes a pixel
     size_t waitingBytes = 0;  // of decoded pixels waiting for a texture, at the last sweep
+    size_t redrawnPixels = 0;  // of the target, cleared and drawn again in the last frame (0: none)
+    int missing = 0;          // pictures and texts the last frame would have left out
+    bool held = false;        // the last frame showed the last whole frame again (or black) in its place
 };
 
 // The viewport of a design area shown whole in an output of w x h pixels.
@@ -218,6 +236,8 @@ public:
     // most, by default: eight times what the whole game ever holds at once. A
     // picture that would go past it is shown as the placeholder, with one warning.
     static constexpr size_t kPictureBudgetBytes = size_t{192} << 20;
+    // Frames in a row the last whole frame stands in for one with pictures missing.
+    static constexpr int kHoldFrames = 180;
     // The pixels one particle effect may cover in a frame, in viewports: the game's
     // largest covers a fifth; past it, its particles that do not fit are not drawn.
     static constexpr int kParticleScreens = 1;
@@ -225,6 +245,10 @@ public:
         bool smooth = true;           // textures filtered when scaled
         bool waitForPictures = true;  // screenshots: every picture waited for; the window keeps its pace
         size_t pictureBudgetBytes = kPictureBudgetBytes;
+        // The target keeps its pixels from frame to frame (a software renderer's
+        // surface): a frame not drawn always redraws only the pixels of what
+        // changed since the last (see draw).
+        bool onlyWhatChanged = false;
     };
     SceneWalker(DrawTarget& target, PictureSource& pictures, TextSource& text, Options o);
     ~SceneWalker();  // frees every texture it made
@@ -235,7 +259,18 @@ public:
     // into viewport, the design area shown whole; true. Unless always, a frame
     // that would draw what the last one drew, with the same textures, is not
     // drawn: false (the target still shows it).
+    // With onlyWhatChanged, a frame not drawn always, of the same scene into the
+    // same viewport as the last, clears and redraws only the boxes of what moved,
+    // faded, changed picture, came or went (merged, clipped to what they draw in),
+    // with the quads that touch them; the pixels are those a whole frame gives.
+    // A transition, a new scene, a new viewport draw whole.
     bool draw(const Director& d, const PixelRect& viewport, bool always = true);
+    // The target no longer shows the last frame (it was drawn elsewhere, a
+    // screenshot): the next is drawn whole.
+    void forgetShown();
+    // The frame with every picture in it, waited for (a screenshot through the
+    // walker that draws the window); the frame shown is not changed by it.
+    void drawWhole(const Director& d, const PixelRect& viewport);
     const DrawStats& stats() const;
 
 private:

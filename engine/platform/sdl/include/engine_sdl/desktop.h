@@ -94,6 +94,7 @@ struct LoopStats {
     uint64_t peakTextureFrame = 0;
     size_t peakWaitingBytes = 0;             // of decoded pixels waiting for a texture (sampled once a second)
     std::vector<FrameWork> overBudget;       // frames after the first over 1/60 s of work (the first 50)
+    double redrawnPixels = 0, shownPixels = 0;  // of the frames drawn: pixels drawn again, and the window's
 };
 LoopStats lastLoopStats();
 

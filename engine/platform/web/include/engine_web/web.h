@@ -17,9 +17,8 @@
 // - JNI: an embedding page may set window.playdayHost, an object of functions
 //   named as the Java static methods; each call then reaches it, and a missing
 //   function is a failed lookup. Without it the caller's JNI backend stays.
-// - Pictures are sized from their header at once and decoded (stb_image) in the
-//   spare time of the frames after they are named, so the frame that first shows
-//   one mostly finds it ready (one drawn before its turn is decoded then); their
+// - Pictures are sized from their header at once and decoded (stb_image) before
+//   they are first drawn, by Web Workers once the first frame is up; their
 //   pixels then live in the texture only.
 //
 // Threading: everything runs on the page's one thread.
@@ -34,6 +33,10 @@ namespace eng::web {
 
 struct WebOptions {
     std::string assetsRoot = "/assets";  // where the page's files system holds the asset pack
+    // The picture decoder's Web Worker script (built beside the game's own), and
+    // how many of them decode once the first whole frame is up; 0: the page's thread.
+    std::string pictureWorker = "picture-decoder.js";
+    int pictureWorkers = 2;
 };
 
 // Swaps the page's backends into parts (made for headless): audio, pictures,

@@ -1,0 +1,80 @@
+// The page on a phone, under DevTools' network and CPU throttling: what its
+// first frame and its frames rest on. The times themselves are the benchmark's
+// (bench.js first, bench.js tour --cpu=4): these check, on the same throttled
+// runs, what makes them, so that a fault fails here on a busy machine too.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const h = require('./harness');
+
+const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const problems = h.problems;
+
+let server, base, browser;
+test.before(async () => {
+  server = await h.serve({ gzip: true });
+  base = 'http://127.0.0.1:' + server.address().port;
+  browser = await h.launch();
+});
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+test('on a slow link the loading screen needs only the code and the first pack: what the link carries in 3 s', { timeout: 120000 }, async () => {
+  const packs = h.packs();
+  const urls = new Map(), done = new Set();
+  let bytes = 0;
+  const watch = (cdp) => {
+    cdp.on('Network.requestWillBeSent', (e) => urls.set(e.requestId, e.request.url.split('/').pop().split('?')[0] || 'index.html'));
+    cdp.on('Network.dataReceived', (e) => { bytes += e.encodedDataLength; });
+    cdp.on('Network.loadingFinished', (e) => done.add(urls.get(e.requestId)));
+  };
+  const { context, page, console: said } = await h.openThrottled(browser, base, '', { context: phone, watch });
+  await page.waitForFunction(() => window.playday && window.playday.firstWholeFrameMs !== undefined, null, { timeout: 60000, polling: 20 });
+  const at = await page.evaluate(() => ({ first: window.playday.firstFrameMs, whole: window.playday.firstWholeFrameMs,
+    pending: window.playday.assetsPending }));
+  const neededBytes = bytes, finished = [...done].sort();
+  await page.waitForFunction(() => window.playday.assetsPending === 0, null, { timeout: 100000, polling: 200 });
+  await context.close();
+  assert.ok(Math.abs(at.whole - at.first) < 1, 'the first frame shown is the whole loading screen');
+  assert.strictEqual(at.pending, packs.length - 1, 'the rest of the assets are still to come');
+  for (const f of finished)
+    assert.ok(!/^assets-\d+\.pack$/.test(f) || f === 'assets-1.pack', `${f} was in before the first frame`);
+  assert.ok(!finished.some((f) => f.startsWith('picture-decoder')), 'the workers come after the first frame');
+  // 3 s of a 1.6 Mbit/s link, less a round trip for the page, its script, the code and the pack.
+  const budget = (3 - 4 * h.slowLink.latency / 1000) * h.slowLink.downloadThroughput;
+  assert.ok(neededBytes <= budget, `${neededBytes} bytes came before the first frame; the link carries ${budget} in the time`);
+  assert.deepStrictEqual(problems(said), []);
+});
+
+test('at CPU 4x no frame decodes a picture or lays out a long text once the first screen is up', { timeout: 180000 }, async () => {
+  // The level selection, a level through the in-out transition, the back key's pop-up with its message.
+  const { context, page, console: said } = await h.openThrottled(browser, base, 'start=select&script=fixtures/frames.play',
+    { link: null, cpu: 4, context: phone });
+  await h.waitEnded(page, 150000);
+  const s = await page.evaluate(() => window.playday.stats);
+  const trace = await page.evaluate(() => window.playday.trace);
+  await context.close();
+  assert.deepStrictEqual(problems(said), []);
+  assert.ok(trace.some((l) => l.endsWith('running Exit_PopUp_Ad_View')), 'the pop-up came');
+  assert.deepStrictEqual(trace.filter((l) => l.includes(' warning ')), [], 'every new screen was shown whole, none late');
+  assert.ok(s.decodedByWorkers >= 20, `pictures decoded by the workers: ${s.decodedByWorkers}`);
+  assert.strictEqual(s.longTextsHere, 0, 'the pop-up\'s message was laid out by a worker');
+  const first = await firstScreenPictures();
+  assert.ok(s.takenUndecoded <= first, `pictures decoded in a frame: ${s.takenUndecoded}; the first screen has ${first}`);
+});
+
+// The pictures the level selection shows at its start, decoded by the page itself
+// before the workers come: the page's count with no workers at all.
+async function firstScreenPictures() {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => { Object.defineProperty(window, 'Worker', { value: undefined }); });
+  const page = await context.newPage();
+  await page.goto(base + '/?start=select');
+  await page.waitForFunction(() => window.playday.firstWholeFrameMs !== undefined, null, { timeout: 60000 });
+  await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1100)));
+  const n = await page.evaluate(() => window.playday.stats.takenUndecoded);
+  await context.close();
+  return n;
+}
