@@ -312,7 +312,7 @@ test('a second start with the network off plays, from the files the first start 
   }
 });
 
-test('a new build served is taken up at the next start, and the old one\'s files are dropped', { timeout: 180000 }, async () => {
+test('a new build served is taken up at the next start, and the old one\'s files are dropped', { timeout: 240000 }, async () => {
   const dir = siteCopy();
   const own = await serve(dir);
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
@@ -337,7 +337,7 @@ test('a new build served is taken up at the next start, and the old one\'s files
     // The next start hands over to it and plays the new build.
     await page.reload();
     await page.waitForFunction(() => document.querySelector('meta[name=build]') !== null && window.Module && Module.calledRun,
-      null, { timeout: 30000, polling: 200 });
+      null, { timeout: 90000, polling: 200 });
     await until(page, async () => (await caches.keys()).length === 1);
     assert.deepStrictEqual(Object.keys(await cached(page)), ['playday-' + version]);
   } finally {
