@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <mutex>
+#include <type_traits>
 
 namespace eng {
 
@@ -514,142 +515,287 @@ ActionPtr exponentialOut(ActionPtr a) { return eased(std::move(a), ease::exponen
 }  // namespace act
 
 // ============================================================== runner
-// What owns a clock, read on the frames that step the whole action, and for
-// tweens the clock cannot step itself.
-struct ActionRunner::Owner {
+// An entry: the action, its running tween, its node, and where that tween's clock is.
+struct ActionRunner::Entry {
     Action* root;  // null once removed
     Tween* leaf;   // the tween running now (Action::runningLeaf), or null
+    Node* node;
+    Group group;
+    uint32_t at;  // its clock in that group's array (clock groups only)
 };
 
-// The part of a record a frame reads: the node, the running tween's clock and
-// its changing state. A cache line, in one array, so the loop streams through it.
-struct ActionRunner::Clock {
-    Node* node;        // null once the action is removed
-    double elapsed;    // the running tween's clock
-    double limit;      // the clock at which it ends: a frame that reaches it steps the whole action
-    double inverse;    // 1 / its duration
-    Tween::Kind kind;
-    bool inPlace;      // the running tween steps from here; false: step the whole action
-    TweenHot hot;      // its changing state, for the kinds that have one
+namespace {
+struct NoHot {};
 
-    // The owner is read only for tweens stepped through their own update: the
-    // kinds held here never touch that array.
-    void update(const Owner* owner, float t) {
-        switch (kind) {
-        case Tween::Kind::Move: MoveBy::apply(node, hot.move, t); break;
-        case Tween::Kind::Scale: ScaleTo::apply(node, hot.scale, t); break;
-        case Tween::Kind::Rotate: Rotate::apply(node, hot.rotate, t); break;
-        case Tween::Kind::Fade: FadeTo::apply(node, hot.fade, t); break;
-        case Tween::Kind::Delay: break;
-        case Tween::Kind::Other: owner->leaf->update(t); break;
-        }
+// A running tween's clock and changing state. The end is the same test as
+// Tween::step: a frame whose clock reaches the limit steps the whole action.
+template <class Hot>
+struct Clock {
+    Node* node;      // null once let go
+    double elapsed;  // the running tween's clock
+    double limit;    // the clock at which it ends
+    double inverse;  // 1 / its duration
+    Hot hot;
+};
+
+inline void apply(Node* n, MoveHot& h, float t) { MoveBy::apply(n, h, t); }
+inline void apply(Node* n, ScaleHot& h, float t) { ScaleTo::apply(n, h, t); }
+inline void apply(Node* n, RotateHot& h, float t) { Rotate::apply(n, h, t); }
+inline void apply(Node* n, FadeHot& h, float t) { FadeTo::apply(n, h, t); }
+inline void apply(Node*, NoHot&, float) {}
+
+inline MoveHot& hotOf(MoveBy* t) { return t->hot; }
+inline ScaleHot& hotOf(ScaleTo* t) { return t->hot; }
+inline RotateHot& hotOf(Rotate* t) { return t->hot; }
+inline FadeHot& hotOf(FadeTo* t) { return t->hot; }
+
+constexpr size_t kAhead = 16;  // nodes prefetched ahead: they lie all over the heap
+// A frame stepped kind by kind needs every clock further from its end than the
+// frame, by more than the rounding of a clock's sum.
+constexpr double kMargin = 1e-6;
+}  // namespace
+
+struct ActionRunner::Clocks {
+    std::vector<Clock<MoveHot>> move;
+    std::vector<Clock<ScaleHot>> scale;
+    std::vector<Clock<RotateHot>> rotate;
+    std::vector<Clock<FadeHot>> fade;
+    std::vector<Clock<NoHot>> delay;
+
+    template <class F>
+    void each(F&& f) {
+        f(move), f(scale), f(rotate), f(fade), f(delay);
     }
 };
 
-static_assert(sizeof(ActionRunner::Clock) <= 64, "a clock is meant to stream: keep it in a cache line");
-
-namespace {
-constexpr size_t kAhead = 16;  // nodes prefetched ahead: they lie all over the heap
-}  // namespace
-
-ActionRunner::ActionRunner() = default;
+ActionRunner::ActionRunner() : clocks_(std::make_unique<Clocks>()) {}
 ActionRunner::~ActionRunner() = default;
 
-void ActionRunner::load(size_t i, Tween* t) {
-    Clock& c = clocks_[i];
-    owners_[i].leaf = t;
-    c.inPlace = t != nullptr;
-    if (!t) return;
-    c.elapsed = t->elapsed_;
-    c.limit = static_cast<double>(t->duration_) - kEps;
-    c.inverse = t->inverse_;
-    c.kind = t->kind_;
-    switch (c.kind) {
-    case Tween::Kind::Move: c.hot.move = static_cast<MoveBy*>(t)->hot; break;
-    case Tween::Kind::Scale: c.hot.scale = static_cast<ScaleTo*>(t)->hot; break;
-    case Tween::Kind::Rotate: c.hot.rotate = static_cast<Rotate*>(t)->hot; break;
-    case Tween::Kind::Fade: c.hot.fade = static_cast<FadeTo*>(t)->hot; break;
-    case Tween::Kind::Delay:
+namespace {
+// A tween's clock into (or out of) a clock array: reuses the entry's own clock
+// when it was of this kind, else appends one.
+template <class T, class Hot>
+uint32_t putClock(std::vector<Clock<Hot>>& v, Node* node, Tween* t, T* typed, bool reuse, uint32_t at, double& minLeft,
+                  double elapsed, double limit, double inverse) {
+    if (!reuse) {
+        at = static_cast<uint32_t>(v.size());
+        v.emplace_back();
+    }
+    Clock<Hot>& c = v[at];
+    c.node = node;
+    c.elapsed = elapsed;
+    c.limit = limit;
+    c.inverse = inverse;
+    if constexpr (!std::is_same_v<Hot, NoHot>) c.hot = hotOf(typed);
+    (void)t;
+    minLeft = std::min(minLeft, limit - elapsed);
+    return at;
+}
+
+bool isClock(ActionRunner::Group g) { return g < ActionRunner::Group::Leaf; }
+}  // namespace
+
+ActionRunner::Group ActionRunner::groupOf(const Tween* t) {
+    using G = Group;
+    if (!t) return G::Whole;
+    switch (t->kind_) {
+    case Tween::Kind::Move: return G::Move;
+    case Tween::Kind::Scale: return G::Scale;
+    case Tween::Kind::Rotate: return G::Rotate;
+    case Tween::Kind::Fade: return G::Fade;
+    case Tween::Kind::Delay: return G::Delay;
     case Tween::Kind::Other: break;
+    }
+    return G::Leaf;
+}
+
+void ActionRunner::unplace(size_t i) {
+    Entry& e = entries_[i];
+    switch (e.group) {
+    case Group::Move: clocks_->move[e.at].node = nullptr; break;
+    case Group::Scale: clocks_->scale[e.at].node = nullptr; break;
+    case Group::Rotate: clocks_->rotate[e.at].node = nullptr; break;
+    case Group::Fade: clocks_->fade[e.at].node = nullptr; break;
+    case Group::Delay: clocks_->delay[e.at].node = nullptr; break;
+    case Group::Leaf:
+    case Group::Whole: --special_; return;
+    }
+    ++dead_;
+}
+
+void ActionRunner::place(size_t i, Tween* t) {
+    Entry& e = entries_[i];
+    const Group was = e.group, now = groupOf(t);
+    const bool reuse = was == now && isClock(now);
+    if (!reuse) unplace(i);
+    e.leaf = t;
+    e.group = now;
+    if (!isClock(now)) {
+        ++special_;
+        return;
+    }
+    // A clock appended behind a clock of its node's later action breaks their order.
+    if (!reuse && e.node->actions_.size() > 1) mixed_ = true;
+    const double elapsed = t->elapsed_, limit = static_cast<double>(t->duration_) - kEps, inverse = t->inverse_;
+    Clocks& c = *clocks_;
+    switch (now) {
+    case Group::Move: e.at = putClock(c.move, e.node, t, static_cast<MoveBy*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse); break;
+    case Group::Scale: e.at = putClock(c.scale, e.node, t, static_cast<ScaleTo*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse); break;
+    case Group::Rotate: e.at = putClock(c.rotate, e.node, t, static_cast<Rotate*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse); break;
+    case Group::Fade: e.at = putClock(c.fade, e.node, t, static_cast<FadeTo*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse); break;
+    case Group::Delay: e.at = putClock(c.delay, e.node, t, static_cast<Delay*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse); break;
+    case Group::Leaf:
+    case Group::Whole: break;
     }
 }
 
-void ActionRunner::save(size_t i) const {
-    const Clock& c = clocks_[i];
-    Tween* t = owners_[i].leaf;
-    if (!t) return;
-    t->elapsed_ = c.elapsed;
-    switch (c.kind) {
-    case Tween::Kind::Move: static_cast<MoveBy*>(t)->hot = c.hot.move; break;
-    case Tween::Kind::Scale: static_cast<ScaleTo*>(t)->hot = c.hot.scale; break;
-    case Tween::Kind::Rotate: static_cast<Rotate*>(t)->hot = c.hot.rotate; break;
-    case Tween::Kind::Fade: static_cast<FadeTo*>(t)->hot = c.hot.fade; break;
-    case Tween::Kind::Delay:
-    case Tween::Kind::Other: break;
+void ActionRunner::save(size_t i) {
+    const Entry& e = entries_[i];
+    Tween* t = e.leaf;
+    Clocks& c = *clocks_;
+    switch (e.group) {
+    case Group::Move: t->elapsed_ = c.move[e.at].elapsed, static_cast<MoveBy*>(t)->hot = c.move[e.at].hot; break;
+    case Group::Scale: t->elapsed_ = c.scale[e.at].elapsed, static_cast<ScaleTo*>(t)->hot = c.scale[e.at].hot; break;
+    case Group::Rotate: t->elapsed_ = c.rotate[e.at].elapsed, static_cast<Rotate*>(t)->hot = c.rotate[e.at].hot; break;
+    case Group::Fade: t->elapsed_ = c.fade[e.at].elapsed, static_cast<FadeTo*>(t)->hot = c.fade[e.at].hot; break;
+    case Group::Delay: t->elapsed_ = c.delay[e.at].elapsed; break;
+    case Group::Leaf:
+    case Group::Whole: break;
     }
 }
 
 void ActionRunner::add(Node* node, Action* action) {
-    action->slot_ = static_cast<uint32_t>(clocks_.size());
-    clocks_.emplace_back().node = node;
-    owners_.push_back({action, nullptr});
-    load(clocks_.size() - 1, action->runningLeaf());
+    action->slot_ = static_cast<uint32_t>(entries_.size());
+    entries_.push_back({action, nullptr, node, Group::Whole, 0});
+    ++special_;  // a Whole entry until placed
+    // Appended behind every clock there is: in order.
+    const bool wasMixed = mixed_;
+    place(entries_.size() - 1, action->runningLeaf());
+    mixed_ = wasMixed;
 }
 
 void ActionRunner::remove(Action* action) {
     const size_t i = action->slot_;
-    // An action not in the runner has no slot; one with a slot is the root of its record.
-    ENG_ASSERT(i == UINT32_MAX || (i < owners_.size() && owners_[i].root == action));
-    if (i >= owners_.size() || owners_[i].root != action) return;
-    owners_[i] = {nullptr, nullptr};
-    clocks_[i].node = nullptr;
-    clocks_[i].inPlace = false;
+    // An action not in the runner has no slot; one with a slot is the root of its entry.
+    ENG_ASSERT(i == UINT32_MAX || (i < entries_.size() && entries_[i].root == action));
+    if (i >= entries_.size() || entries_[i].root != action) return;
+    unplace(i);
+    entries_[i] = {nullptr, nullptr, nullptr, Group::Whole, 0};
+    ++dead_;
     action->slot_ = UINT32_MAX;
-    holes_ = true;
+}
+
+bool ActionRunner::canStepByKind(double step) const {
+    return special_ == 0 && !mixed_ && step >= 0 && step + kMargin < minLeft_;
 }
 
 void ActionRunner::step(float dt) {
-    // Actions run during this loop wait for the next frame.
-    const size_t n = clocks_.size();
     const double step = static_cast<double>(dt);
-    for (size_t i = 0; i < n; ++i) {
-        // The node's fields a frame reads and writes, from its position to its
-        // opacity, may straddle two cache lines: fetch both ends.
-        if (i + kAhead < n)
-            if (Node* ahead = clocks_[i + kAhead].node) {
-                __builtin_prefetch(&ahead->pos_, 1);
-                __builtin_prefetch(&ahead->opacity_, 1);
-            }
-        Clock& c = clocks_[i];
-        // A record's clock and owner go together: both live, or both removed.
-        ENG_ASSERT((c.node != nullptr) == (owners_[i].root != nullptr));
-        ENG_ASSERT(!owners_[i].root || owners_[i].root->slot_ == i);
-        if (!c.node || !c.node->active_) continue;
-        if (c.inPlace) {
-            ENG_ASSERT(owners_[i].leaf != nullptr);  // a clock stepped in place has a tween to give its state back to
-            // The same test as Tween::step: only a frame the tween survives is done here.
-            const double e = c.elapsed + step;
-            if (e < c.limit) {
-                c.elapsed = e;
-                c.update(&owners_[i], static_cast<float>(e * c.inverse));
-                continue;
-            }
-        }
-        stepWhole(i, dt);
+    if (canStepByKind(step)) {
+        stepByKind(step);
+        ++counts_.byKind;
+    } else {
+        stepInOrder(dt);
+        ++counts_.inOrder;
     }
-    if (holes_) compact();
+    if (mixed_ || dead_ > entries_.size() / 4) rebuild();
+    if constexpr (ENG_CHECKS) checkAll();
+}
+
+void ActionRunner::stepByKind(double step) {
+    // One kind's clocks, a frame that ends none of them.
+    auto advance = [step](auto& v) {
+        auto* c = v.data();
+        const size_t n = v.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                if (Node* ahead = c[i + kAhead].node) __builtin_prefetch(&ahead->pos_, 1);
+            Node* node = c[i].node;
+            if (!node || !node->active_) continue;
+            const double e = c[i].elapsed + step;
+            ENG_ASSERT(e < c[i].limit);  // the frame was checked to end no tween
+            c[i].elapsed = e;
+            apply(node, c[i].hot, static_cast<float>(e * c[i].inverse));
+        }
+    };
+    clocks_->each(advance);
+    minLeft_ -= step;
+}
+
+void ActionRunner::stepInOrder(float dt) {
+    // Actions run during this loop wait for the next frame.
+    const size_t n = entries_.size();
+    const double step = static_cast<double>(dt);
+    double left = INFINITY;  // the frame's new bound, from every clock it sees stay
+    minLeft_ = INFINITY;     // lowered by the clocks placed as it goes
+    // One clock in place: advanced when the frame does not end its tween.
+    auto inPlace = [&](auto& v, const Entry& e) {
+        auto& c = v[e.at];
+        ENG_ASSERT(c.node == e.node);
+        const double t = c.elapsed + step;
+        if (t < c.limit) {
+            c.elapsed = t;
+            apply(e.node, c.hot, static_cast<float>(t * c.inverse));
+            left = std::min(left, c.limit - t);
+            return true;
+        }
+        return false;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            if (Node* ahead = entries_[i + kAhead].node) __builtin_prefetch(&ahead->pos_, 1);
+        const Entry& e = entries_[i];
+        ENG_ASSERT(!e.root || e.root->slot_ == i);
+        if (!e.root) continue;
+        Clocks& c = *clocks_;
+        if (!e.node->active_) {
+            // Not stepped; its clock still bounds the next frames'.
+            switch (e.group) {
+            case Group::Move: left = std::min(left, c.move[e.at].limit - c.move[e.at].elapsed); break;
+            case Group::Scale: left = std::min(left, c.scale[e.at].limit - c.scale[e.at].elapsed); break;
+            case Group::Rotate: left = std::min(left, c.rotate[e.at].limit - c.rotate[e.at].elapsed); break;
+            case Group::Fade: left = std::min(left, c.fade[e.at].limit - c.fade[e.at].elapsed); break;
+            case Group::Delay: left = std::min(left, c.delay[e.at].limit - c.delay[e.at].elapsed); break;
+            case Group::Leaf:
+            case Group::Whole: break;
+            }
+            continue;
+        }
+        bool done = false;
+        switch (e.group) {
+        case Group::Move: done = inPlace(c.move, e); break;
+        case Group::Scale: done = inPlace(c.scale, e); break;
+        case Group::Rotate: done = inPlace(c.rotate, e); break;
+        case Group::Fade: done = inPlace(c.fade, e); break;
+        case Group::Delay: done = inPlace(c.delay, e); break;
+        case Group::Leaf: {
+            // The same test as Tween::step: only a frame the tween survives is done here.
+            Tween* t = e.leaf;
+            const double at = t->elapsed_ + step;
+            if (at < static_cast<double>(t->duration_) - kEps) {
+                t->elapsed_ = at;
+                t->update(static_cast<float>(at * t->inverse_));
+                done = true;
+            }
+            break;
+        }
+        case Group::Whole: break;
+        }
+        if (!done) stepWhole(i, dt);
+    }
+    minLeft_ = std::min(minLeft_, left);
 }
 
 void ActionRunner::stepWhole(size_t i, float dt) {
     save(i);
-    Action* root = owners_[i].root;
-    Node* node = clocks_[i].node;
+    Action* root = entries_[i].root;
+    Node* node = entries_[i].node;
     Ptr<Node> keep(node);  // a call-back may remove the node from its parent
     const bool over = root->step(dt) >= 0;
-    // The step may have run or stopped actions: the records may have moved.
-    if (owners_[i].root != root) return;  // stopped from inside its own step
+    // The step may have run or stopped actions: the entries may have moved.
+    if (entries_[i].root != root) return;  // stopped from inside its own step
     if (!over) {
-        load(i, root->runningLeaf());
+        place(i, root->runningLeaf());
         return;
     }
     remove(root);
@@ -658,30 +804,93 @@ void ActionRunner::stepWhole(size_t i, float dt) {
     if (it != owned.end()) owned.erase(it);
 }
 
-void ActionRunner::compact() {
+// Drops dead entries and let-go clocks, and lays each kind's clocks out in the
+// order their actions were run.
+void ActionRunner::rebuild() {
+    Clocks fresh;
     size_t w = 0;
-    for (size_t r = 0; r < owners_.size(); ++r)
-        if (owners_[r].root) {
-            owners_[r].root->slot_ = static_cast<uint32_t>(w);
-            owners_[w] = owners_[r];
-            clocks_[w++] = clocks_[r];
+    for (size_t r = 0; r < entries_.size(); ++r) {
+        Entry e = entries_[r];
+        if (!e.root) continue;
+        e.root->slot_ = static_cast<uint32_t>(w);
+        auto move = [&](auto& from, auto& to) {
+            ENG_ASSERT(from[e.at].node == e.node);
+            to.push_back(from[e.at]);
+            e.at = static_cast<uint32_t>(to.size() - 1);
+        };
+        switch (e.group) {
+        case Group::Move: move(clocks_->move, fresh.move); break;
+        case Group::Scale: move(clocks_->scale, fresh.scale); break;
+        case Group::Rotate: move(clocks_->rotate, fresh.rotate); break;
+        case Group::Fade: move(clocks_->fade, fresh.fade); break;
+        case Group::Delay: move(clocks_->delay, fresh.delay); break;
+        case Group::Leaf:
+        case Group::Whole: break;
         }
-    owners_.resize(w);
-    clocks_.resize(w);
-    holes_ = false;
+        entries_[w++] = e;
+    }
+    entries_.resize(w);
+    *clocks_ = std::move(fresh);
+    dead_ = 0;
+    mixed_ = false;
+    ++counts_.rebuilds;
+}
+
+// The bookkeeping whole, in the checking builds: every live entry's clock is its
+// own and holds its node, every other clock is let go, the counts add up.
+void ActionRunner::checkAll() const {
+    size_t special = 0, clocks = 0, held = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        if (!e.root) continue;
+        ENG_ASSERT(e.root->slot_ == i);
+        ENG_ASSERT(e.node != nullptr);
+        if (!isClock(e.group)) {
+            ++special;
+            ENG_ASSERT((e.group == Group::Leaf) == (e.leaf != nullptr));
+            continue;
+        }
+        ++clocks;
+        ENG_ASSERT(e.leaf != nullptr && groupOf(e.leaf) == e.group);
+        switch (e.group) {
+        case Group::Move: ENG_ASSERT(e.at < clocks_->move.size() && clocks_->move[e.at].node == e.node); break;
+        case Group::Scale: ENG_ASSERT(e.at < clocks_->scale.size() && clocks_->scale[e.at].node == e.node); break;
+        case Group::Rotate: ENG_ASSERT(e.at < clocks_->rotate.size() && clocks_->rotate[e.at].node == e.node); break;
+        case Group::Fade: ENG_ASSERT(e.at < clocks_->fade.size() && clocks_->fade[e.at].node == e.node); break;
+        case Group::Delay: ENG_ASSERT(e.at < clocks_->delay.size() && clocks_->delay[e.at].node == e.node); break;
+        case Group::Leaf:
+        case Group::Whole: break;
+        }
+    }
+    ENG_ASSERT(special == special_);
+    const double bound = minLeft_ - kMargin;
+    clocks_->each([&](const auto& v) {
+        for (const auto& c : v) {
+            held += c.node != nullptr;
+            // The bound the kind-by-kind frames rely on.
+            ENG_ASSERT(!c.node || c.limit - c.elapsed >= bound);
+        }
+    });
+    ENG_ASSERT(held == clocks);
+    (void)bound;
+    (void)special;
+    (void)clocks;
+    (void)held;
 }
 
 size_t ActionRunner::live() const {
-    return static_cast<size_t>(std::count_if(owners_.begin(), owners_.end(),
-                                             [](const Owner& o) { return o.root && !o.root->isDone(); }));
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                             [](const Entry& e) { return e.root && !e.root->isDone(); }));
 }
 
 void ActionRunner::clear() {
-    for (Owner& o : owners_)
-        if (o.root) o.root->slot_ = UINT32_MAX;
-    owners_.clear();
-    clocks_.clear();
-    holes_ = false;
+    for (Entry& e : entries_)
+        if (e.root) e.root->slot_ = UINT32_MAX;
+    entries_.clear();
+    *clocks_ = Clocks{};
+    dead_ = special_ = 0;
+    mixed_ = false;
+    minLeft_ = 0;
 }
 
 // ============================================================== curves
