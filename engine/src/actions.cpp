@@ -322,7 +322,9 @@ std::vector<ActionPtr> cloneAll(const std::vector<ActionPtr>& v) {
 
 class Sequence : public Action {
 public:
-    explicit Sequence(std::vector<ActionPtr> parts) : parts_(std::move(parts)) {}
+    explicit Sequence(std::vector<ActionPtr> parts) : parts_(std::move(parts)) {
+        for (const auto& p : parts_) duration_ += p->duration();
+    }
     void start(Node* t) override {
         Action::start(t);
         idx_ = 0;
@@ -340,21 +342,20 @@ public:
     }
     bool isDone() const override { return idx_ >= parts_.size(); }
     Tween* runningLeaf() override { return idx_ < parts_.size() ? parts_[idx_]->runningLeaf() : nullptr; }
-    float duration() const override {
-        float d = 0;
-        for (const auto& p : parts_) d += p->duration();
-        return d;
-    }
+    float duration() const override { return duration_; }
     ActionPtr clone() const override { return std::make_unique<Sequence>(cloneAll(parts_)); }
 
 private:
     std::vector<ActionPtr> parts_;
     size_t idx_ = 0;
+    float duration_ = 0;  // the parts' sum: a part's duration never changes
 };
 
 class Together : public Action {
 public:
-    explicit Together(std::vector<ActionPtr> parts) : parts_(std::move(parts)) {}
+    explicit Together(std::vector<ActionPtr> parts) : parts_(std::move(parts)) {
+        for (const auto& p : parts_) duration_ = std::max(duration_, p->duration());
+    }
     void start(Node* t) override {
         Action::start(t);
         elapsed_ = 0;
@@ -371,16 +372,13 @@ public:
     bool isDone() const override {
         return std::all_of(parts_.begin(), parts_.end(), [](const ActionPtr& p) { return p->isDone(); });
     }
-    float duration() const override {
-        float d = 0;
-        for (const auto& p : parts_) d = std::max(d, p->duration());
-        return d;
-    }
+    float duration() const override { return duration_; }
     ActionPtr clone() const override { return std::make_unique<Together>(cloneAll(parts_)); }
 
 private:
     std::vector<ActionPtr> parts_;
     double elapsed_ = 0;
+    float duration_ = 0;  // the longest part's
 };
 
 class Repeat : public Action {
@@ -561,10 +559,26 @@ struct ActionRunner::Clocks {
     std::vector<Clock<RotateHot>> rotate;
     std::vector<Clock<FadeHot>> fade;
     std::vector<Clock<NoHot>> delay;
+    size_t holes[5] = {};  // clocks let go, a kind
 
     template <class F>
     void each(F&& f) {
-        f(move), f(scale), f(rotate), f(fade), f(delay);
+        f(move, holes[0]), f(scale, holes[1]), f(rotate, holes[2]), f(fade, holes[3]), f(delay, holes[4]);
+    }
+    template <class F>
+    void each(F&& f) const {
+        f(move, holes[0]), f(scale, holes[1]), f(rotate, holes[2]), f(fade, holes[3]), f(delay, holes[4]);
+    }
+    // A kind whose clocks are all let go starts again empty: when every tween of a
+    // kind ends in one frame, no entry needs to be laid out again.
+    template <class V>
+    static void letGo(V& v, uint32_t at, size_t& holesOfKind, size_t& dead) {
+        v[at].node = nullptr;
+        ++dead;
+        if (++holesOfKind < v.size()) return;
+        dead -= holesOfKind;
+        v.clear();
+        holesOfKind = 0;
     }
 };
 
@@ -611,16 +625,16 @@ ActionRunner::Group ActionRunner::groupOf(const Tween* t) {
 
 void ActionRunner::unplace(size_t i) {
     Entry& e = entries_[i];
+    Clocks& c = *clocks_;
     switch (e.group) {
-    case Group::Move: clocks_->move[e.at].node = nullptr; break;
-    case Group::Scale: clocks_->scale[e.at].node = nullptr; break;
-    case Group::Rotate: clocks_->rotate[e.at].node = nullptr; break;
-    case Group::Fade: clocks_->fade[e.at].node = nullptr; break;
-    case Group::Delay: clocks_->delay[e.at].node = nullptr; break;
+    case Group::Move: Clocks::letGo(c.move, e.at, c.holes[0], dead_); break;
+    case Group::Scale: Clocks::letGo(c.scale, e.at, c.holes[1], dead_); break;
+    case Group::Rotate: Clocks::letGo(c.rotate, e.at, c.holes[2], dead_); break;
+    case Group::Fade: Clocks::letGo(c.fade, e.at, c.holes[3], dead_); break;
+    case Group::Delay: Clocks::letGo(c.delay, e.at, c.holes[4], dead_); break;
     case Group::Leaf:
     case Group::Whole: --special_; return;
     }
-    ++dead_;
 }
 
 void ActionRunner::place(size_t i, Tween* t) {
@@ -704,21 +718,33 @@ void ActionRunner::step(float dt) {
 
 void ActionRunner::stepByKind(double step) {
     // One kind's clocks, a frame that ends none of them.
-    auto advance = [step](auto& v) {
+    auto advance = [step](auto& v, auto holes) {
         auto* c = v.data();
         const size_t n = v.size();
         for (size_t i = 0; i < n; ++i) {
+            // A node's fields from its position to its active flag may straddle two
+            // cache lines: fetch both ends.
             if (i + kAhead < n)
-                if (Node* ahead = c[i + kAhead].node) __builtin_prefetch(&ahead->pos_, 1);
+                if (Node* ahead = c[i + kAhead].node) {
+                    __builtin_prefetch(&ahead->pos_, 1);
+                    __builtin_prefetch(&ahead->opacity_, 1);
+                }
             Node* node = c[i].node;
-            if (!node || !node->active_) continue;
+            if constexpr (decltype(holes)::value)
+                if (!node) continue;
+            if (!node->active_) continue;
             const double e = c[i].elapsed + step;
             ENG_ASSERT(e < c[i].limit);  // the frame was checked to end no tween
             c[i].elapsed = e;
             apply(node, c[i].hot, static_cast<float>(e * c[i].inverse));
         }
     };
-    clocks_->each(advance);
+    clocks_->each([&](auto& v, size_t holes) {
+        if (holes)
+            advance(v, std::true_type{});
+        else
+            advance(v, std::false_type{});
+    });
     minLeft_ -= step;
 }
 
@@ -864,7 +890,12 @@ void ActionRunner::checkAll() const {
     }
     ENG_ASSERT(special == special_);
     const double bound = minLeft_ - kMargin;
-    clocks_->each([&](const auto& v) {
+    clocks_->each([&](const auto& v, size_t holes) {
+        size_t gone = 0;
+        for (const auto& c : v) gone += c.node == nullptr;
+        ENG_ASSERT(gone == holes);
+        (void)gone;
+        (void)holes;
         for (const auto& c : v) {
             held += c.node != nullptr;
             // The bound the kind-by-kind frames rely on.
