@@ -355,6 +355,33 @@ size_t bytesPerOneShot(int n) {
     return (after - before) / size_t(n);
 }
 
+// What an animated sprite of the update benchmark holds on the heap, by the heap's own
+// count after a frame: the sprite alone, and its running action (the action objects,
+// the runner's entry and clock).
+struct SpriteBytes {
+    size_t sprite, action;
+};
+SpriteBytes bytesPerAnimatedSprite(int n) {
+    auto engine = makeEngine();
+    eng::Scene* scene = eng::Scene::create();
+    eng::Layer* layer = eng::Layer::create();
+    scene->addChild(layer);
+    eng::director().runWithScene(scene);
+    eng::director().stepFrame(kDt);
+    const size_t start = mallinfo2().uordblks;
+    std::vector<eng::Sprite*> sprites;
+    for (int i = 0; i < n; ++i) {
+        sprites.push_back(eng::Sprite::create("bench.png"));
+        layer->addChild(sprites.back());
+    }
+    eng::director().stepFrame(kDt);
+    const size_t bare = mallinfo2().uordblks;
+    for (int i = 0; i < n; ++i) sprites[size_t(i)]->runAction(cycle(i));
+    eng::director().stepFrame(kDt);
+    const size_t animated = mallinfo2().uordblks;
+    return {(bare - start) / size_t(n), (animated - bare) / size_t(n)};
+}
+
 // The bulk corners, each a whole operation on n of a kind.
 // n timers on one layer, each with its own key, then every one asked for again (re-armed).
 void BM_ScheduleTimers(benchmark::State& state) {
@@ -394,9 +421,9 @@ void BM_ChildrenFallingZ(benchmark::State& state) {
 
 BENCHMARK(BM_ScheduleTimers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ChildrenFallingZ)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EngineUpdate)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FlatFloor)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SoaFloor)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineUpdate)->Arg(10000)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FlatFloor)->Arg(10000)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SoaFloor)->Arg(10000)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IdleTimers)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IdleTimerFloor)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
@@ -432,7 +459,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* n : {"10000", "1000"}) {
+    for (const char* n : {"10000", "1000", "1000000"}) {
         const double engine = reporter.perNode[std::string("BM_EngineUpdate/") + n];
         const double floor = reporter.perNode[std::string("BM_FlatFloor/") + n];
         const double soa = reporter.perNode[std::string("BM_SoaFloor/") + n];
@@ -463,7 +490,12 @@ int main(int argc, char** argv) {
     for (const auto& c : benchmark::CPUInfo::Get().caches)
         if (c.type != "Instruction") std::printf(" L%d %s %d KiB;", c.level, c.type.c_str(), c.size / 1024);
     std::printf("\n");
-    for (const long n : {10000L, 1000L})
+    for (const int n : {10000, 1000000}) {
+        const SpriteBytes b = bytesPerAnimatedSprite(n);
+        std::printf("an animated sprite holds %zu bytes of heap, %zu of them its running action (%d sprites)\n",
+                    b.sprite + b.action, b.action, n);
+    }
+    for (const long n : {10000L, 1000L, 1000000L})
         std::printf("floors' data at %ld sprites: flat %ld KiB, structure-of-arrays %ld KiB\n", n,
                     n * long(sizeof(Flat)) / 1024, n * 9 * long(sizeof(float)) / 1024);
     std::printf("walk floor's data: %d sprites x %zu bytes in, %zu bytes a quad out: %zu KiB\n", kWalkSprites,

@@ -548,6 +548,7 @@ inline RotateHot& hotOf(Rotate* t) { return t->hot; }
 inline FadeHot& hotOf(FadeTo* t) { return t->hot; }
 
 constexpr size_t kAhead = 16;  // nodes prefetched ahead: they lie all over the heap
+constexpr size_t kFar = 1 << 16;  // clocks of a kind from which their nodes are prefetched (see the design note)
 // A frame stepped kind by kind needs every clock further from its end than the
 // frame, by more than the rounding of a clock's sum.
 constexpr double kMargin = 1e-6;
@@ -718,13 +719,14 @@ void ActionRunner::step(float dt) {
 
 void ActionRunner::stepByKind(double step) {
     // One kind's clocks, a frame that ends none of them.
-    auto advance = [step](auto& v, auto holes) {
+    auto advance = [step](auto& v, auto holes, auto far) {
         auto* c = v.data();
         const size_t n = v.size();
         for (size_t i = 0; i < n; ++i) {
             // A node's fields from its position to its active flag may straddle two
             // cache lines: fetch both ends.
-            if (i + kAhead < n)
+            if constexpr (decltype(far)::value)
+                if (i + kAhead < n)
                 if (Node* ahead = c[i + kAhead].node) {
                     __builtin_prefetch(&ahead->pos_, 1);
                     __builtin_prefetch(&ahead->opacity_, 1);
@@ -740,10 +742,18 @@ void ActionRunner::stepByKind(double step) {
         }
     };
     clocks_->each([&](auto& v, size_t holes) {
-        if (holes)
-            advance(v, std::true_type{});
-        else
-            advance(v, std::false_type{});
+        // Fewer nodes than this stay in the nearer caches, where fetching ahead costs
+        // more instructions than it saves waits.
+        if (v.size() >= kFar) {
+            if (holes)
+                advance(v, std::true_type{}, std::true_type{});
+            else
+                advance(v, std::false_type{}, std::true_type{});
+        } else if (holes) {
+            advance(v, std::true_type{}, std::false_type{});
+        } else {
+            advance(v, std::false_type{}, std::false_type{});
+        }
     });
     minLeft_ -= step;
 }

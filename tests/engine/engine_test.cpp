@@ -320,6 +320,78 @@ TEST_F(EngineTest, TheDirectorStepsAnActionExactlyAsTheActionStepsItself) {
     }
 }
 
+// Frames that end no tween step each kind of tween in a loop of its own; the
+// others step actions in order. Several actions on one node (moves that stack,
+// two scales where the later wins) must come out as if each node's actions were
+// stepped by hand in the order run, whichever way each frame went, at frame
+// lengths that end tweens mid-frame too.
+TEST_F(EngineTest, FramesSteppedKindByKindGiveTheValuesOfActionsSteppedInOrder) {
+    using Make = std::vector<ActionPtr> (*)();
+    const Make cases[] = {
+        // A move that starts behind the node's other move, then a scale behind its other scale.
+        [] {
+            std::vector<ActionPtr> v;
+            v.push_back(act::seq(act::scaleTo(0.3f, 2), act::moveBy(0.9f, {33.3f, -7.1f}), act::scaleTo(0.4f, 0.7f)));
+            v.push_back(act::repeatForever(act::seq(act::moveBy(0.7f, {-12.9f, 5.3f}), act::scaleTo(0.5f, 1.3f, 0.2f))));
+            return v;
+        },
+        // Every kind at once, one action each, with delays and fades between.
+        [] {
+            std::vector<ActionPtr> v;
+            v.push_back(act::repeatForever(act::seq(act::moveTo(0.55f, {90, 40}), act::delay(0.2f), act::moveTo(0.45f, {-3, 7}))));
+            v.push_back(act::repeat(act::seq(act::rotateBy(0.35f, 123.4f), act::rotateTo(0.6f, -80)), 3));
+            v.push_back(act::seq(act::fadeTo(0.5f, 30), act::delay(0.25f), act::fadeIn(0.8f)));
+            v.push_back(act::moveBy(2.5f, {0.1f, 1000}));
+            return v;
+        },
+        // Three moves stacking, ending one after another.
+        [] {
+            std::vector<ActionPtr> v;
+            v.push_back(act::moveBy(0.5f, {50.7f, 0.3f}));
+            v.push_back(act::moveBy(1.35f, {0.9f, 25.1f}));
+            v.push_back(act::repeat(act::moveBy(0.3f, {1.1f, -1.7f}), 4));
+            return v;
+        },
+    };
+    const float steps[] = {kFrame, kFrame, kFrame, 0.004f, kFrame, 0.09f, kFrame, kFrame};
+    const Director::ActionFrames before = director().actionFrames();
+    struct Pair {
+        Node* run;
+        Ptr<Node> byHand;
+        std::vector<ActionPtr> own;
+    };
+    std::vector<Pair> pairs;
+    for (int copy = 0; copy < 3; ++copy)
+        for (const Make& make : cases) {
+            Pair p{Node::create(), Ptr<Node>(Node::create()), make()};
+            p.run->setPosition(3.7f * float(copy), 4);
+            p.byHand->setPosition(3.7f * float(copy), 4);
+            layer->addChild(p.run);
+            for (ActionPtr& a : make()) p.run->runAction(std::move(a));
+            for (ActionPtr& a : p.own) a->start(p.byHand.get());
+            pairs.push_back(std::move(p));
+        }
+    for (int f = 1; f <= 240; ++f) {
+        const float dt = steps[f % 8];
+        director().stepFrame(dt);
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            Pair& p = pairs[k];
+            for (ActionPtr& a : p.own)
+                if (!a->isDone()) a->step(dt);
+            ASSERT_EQ(p.run->getPosition(), p.byHand->getPosition()) << "node " << k << " frame " << f;
+            ASSERT_EQ(p.run->getScaleX(), p.byHand->getScaleX()) << "node " << k << " frame " << f;
+            ASSERT_EQ(p.run->getScaleY(), p.byHand->getScaleY()) << "node " << k << " frame " << f;
+            ASSERT_EQ(p.run->getRotation(), p.byHand->getRotation()) << "node " << k << " frame " << f;
+            ASSERT_EQ(p.run->getOpacity(), p.byHand->getOpacity()) << "node " << k << " frame " << f;
+        }
+    }
+    // Both ways were taken, and the out-of-order clocks were laid out again.
+    const Director::ActionFrames after = director().actionFrames();
+    EXPECT_GT(after.byKind - before.byKind, 60u);
+    EXPECT_GT(after.inOrder - before.inOrder, 20u);
+    EXPECT_GT(after.rebuilds, before.rebuilds);
+}
+
 TEST_F(EngineTest, ActionsStoppedAndStartedFromACallBackInTheMiddleOfAFrame) {
     std::vector<Node*> nodes;
     std::vector<Action*> moves;
