@@ -57,6 +57,27 @@ void BM_EngineUpdate(benchmark::State& state) {
         benchmark::Counter(double(kSprites) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The same sprites out of step: each starts its cycle up to three seconds late, so that
+// some tween ends in every frame.
+void BM_EngineUpdateStaggered(benchmark::State& state) {
+    kSprites = int(state.range(0));
+    auto engine = makeEngine();
+    eng::Scene* scene = eng::Scene::create();
+    eng::Layer* layer = eng::Layer::create();
+    scene->addChild(layer);
+    for (int i = 0; i < kSprites; ++i) {
+        eng::Sprite* s = eng::Sprite::create("bench.png");
+        s->setPosition(float(i % 1024), float(i % 768));
+        layer->addChild(s);
+        s->runAction(eng::act::seq(eng::act::delay(float(i % 180) / 60), cycle(i)));
+    }
+    eng::director().runWithScene(scene);
+    for (int i = 0; i < 180; ++i) eng::director().stepFrame(kDt);  // every cycle under way
+    for (auto _ : state) eng::director().stepFrame(kDt);
+    state.counters["ns_per_node"] =
+        benchmark::Counter(double(kSprites) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // The floor: the same three phases interpolated over a flat array.
 struct Flat {
     float x, y, sx, sy, rot;
@@ -422,6 +443,7 @@ void BM_ChildrenFallingZ(benchmark::State& state) {
 BENCHMARK(BM_ScheduleTimers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ChildrenFallingZ)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EngineUpdate)->Arg(10000)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineUpdateStaggered)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FlatFloor)->Arg(10000)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SoaFloor)->Arg(10000)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
@@ -467,6 +489,14 @@ int main(int argc, char** argv) {
             std::printf("\n%s sprites: engine update %.2f ns per node per frame (median); flat floor %.2f ns, ratio %.2f; "
                         "SSE2 structure-of-arrays floor %.2f ns, ratio %.2f (target <= 2.5)",
                         n, engine, floor, engine / floor, soa, engine / soa);
+    }
+    {
+        const double engine = reporter.perNode["BM_EngineUpdateStaggered/10000"];
+        const double soa = reporter.perNode["BM_SoaFloor/10000"];
+        if (engine > 0 && soa > 0)
+            std::printf("\n10000 sprites out of step (a tween ends in every frame): %.2f ns per node per frame (median); "
+                        "ratio to the SSE2 floor %.2f",
+                        engine, engine / soa);
     }
     std::printf("\n");
     {

@@ -52,10 +52,11 @@ private:
     void place(size_t i, Tween* running);  // the entry's running tween into a clock of its kind
     void unplace(size_t i);                // its clock let go
     void save(size_t i);                   // the clock's state back into its tween
-    void stepByKind(double step);
+    void stepByKind(double step, float dt);
     void stepInOrder(float dt);
     void stepWhole(size_t i, float dt);
-    bool canStepByKind(double step) const;
+    bool canStepByKind(double step);
+    bool alone(uint32_t i) const;
     static Group groupOf(const Tween* t);
     void rebuild();
     void checkAll() const;
@@ -66,6 +67,10 @@ private:
     size_t special_ = 0;          // live entries stepped as a whole or through their tween (Leaf, Whole)
     bool mixed_ = false;          // a node's two clocks of a kind may lie out of order
     double minLeft_ = 0;          // no clock is nearer its end than this (seconds); a bound from below
+    std::vector<uint32_t> specials_;  // the Leaf and Whole entries (and some that were), for the next frame
+    std::vector<uint32_t> deferred_;  // entries a kind-by-kind frame steps after the loops, in order
+    bool scanned_ = false;            // this frame's clocks were looked through for ends
+    double scannedLeft_ = 0;          // and this is the bound the others leave
     Counts counts_;
 };
 

@@ -291,7 +291,8 @@ private:
 // ---------------------------------------------------------------- instants
 class Instant : public Action {
 public:
-    explicit Instant(std::function<void(Node*)> fn) : fn_(std::move(fn)) {}
+    // own: fn changes the target alone (show, hide); else it is the game's call-back.
+    Instant(std::function<void(Node*)> fn, bool own) : fn_(std::move(fn)) { callsBack_ = !own; }
     void start(Node* t) override {
         Action::start(t);
         done_ = false;
@@ -313,6 +314,10 @@ private:
 };
 
 // ---------------------------------------------------------------- composites
+bool anyCallsBack(const std::vector<ActionPtr>& v) {
+    return std::any_of(v.begin(), v.end(), [](const ActionPtr& a) { return a->callsBack(); });
+}
+
 std::vector<ActionPtr> cloneAll(const std::vector<ActionPtr>& v) {
     std::vector<ActionPtr> out;
     out.reserve(v.size());
@@ -324,6 +329,7 @@ class Sequence : public Action {
 public:
     explicit Sequence(std::vector<ActionPtr> parts) : parts_(std::move(parts)) {
         for (const auto& p : parts_) duration_ += p->duration();
+        callsBack_ = anyCallsBack(parts_);
     }
     void start(Node* t) override {
         Action::start(t);
@@ -355,6 +361,7 @@ class Together : public Action {
 public:
     explicit Together(std::vector<ActionPtr> parts) : parts_(std::move(parts)) {
         for (const auto& p : parts_) duration_ = std::max(duration_, p->duration());
+        callsBack_ = anyCallsBack(parts_);
     }
     void start(Node* t) override {
         Action::start(t);
@@ -383,7 +390,7 @@ private:
 
 class Repeat : public Action {
 public:
-    Repeat(ActionPtr a, unsigned times) : inner_(std::move(a)), times_(times) {}
+    Repeat(ActionPtr a, unsigned times) : inner_(std::move(a)), times_(times) { callsBack_ = inner_->callsBack(); }
     void start(Node* t) override {
         Action::start(t);
         count_ = 0;
@@ -412,7 +419,7 @@ private:
 
 class RepeatForever : public Action {
 public:
-    explicit RepeatForever(ActionPtr a) : inner_(std::move(a)) {}
+    explicit RepeatForever(ActionPtr a) : inner_(std::move(a)) { callsBack_ = inner_->callsBack(); }
     void start(Node* t) override {
         Action::start(t);
         inner_->start(t);
@@ -441,7 +448,9 @@ private:
 class Ease : public Tween {
 public:
     Ease(ActionPtr inner, std::function<float(float)> curve)
-        : Tween(inner->duration()), inner_(std::move(inner)), curve_(std::move(curve)) {}
+        : Tween(inner->duration()), inner_(std::move(inner)), curve_(std::move(curve)) {
+        callsBack_ = inner_->callsBack();
+    }
     void start(Node* t) override {
         Tween::start(t);
         inner_->start(t);
@@ -476,15 +485,17 @@ ActionPtr fadeTo(float d, uint8_t opacity) { return std::make_unique<FadeTo>(d, 
 ActionPtr progressFromTo(float d, float from, float to) { return std::make_unique<ProgressFromTo>(d, from, to); }
 ActionPtr delay(float d) { return std::make_unique<Delay>(d); }
 ActionPtr show() {
-    return std::make_unique<Instant>([](Node* n) { n->setVisible(true); });
+    return std::make_unique<Instant>([](Node* n) { n->setVisible(true); }, true);
 }
 ActionPtr hide() {
-    return std::make_unique<Instant>([](Node* n) { n->setVisible(false); });
+    return std::make_unique<Instant>([](Node* n) { n->setVisible(false); }, true);
 }
 ActionPtr callFunc(std::function<void()> fn) {
-    return std::make_unique<Instant>([fn = std::move(fn)](Node*) {
-        if (fn) fn();
-    });
+    return std::make_unique<Instant>(
+        [fn = std::move(fn)](Node*) {
+            if (fn) fn();
+        },
+        false);
 }
 ActionPtr animate(std::vector<std::string> pictures, float delayPerFrame) {
     return std::make_unique<Animate>(std::move(pictures), delayPerFrame);
@@ -519,6 +530,10 @@ struct ActionRunner::Entry {
     Tween* leaf;   // the tween running now (Action::runningLeaf), or null
     Node* node;
     Group group;
+    // Its whole step changes its node alone, and no other action runs on that node.
+    // A false may be out of date (another action came and went): laying the clocks
+    // out again looks anew.
+    bool alone;
     uint32_t at;  // its clock in that group's array (clock groups only)
 };
 
@@ -534,6 +549,7 @@ struct Clock {
     double limit;    // the clock at which it ends
     double inverse;  // 1 / its duration
     Hot hot;
+    uint32_t entry;  // its entry
 };
 
 inline void apply(Node* n, MoveHot& h, float t) { MoveBy::apply(n, h, t); }
@@ -561,6 +577,7 @@ struct ActionRunner::Clocks {
     std::vector<Clock<FadeHot>> fade;
     std::vector<Clock<NoHot>> delay;
     size_t holes[5] = {};  // clocks let go, a kind
+    std::vector<uint32_t> specials;  // while the runner lays its clocks out again
 
     template <class F>
     void each(F&& f) {
@@ -591,7 +608,7 @@ namespace {
 // when it was of this kind, else appends one.
 template <class T, class Hot>
 uint32_t putClock(std::vector<Clock<Hot>>& v, Node* node, Tween* t, T* typed, bool reuse, uint32_t at, double& minLeft,
-                  double elapsed, double limit, double inverse) {
+                  double elapsed, double limit, double inverse, uint32_t entry) {
     if (!reuse) {
         at = static_cast<uint32_t>(v.size());
         v.emplace_back();
@@ -601,6 +618,7 @@ uint32_t putClock(std::vector<Clock<Hot>>& v, Node* node, Tween* t, T* typed, bo
     c.elapsed = elapsed;
     c.limit = limit;
     c.inverse = inverse;
+    c.entry = entry;
     if constexpr (!std::is_same_v<Hot, NoHot>) c.hot = hotOf(typed);
     (void)t;
     minLeft = std::min(minLeft, limit - elapsed);
@@ -647,18 +665,20 @@ void ActionRunner::place(size_t i, Tween* t) {
     e.group = now;
     if (!isClock(now)) {
         ++special_;
+        specials_.push_back(static_cast<uint32_t>(i));
         return;
     }
+    const uint32_t entry = static_cast<uint32_t>(i);
     // A clock appended behind a clock of its node's later action breaks their order.
     if (!reuse && e.node->actions_.size() > 1) mixed_ = true;
     const double elapsed = t->elapsed_, limit = static_cast<double>(t->duration_) - kEps, inverse = t->inverse_;
     Clocks& c = *clocks_;
     switch (now) {
-    case Group::Move: e.at = putClock(c.move, e.node, t, static_cast<MoveBy*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse); break;
-    case Group::Scale: e.at = putClock(c.scale, e.node, t, static_cast<ScaleTo*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse); break;
-    case Group::Rotate: e.at = putClock(c.rotate, e.node, t, static_cast<Rotate*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse); break;
-    case Group::Fade: e.at = putClock(c.fade, e.node, t, static_cast<FadeTo*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse); break;
-    case Group::Delay: e.at = putClock(c.delay, e.node, t, static_cast<Delay*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse); break;
+    case Group::Move: e.at = putClock(c.move, e.node, t, static_cast<MoveBy*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse, entry); break;
+    case Group::Scale: e.at = putClock(c.scale, e.node, t, static_cast<ScaleTo*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse, entry); break;
+    case Group::Rotate: e.at = putClock(c.rotate, e.node, t, static_cast<Rotate*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse, entry); break;
+    case Group::Fade: e.at = putClock(c.fade, e.node, t, static_cast<FadeTo*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse, entry); break;
+    case Group::Delay: e.at = putClock(c.delay, e.node, t, static_cast<Delay*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse, entry); break;
     case Group::Leaf:
     case Group::Whole: break;
     }
@@ -680,8 +700,14 @@ void ActionRunner::save(size_t i) {
 }
 
 void ActionRunner::add(Node* node, Action* action) {
+    bool alone = !action->callsBack();
+    for (const ActionPtr& a : node->actions_)
+        if (a && a.get() != action) {
+            alone = false;
+            if (a->slot_ < entries_.size() && entries_[a->slot_].root == a.get()) entries_[a->slot_].alone = false;
+        }
     action->slot_ = static_cast<uint32_t>(entries_.size());
-    entries_.push_back({action, nullptr, node, Group::Whole, 0});
+    entries_.push_back({action, nullptr, node, Group::Whole, alone, 0});
     ++special_;  // a Whole entry until placed
     // Appended behind every clock there is: in order.
     const bool wasMixed = mixed_;
@@ -695,19 +721,71 @@ void ActionRunner::remove(Action* action) {
     ENG_ASSERT(i == UINT32_MAX || (i < entries_.size() && entries_[i].root == action));
     if (i >= entries_.size() || entries_[i].root != action) return;
     unplace(i);
-    entries_[i] = {nullptr, nullptr, nullptr, Group::Whole, 0};
+    entries_[i] = {nullptr, nullptr, nullptr, Group::Whole, false, 0};
     ++dead_;
     action->slot_ = UINT32_MAX;
 }
 
-bool ActionRunner::canStepByKind(double step) const {
-    return special_ == 0 && !mixed_ && step >= 0 && step + kMargin < minLeft_;
+// An entry whose whole step changes its node alone, the only node with that entry
+// in the runner: stepped after the other nodes' clocks, it gives the same values.
+bool ActionRunner::alone(uint32_t i) const {
+    const Entry& e = entries_[i];
+    ENG_ASSERT(!e.alone || (!e.root->callsBack() && e.node->actions_.size() == 1));
+    return e.alone;
+}
+
+// A frame goes kind by kind when every entry it steps as a whole, or through its
+// tween's own code, is alone on its node: those wait in deferred_ for the loops.
+bool ActionRunner::canStepByKind(double step) {
+    deferred_.clear();
+    // The list of specials keeps those that still are, once each, in order.
+    std::sort(specials_.begin(), specials_.end());
+    specials_.erase(std::unique(specials_.begin(), specials_.end()), specials_.end());
+    specials_.erase(std::remove_if(specials_.begin(), specials_.end(),
+                                   [&](uint32_t i) { return !entries_[i].root || isClock(entries_[i].group); }),
+                    specials_.end());
+    ENG_ASSERT(specials_.size() == special_);
+    if (mixed_ || !(step >= 0)) return false;
+    if (special_ > 0) {
+        for (uint32_t i : specials_) {
+            if (!alone(i)) return false;
+            deferred_.push_back(i);
+        }
+    }
+    scanned_ = !(step + kMargin < minLeft_);
+    if (scanned_) {
+        // Some clock may end: find which, and the bound the others leave.
+        bool ok = true;
+        double left = INFINITY;
+        clocks_->each([&](auto& v, size_t) {
+            for (const auto& c : v) {
+                if (!ok || !c.node) continue;
+                const double e = c.elapsed + step;
+                if (e < c.limit) {
+                    left = std::min(left, c.limit - e);
+                } else if (alone(c.entry)) {
+                    deferred_.push_back(c.entry);
+                } else {
+                    ok = false;
+                }
+            }
+        });
+        if (!ok) return false;
+        scannedLeft_ = left;
+        std::sort(deferred_.begin(), deferred_.end());
+    }
+    // Their actions lie all over the heap: on their way while the loops run.
+    for (uint32_t i : deferred_) {
+        __builtin_prefetch(entries_[i].root);
+        __builtin_prefetch(entries_[i].leaf);
+    }
+    return true;
 }
 
 void ActionRunner::step(float dt) {
     const double step = static_cast<double>(dt);
     if (canStepByKind(step)) {
-        stepByKind(step);
+        stepByKind(step, dt);
         ++counts_.byKind;
     } else {
         stepInOrder(dt);
@@ -717,8 +795,8 @@ void ActionRunner::step(float dt) {
     if constexpr (ENG_CHECKS) checkAll();
 }
 
-void ActionRunner::stepByKind(double step) {
-    // One kind's clocks, a frame that ends none of them.
+void ActionRunner::stepByKind(double step, float dt) {
+    // One kind's clocks; a clock this frame ends waits in deferred_.
     auto advance = [step](auto& v, auto holes, auto far) {
         auto* c = v.data();
         const size_t n = v.size();
@@ -727,20 +805,22 @@ void ActionRunner::stepByKind(double step) {
             // cache lines: fetch both ends.
             if constexpr (decltype(far)::value)
                 if (i + kAhead < n)
-                if (Node* ahead = c[i + kAhead].node) {
-                    __builtin_prefetch(&ahead->pos_, 1);
-                    __builtin_prefetch(&ahead->opacity_, 1);
-                }
+                    if (Node* ahead = c[i + kAhead].node) {
+                        __builtin_prefetch(&ahead->pos_, 1);
+                        __builtin_prefetch(&ahead->opacity_, 1);
+                    }
             Node* node = c[i].node;
             if constexpr (decltype(holes)::value)
                 if (!node) continue;
             if (!node->active_) continue;
             const double e = c[i].elapsed + step;
-            ENG_ASSERT(e < c[i].limit);  // the frame was checked to end no tween
+            if (!(e < c[i].limit)) continue;
             c[i].elapsed = e;
             apply(node, c[i].hot, static_cast<float>(e * c[i].inverse));
         }
     };
+    const double left = scanned_ ? scannedLeft_ : minLeft_ - step;
+    minLeft_ = INFINITY;  // lowered by the clocks the deferred entries place
     clocks_->each([&](auto& v, size_t holes) {
         // Fewer nodes than this stay in the nearer caches, where fetching ahead costs
         // more instructions than it saves waits.
@@ -755,7 +835,24 @@ void ActionRunner::stepByKind(double step) {
             advance(v, std::false_type{}, std::false_type{});
         }
     });
-    minLeft_ -= step;
+    // The entries alone on their nodes, in the order run.
+    for (uint32_t i : deferred_) {
+        const Entry& e = entries_[i];
+        ENG_ASSERT(e.root && alone(i));
+        if (!e.node->active_) continue;
+        if (e.group == Group::Leaf) {
+            Tween* t = e.leaf;
+            const double at = t->elapsed_ + step;
+            if (at < static_cast<double>(t->duration_) - kEps) {
+                t->elapsed_ = at;
+                t->update(static_cast<float>(at * t->inverse_));
+                continue;
+            }
+        }
+        stepWhole(i, dt);
+    }
+    deferred_.clear();
+    minLeft_ = std::min(minLeft_, left);
 }
 
 void ActionRunner::stepInOrder(float dt) {
@@ -849,11 +946,14 @@ void ActionRunner::rebuild() {
         Entry e = entries_[r];
         if (!e.root) continue;
         e.root->slot_ = static_cast<uint32_t>(w);
+        if (!e.alone) e.alone = !e.root->callsBack() && e.node->actions_.size() == 1;
         auto move = [&](auto& from, auto& to) {
             ENG_ASSERT(from[e.at].node == e.node);
             to.push_back(from[e.at]);
+            to.back().entry = static_cast<uint32_t>(w);
             e.at = static_cast<uint32_t>(to.size() - 1);
         };
+        if (!isClock(e.group)) fresh.specials.push_back(static_cast<uint32_t>(w));
         switch (e.group) {
         case Group::Move: move(clocks_->move, fresh.move); break;
         case Group::Scale: move(clocks_->scale, fresh.scale); break;
@@ -866,6 +966,8 @@ void ActionRunner::rebuild() {
         entries_[w++] = e;
     }
     entries_.resize(w);
+    specials_ = std::move(fresh.specials);
+    fresh.specials.clear();
     *clocks_ = std::move(fresh);
     dead_ = 0;
     mixed_ = false;
@@ -928,6 +1030,8 @@ void ActionRunner::clear() {
     for (Entry& e : entries_)
         if (e.root) e.root->slot_ = UINT32_MAX;
     entries_.clear();
+    specials_.clear();
+    deferred_.clear();
     *clocks_ = Clocks{};
     dead_ = special_ = 0;
     mixed_ = false;
