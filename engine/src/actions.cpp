@@ -840,6 +840,7 @@ void ActionRunner::stepByKind(double step, float dt) {
         const Entry& e = entries_[i];
         ENG_ASSERT(e.root && alone(i));
         if (!e.node->active_) continue;
+        ++counts_.afterLoops;
         if (e.group == Group::Leaf) {
             Tween* t = e.leaf;
             const double at = t->elapsed_ + step;

@@ -344,6 +344,15 @@ TEST_F(EngineTest, FramesSteppedKindByKindGiveTheValuesOfActionsSteppedInOrder) 
             v.push_back(act::moveBy(2.5f, {0.1f, 1000}));
             return v;
         },
+        // Alone on its node: eased, jumping, together and instant parts step after the loops.
+        [] {
+            std::vector<ActionPtr> v;
+            v.push_back(act::repeat(act::seq(act::sineOut(act::moveBy(0.4f, {17.3f, 2})), act::jumpBy(0.3f, {5, 0}, 20, 2),
+                                             act::spawn(act::scaleTo(0.25f, 1.7f), act::rotateBy(0.35f, 33)), act::hide(),
+                                             act::fadeTo(0.3f, 99), act::show(), act::moveTo(0.5f, {1, 2})),
+                                    3));
+            return v;
+        },
         // Three moves stacking, ending one after another.
         [] {
             std::vector<ActionPtr> v;
@@ -385,11 +394,40 @@ TEST_F(EngineTest, FramesSteppedKindByKindGiveTheValuesOfActionsSteppedInOrder) 
             ASSERT_EQ(p.run->getOpacity(), p.byHand->getOpacity()) << "node " << k << " frame " << f;
         }
     }
-    // Both ways were taken, and the out-of-order clocks were laid out again.
+    // Both ways were taken, whole actions were stepped after the loops, and the
+    // out-of-order clocks were laid out again.
     const Director::ActionFrames after = director().actionFrames();
     EXPECT_GT(after.byKind - before.byKind, 60u);
-    EXPECT_GT(after.inOrder - before.inOrder, 20u);
+    EXPECT_GT(after.inOrder - before.inOrder, 5u);
+    EXPECT_GT(after.afterLoops - before.afterLoops, 50u);
     EXPECT_GT(after.rebuilds, before.rebuilds);
+}
+
+// A call-back runs where its action stands in the order run: the nodes whose
+// actions were run after it have not moved yet in that frame, those before it have.
+TEST_F(EngineTest, ACallBackSeesTheFrameUpToItsOwnActionAndNoFurther) {
+    Node* before = Node::create();
+    Node* after = Node::create();
+    Node* caller = Node::create();
+    for (Node* n : {before, caller, after}) layer->addChild(n);
+    before->runAction(act::moveBy(2, {600, 0}));
+    Vec2 seenBefore, seenAfter;
+    bool seen = false;
+    caller->runAction(act::seq(act::delay(0.5f), act::callFunc([&] {
+        seenBefore = before->getPosition();
+        seenAfter = after->getPosition();
+        seen = true;
+    })));
+    after->runAction(act::moveBy(2, {0, 600}));
+    for (int f = 0; f < 40 && !seen; ++f) {
+        const Vec2 afterWas = after->getPosition();
+        frames(1);
+        if (!seen) continue;
+        EXPECT_EQ(seenBefore, before->getPosition());  // moved this frame already
+        EXPECT_EQ(seenAfter, afterWas);                // as the frame before left it
+        EXPECT_NE(seenAfter, after->getPosition());
+    }
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(EngineTest, ActionsStoppedAndStartedFromACallBackInTheMiddleOfAFrame) {
