@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,8 @@ private:
     void place(size_t i, Tween* running);  // the entry's running tween into a clock of its kind
     void unplace(size_t i);                // its clock let go
     void save(size_t i);                   // the clock's state back into its tween
+    template <class C>
+    void share(C& clock, bool shared);
     void stepByKind(double step, float dt);
     void stepInOrder(float dt);
     void stepWhole(size_t i, float dt);
@@ -63,14 +66,15 @@ private:
 
     std::vector<Entry> entries_;  // in the order the actions were run; dead ones until rebuilt
     std::unique_ptr<Clocks> clocks_;  // the clock arrays, one a kind
-    size_t dead_ = 0;             // dead entries and let-go clocks, until rebuilt
-    size_t special_ = 0;          // live entries stepped as a whole or through their tween (Leaf, Whole)
-    bool mixed_ = false;          // a node's two clocks of a kind may lie out of order
-    double minLeft_ = 0;          // no clock is nearer its end than this (seconds); a bound from below
     std::vector<uint32_t> specials_;  // the Leaf and Whole entries (and some that were), for the next frame
     std::vector<uint32_t> deferred_;  // entries a kind-by-kind frame steps after the loops, in order
-    bool scanned_ = false;            // this frame's clocks were looked through for ends
-    double scannedLeft_ = 0;          // and this is the bound the others leave
+    size_t dead_ = 0;     // dead entries and let-go clocks, until rebuilt
+    size_t special_ = 0;  // live entries stepped as a whole or through their tween (Leaf, Whole)
+    size_t shared_ = 0;   // live clocks whose entry is not alone on its node
+    bool mixed_ = false;  // a node's two clocks of a kind may lie out of order
+    // No shared clock is nearer its end than this (seconds): a bound from below,
+    // exact after each frame.
+    double minShared_ = std::numeric_limits<double>::infinity();
     Counts counts_;
 };
 

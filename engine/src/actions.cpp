@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <mutex>
 #include <type_traits>
 
@@ -550,6 +551,7 @@ struct Clock {
     double inverse;  // 1 / its duration
     Hot hot;
     uint32_t entry;  // its entry
+    bool shared;     // its entry is not alone on its node: its end needs a frame in order
 };
 
 inline void apply(Node* n, MoveHot& h, float t) { MoveBy::apply(n, h, t); }
@@ -558,16 +560,31 @@ inline void apply(Node* n, RotateHot& h, float t) { Rotate::apply(n, h, t); }
 inline void apply(Node* n, FadeHot& h, float t) { FadeTo::apply(n, h, t); }
 inline void apply(Node*, NoHot&, float) {}
 
-inline MoveHot& hotOf(MoveBy* t) { return t->hot; }
-inline ScaleHot& hotOf(ScaleTo* t) { return t->hot; }
-inline RotateHot& hotOf(Rotate* t) { return t->hot; }
-inline FadeHot& hotOf(FadeTo* t) { return t->hot; }
+inline void hotInto(MoveHot& h, Tween* t) { h = static_cast<MoveBy*>(t)->hot; }
+inline void hotInto(ScaleHot& h, Tween* t) { h = static_cast<ScaleTo*>(t)->hot; }
+inline void hotInto(RotateHot& h, Tween* t) { h = static_cast<Rotate*>(t)->hot; }
+inline void hotInto(FadeHot& h, Tween* t) { h = static_cast<FadeTo*>(t)->hot; }
+inline void hotInto(NoHot&, Tween*) {}
+inline void hotFrom(const MoveHot& h, Tween* t) { static_cast<MoveBy*>(t)->hot = h; }
+inline void hotFrom(const ScaleHot& h, Tween* t) { static_cast<ScaleTo*>(t)->hot = h; }
+inline void hotFrom(const RotateHot& h, Tween* t) { static_cast<Rotate*>(t)->hot = h; }
+inline void hotFrom(const FadeHot& h, Tween* t) { static_cast<FadeTo*>(t)->hot = h; }
+inline void hotFrom(const NoHot&, Tween*) {}
 
-constexpr size_t kAhead = 16;  // nodes prefetched ahead: they lie all over the heap
+constexpr size_t kAhead = 16;     // nodes prefetched ahead: they lie all over the heap
 constexpr size_t kFar = 1 << 16;  // clocks of a kind from which their nodes are prefetched (see the design note)
-// A frame stepped kind by kind needs every clock further from its end than the
+// A kind-by-kind frame needs every shared clock further from its end than the
 // frame, by more than the rounding of a clock's sum.
 constexpr double kMargin = 1e-6;
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+// Calls f with each flag as a std::bool_constant, so that each mix is a loop of its own.
+template <class F>
+void withFlags(bool a, bool b, bool c, F&& f) {
+    auto third = [&](auto A, auto B) { c ? f(A, B, std::true_type{}) : f(A, B, std::false_type{}); };
+    auto second = [&](auto A) { b ? third(A, std::true_type{}) : third(A, std::false_type{}); };
+    a ? second(std::true_type{}) : second(std::false_type{});
+}
 }  // namespace
 
 struct ActionRunner::Clocks {
@@ -577,7 +594,9 @@ struct ActionRunner::Clocks {
     std::vector<Clock<FadeHot>> fade;
     std::vector<Clock<NoHot>> delay;
     size_t holes[5] = {};  // clocks let go, a kind
-    std::vector<uint32_t> specials;  // while the runner lays its clocks out again
+    // The let-go clocks, a kind: an entry alone on its node may take one, as its
+    // place among the others does not matter.
+    std::vector<uint32_t> free[5];
 
     template <class F>
     void each(F&& f) {
@@ -587,16 +606,18 @@ struct ActionRunner::Clocks {
     void each(F&& f) const {
         f(move, holes[0]), f(scale, holes[1]), f(rotate, holes[2]), f(fade, holes[3]), f(delay, holes[4]);
     }
-    // A kind whose clocks are all let go starts again empty: when every tween of a
-    // kind ends in one frame, no entry needs to be laid out again.
-    template <class V>
-    static void letGo(V& v, uint32_t at, size_t& holesOfKind, size_t& dead) {
-        v[at].node = nullptr;
-        ++dead;
-        if (++holesOfKind < v.size()) return;
-        dead -= holesOfKind;
-        v.clear();
-        holesOfKind = 0;
+    // f(the kind's array, its holes) for a clock group.
+    template <class F>
+    void visit(Group g, F&& f) {
+        switch (g) {
+        case Group::Move: f(move, holes[0]); break;
+        case Group::Scale: f(scale, holes[1]); break;
+        case Group::Rotate: f(rotate, holes[2]); break;
+        case Group::Fade: f(fade, holes[3]); break;
+        case Group::Delay: f(delay, holes[4]); break;
+        case Group::Leaf:
+        case Group::Whole: break;
+        }
     }
 };
 
@@ -604,27 +625,6 @@ ActionRunner::ActionRunner() : clocks_(std::make_unique<Clocks>()) {}
 ActionRunner::~ActionRunner() = default;
 
 namespace {
-// A tween's clock into (or out of) a clock array: reuses the entry's own clock
-// when it was of this kind, else appends one.
-template <class T, class Hot>
-uint32_t putClock(std::vector<Clock<Hot>>& v, Node* node, Tween* t, T* typed, bool reuse, uint32_t at, double& minLeft,
-                  double elapsed, double limit, double inverse, uint32_t entry) {
-    if (!reuse) {
-        at = static_cast<uint32_t>(v.size());
-        v.emplace_back();
-    }
-    Clock<Hot>& c = v[at];
-    c.node = node;
-    c.elapsed = elapsed;
-    c.limit = limit;
-    c.inverse = inverse;
-    c.entry = entry;
-    if constexpr (!std::is_same_v<Hot, NoHot>) c.hot = hotOf(typed);
-    (void)t;
-    minLeft = std::min(minLeft, limit - elapsed);
-    return at;
-}
-
 bool isClock(ActionRunner::Group g) { return g < ActionRunner::Group::Leaf; }
 }  // namespace
 
@@ -644,16 +644,26 @@ ActionRunner::Group ActionRunner::groupOf(const Tween* t) {
 
 void ActionRunner::unplace(size_t i) {
     Entry& e = entries_[i];
-    Clocks& c = *clocks_;
-    switch (e.group) {
-    case Group::Move: Clocks::letGo(c.move, e.at, c.holes[0], dead_); break;
-    case Group::Scale: Clocks::letGo(c.scale, e.at, c.holes[1], dead_); break;
-    case Group::Rotate: Clocks::letGo(c.rotate, e.at, c.holes[2], dead_); break;
-    case Group::Fade: Clocks::letGo(c.fade, e.at, c.holes[3], dead_); break;
-    case Group::Delay: Clocks::letGo(c.delay, e.at, c.holes[4], dead_); break;
-    case Group::Leaf:
-    case Group::Whole: --special_; return;
+    if (!isClock(e.group)) {
+        --special_;
+        return;
     }
+    std::vector<uint32_t>& free = clocks_->free[static_cast<size_t>(e.group)];
+    clocks_->visit(e.group, [&](auto& v, size_t& holes) {
+        shared_ -= v[e.at].shared;
+        v[e.at].node = nullptr;
+        ++dead_;
+        // A kind whose clocks are all let go starts again empty: when every tween
+        // of a kind ends in one frame, no entry needs to be laid out again.
+        if (++holes < v.size()) {
+            free.push_back(e.at);
+            return;
+        }
+        dead_ -= holes;
+        v.clear();
+        free.clear();
+        holes = 0;
+    });
 }
 
 void ActionRunner::place(size_t i, Tween* t) {
@@ -668,43 +678,61 @@ void ActionRunner::place(size_t i, Tween* t) {
         specials_.push_back(static_cast<uint32_t>(i));
         return;
     }
-    const uint32_t entry = static_cast<uint32_t>(i);
     // A clock appended behind a clock of its node's later action breaks their order.
     if (!reuse && e.node->actions_.size() > 1) mixed_ = true;
-    const double elapsed = t->elapsed_, limit = static_cast<double>(t->duration_) - kEps, inverse = t->inverse_;
-    Clocks& c = *clocks_;
-    switch (now) {
-    case Group::Move: e.at = putClock(c.move, e.node, t, static_cast<MoveBy*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse, entry); break;
-    case Group::Scale: e.at = putClock(c.scale, e.node, t, static_cast<ScaleTo*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse, entry); break;
-    case Group::Rotate: e.at = putClock(c.rotate, e.node, t, static_cast<Rotate*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse, entry); break;
-    case Group::Fade: e.at = putClock(c.fade, e.node, t, static_cast<FadeTo*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse, entry); break;
-    case Group::Delay: e.at = putClock(c.delay, e.node, t, static_cast<Delay*>(t), reuse, e.at, minLeft_, elapsed, limit, inverse, entry); break;
-    case Group::Leaf:
-    case Group::Whole: break;
-    }
+    std::vector<uint32_t>& free = clocks_->free[static_cast<size_t>(now)];
+    clocks_->visit(now, [&](auto& v, size_t& holes) {
+        if (reuse) {
+        } else if (e.alone && !free.empty()) {
+            e.at = free.back();
+            free.pop_back();
+            ENG_ASSERT(e.at < v.size() && v[e.at].node == nullptr);
+            --holes;
+            --dead_;
+            v[e.at].shared = false;
+        } else {
+            e.at = static_cast<uint32_t>(v.size());
+            v.emplace_back();
+            v.back().shared = false;
+        }
+        auto& c = v[e.at];
+        c.node = e.node;
+        c.elapsed = t->elapsed_;
+        c.limit = static_cast<double>(t->duration_) - kEps;
+        c.inverse = t->inverse_;
+        c.entry = static_cast<uint32_t>(i);
+        hotInto(c.hot, t);
+        share(c, !e.alone);
+    });
+}
+
+// A clock's shared mark and the count and bound that go with it.
+template <class C>
+void ActionRunner::share(C& c, bool shared) {
+    if (shared && !c.shared) ++shared_;
+    if (!shared && c.shared) --shared_;
+    c.shared = shared;
+    if (shared) minShared_ = std::min(minShared_, c.limit - c.elapsed);
 }
 
 void ActionRunner::save(size_t i) {
     const Entry& e = entries_[i];
-    Tween* t = e.leaf;
-    Clocks& c = *clocks_;
-    switch (e.group) {
-    case Group::Move: t->elapsed_ = c.move[e.at].elapsed, static_cast<MoveBy*>(t)->hot = c.move[e.at].hot; break;
-    case Group::Scale: t->elapsed_ = c.scale[e.at].elapsed, static_cast<ScaleTo*>(t)->hot = c.scale[e.at].hot; break;
-    case Group::Rotate: t->elapsed_ = c.rotate[e.at].elapsed, static_cast<Rotate*>(t)->hot = c.rotate[e.at].hot; break;
-    case Group::Fade: t->elapsed_ = c.fade[e.at].elapsed, static_cast<FadeTo*>(t)->hot = c.fade[e.at].hot; break;
-    case Group::Delay: t->elapsed_ = c.delay[e.at].elapsed; break;
-    case Group::Leaf:
-    case Group::Whole: break;
-    }
+    clocks_->visit(e.group, [&](auto& v, size_t&) {
+        e.leaf->elapsed_ = v[e.at].elapsed;
+        hotFrom(v[e.at].hot, e.leaf);
+    });
 }
 
 void ActionRunner::add(Node* node, Action* action) {
+    // An action on a node that has others: none of them is alone any longer.
     bool alone = !action->callsBack();
     for (const ActionPtr& a : node->actions_)
         if (a && a.get() != action) {
             alone = false;
-            if (a->slot_ < entries_.size() && entries_[a->slot_].root == a.get()) entries_[a->slot_].alone = false;
+            if (a->slot_ >= entries_.size() || entries_[a->slot_].root != a.get()) continue;
+            Entry& other = entries_[a->slot_];
+            other.alone = false;
+            clocks_->visit(other.group, [&](auto& v, size_t&) { share(v[other.at], true); });
         }
     action->slot_ = static_cast<uint32_t>(entries_.size());
     entries_.push_back({action, nullptr, node, Group::Whole, alone, 0});
@@ -726,8 +754,6 @@ void ActionRunner::remove(Action* action) {
     action->slot_ = UINT32_MAX;
 }
 
-// An entry whose whole step changes its node alone, the only node with that entry
-// in the runner: stepped after the other nodes' clocks, it gives the same values.
 bool ActionRunner::alone(uint32_t i) const {
     const Entry& e = entries_[i];
     ENG_ASSERT(!e.alone || (!e.root->callsBack() && e.node->actions_.size() == 1));
@@ -735,7 +761,8 @@ bool ActionRunner::alone(uint32_t i) const {
 }
 
 // A frame goes kind by kind when every entry it steps as a whole, or through its
-// tween's own code, is alone on its node: those wait in deferred_ for the loops.
+// tween's own code, is alone on its node (those wait in deferred_ for the loops),
+// and no shared clock ends in it.
 bool ActionRunner::canStepByKind(double step) {
     deferred_.clear();
     // The list of specials keeps those that still are, once each, in order.
@@ -746,38 +773,10 @@ bool ActionRunner::canStepByKind(double step) {
                     specials_.end());
     ENG_ASSERT(specials_.size() == special_);
     if (mixed_ || !(step >= 0)) return false;
-    if (special_ > 0) {
-        for (uint32_t i : specials_) {
-            if (!alone(i)) return false;
-            deferred_.push_back(i);
-        }
-    }
-    scanned_ = !(step + kMargin < minLeft_);
-    if (scanned_) {
-        // Some clock may end: find which, and the bound the others leave.
-        bool ok = true;
-        double left = INFINITY;
-        clocks_->each([&](auto& v, size_t) {
-            for (const auto& c : v) {
-                if (!ok || !c.node) continue;
-                const double e = c.elapsed + step;
-                if (e < c.limit) {
-                    left = std::min(left, c.limit - e);
-                } else if (alone(c.entry)) {
-                    deferred_.push_back(c.entry);
-                } else {
-                    ok = false;
-                }
-            }
-        });
-        if (!ok) return false;
-        scannedLeft_ = left;
-        std::sort(deferred_.begin(), deferred_.end());
-    }
-    // Their actions lie all over the heap: on their way while the loops run.
-    for (uint32_t i : deferred_) {
-        __builtin_prefetch(entries_[i].root);
-        __builtin_prefetch(entries_[i].leaf);
+    if (shared_ > 0 && !(step + kMargin < minShared_)) return false;
+    for (uint32_t i : specials_) {
+        if (!alone(i)) return false;
+        deferred_.push_back(i);
     }
     return true;
 }
@@ -796,8 +795,9 @@ void ActionRunner::step(float dt) {
 }
 
 void ActionRunner::stepByKind(double step, float dt) {
-    // One kind's clocks; a clock this frame ends waits in deferred_.
-    auto advance = [step](auto& v, auto holes, auto far) {
+    double left = kNever;  // the shared clocks' new bound
+    // One kind's clocks; a clock this frame ends (alone on its node) joins deferred_.
+    auto advance = [&](auto& v, auto holes, auto far, auto shared) {
         auto* c = v.data();
         const size_t n = v.size();
         for (size_t i = 0; i < n; ++i) {
@@ -812,30 +812,34 @@ void ActionRunner::stepByKind(double step, float dt) {
             Node* node = c[i].node;
             if constexpr (decltype(holes)::value)
                 if (!node) continue;
-            if (!node->active_) continue;
+            if (!node->active_) {
+                if constexpr (decltype(shared)::value)
+                    if (c[i].shared) left = std::min(left, c[i].limit - c[i].elapsed);
+                continue;
+            }
             const double e = c[i].elapsed + step;
-            if (!(e < c[i].limit)) continue;
-            c[i].elapsed = e;
-            apply(node, c[i].hot, static_cast<float>(e * c[i].inverse));
+            if (e < c[i].limit) {
+                c[i].elapsed = e;
+                apply(node, c[i].hot, static_cast<float>(e * c[i].inverse));
+                if constexpr (decltype(shared)::value)
+                    if (c[i].shared) left = std::min(left, c[i].limit - e);
+            } else {
+                ENG_ASSERT(!c[i].shared);  // the frame was checked to end no shared clock
+                deferred_.push_back(c[i].entry);
+                // Its action lies wherever the heap put it: on its way while the loops run.
+                __builtin_prefetch(entries_[c[i].entry].root);
+            }
         }
     };
-    const double left = scanned_ ? scannedLeft_ : minLeft_ - step;
-    minLeft_ = INFINITY;  // lowered by the clocks the deferred entries place
     clocks_->each([&](auto& v, size_t holes) {
-        // Fewer nodes than this stay in the nearer caches, where fetching ahead costs
+        // Fewer nodes than kFar stay in the nearer caches, where fetching ahead costs
         // more instructions than it saves waits.
-        if (v.size() >= kFar) {
-            if (holes)
-                advance(v, std::true_type{}, std::true_type{});
-            else
-                advance(v, std::false_type{}, std::true_type{});
-        } else if (holes) {
-            advance(v, std::true_type{}, std::false_type{});
-        } else {
-            advance(v, std::false_type{}, std::false_type{});
-        }
+        withFlags(holes > 0, v.size() >= kFar, shared_ > 0,
+                  [&](auto h, auto f, auto s) { advance(v, h, f, s); });
     });
     // The entries alone on their nodes, in the order run.
+    if (!std::is_sorted(deferred_.begin(), deferred_.end())) std::sort(deferred_.begin(), deferred_.end());
+    minShared_ = kNever;  // lowered by the clocks the deferred entries place
     for (uint32_t i : deferred_) {
         const Entry& e = entries_[i];
         ENG_ASSERT(e.root && alone(i));
@@ -853,56 +857,45 @@ void ActionRunner::stepByKind(double step, float dt) {
         stepWhole(i, dt);
     }
     deferred_.clear();
-    minLeft_ = std::min(minLeft_, left);
+    minShared_ = std::min(minShared_, left);
 }
 
 void ActionRunner::stepInOrder(float dt) {
     // Actions run during this loop wait for the next frame.
     const size_t n = entries_.size();
     const double step = static_cast<double>(dt);
-    double left = INFINITY;  // the frame's new bound, from every clock it sees stay
-    minLeft_ = INFINITY;     // lowered by the clocks placed as it goes
-    // One clock in place: advanced when the frame does not end its tween.
-    auto inPlace = [&](auto& v, const Entry& e) {
-        auto& c = v[e.at];
-        ENG_ASSERT(c.node == e.node);
-        const double t = c.elapsed + step;
-        if (t < c.limit) {
-            c.elapsed = t;
-            apply(e.node, c.hot, static_cast<float>(t * c.inverse));
-            left = std::min(left, c.limit - t);
-            return true;
-        }
-        return false;
-    };
+    double left = kNever;   // the shared clocks' new bound, from those that stay
+    minShared_ = kNever;    // lowered by the clocks placed as it goes
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
-            if (Node* ahead = entries_[i + kAhead].node) __builtin_prefetch(&ahead->pos_, 1);
+            if (Node* ahead = entries_[i + kAhead].node) {
+                __builtin_prefetch(&ahead->pos_, 1);
+                __builtin_prefetch(&ahead->opacity_, 1);
+            }
         const Entry& e = entries_[i];
         ENG_ASSERT(!e.root || e.root->slot_ == i);
         if (!e.root) continue;
-        Clocks& c = *clocks_;
-        if (!e.node->active_) {
-            // Not stepped; its clock still bounds the next frames'.
-            switch (e.group) {
-            case Group::Move: left = std::min(left, c.move[e.at].limit - c.move[e.at].elapsed); break;
-            case Group::Scale: left = std::min(left, c.scale[e.at].limit - c.scale[e.at].elapsed); break;
-            case Group::Rotate: left = std::min(left, c.rotate[e.at].limit - c.rotate[e.at].elapsed); break;
-            case Group::Fade: left = std::min(left, c.fade[e.at].limit - c.fade[e.at].elapsed); break;
-            case Group::Delay: left = std::min(left, c.delay[e.at].limit - c.delay[e.at].elapsed); break;
-            case Group::Leaf:
-            case Group::Whole: break;
-            }
-            continue;
-        }
         bool done = false;
-        switch (e.group) {
-        case Group::Move: done = inPlace(c.move, e); break;
-        case Group::Scale: done = inPlace(c.scale, e); break;
-        case Group::Rotate: done = inPlace(c.rotate, e); break;
-        case Group::Fade: done = inPlace(c.fade, e); break;
-        case Group::Delay: done = inPlace(c.delay, e); break;
-        case Group::Leaf: {
+        if (isClock(e.group)) {
+            clocks_->visit(e.group, [&](auto& v, size_t&) {
+                auto& c = v[e.at];
+                ENG_ASSERT(c.node == e.node);
+                if (!e.node->active_) {  // not stepped; its clock still bounds the next frames'
+                    if (c.shared) left = std::min(left, c.limit - c.elapsed);
+                    done = true;
+                    return;
+                }
+                const double t = c.elapsed + step;
+                if (t < c.limit) {
+                    c.elapsed = t;
+                    apply(e.node, c.hot, static_cast<float>(t * c.inverse));
+                    if (c.shared) left = std::min(left, c.limit - t);
+                    done = true;
+                }
+            });
+        } else if (!e.node->active_) {
+            done = true;
+        } else if (e.group == Group::Leaf) {
             // The same test as Tween::step: only a frame the tween survives is done here.
             Tween* t = e.leaf;
             const double at = t->elapsed_ + step;
@@ -911,13 +904,10 @@ void ActionRunner::stepInOrder(float dt) {
                 t->update(static_cast<float>(at * t->inverse_));
                 done = true;
             }
-            break;
-        }
-        case Group::Whole: break;
         }
         if (!done) stepWhole(i, dt);
     }
-    minLeft_ = std::min(minLeft_, left);
+    minShared_ = std::min(minShared_, left);
 }
 
 void ActionRunner::stepWhole(size_t i, float dt) {
@@ -939,46 +929,50 @@ void ActionRunner::stepWhole(size_t i, float dt) {
 }
 
 // Drops dead entries and let-go clocks, and lays each kind's clocks out in the
-// order their actions were run.
+// order their actions were run; an entry no longer alone is looked at anew.
 void ActionRunner::rebuild() {
     Clocks fresh;
-    size_t w = 0;
+    std::vector<uint32_t> specials;
+    size_t w = 0, shared = 0;
     for (size_t r = 0; r < entries_.size(); ++r) {
         Entry e = entries_[r];
         if (!e.root) continue;
         e.root->slot_ = static_cast<uint32_t>(w);
         if (!e.alone) e.alone = !e.root->callsBack() && e.node->actions_.size() == 1;
-        auto move = [&](auto& from, auto& to) {
-            ENG_ASSERT(from[e.at].node == e.node);
-            to.push_back(from[e.at]);
-            to.back().entry = static_cast<uint32_t>(w);
-            e.at = static_cast<uint32_t>(to.size() - 1);
-        };
-        if (!isClock(e.group)) fresh.specials.push_back(static_cast<uint32_t>(w));
-        switch (e.group) {
-        case Group::Move: move(clocks_->move, fresh.move); break;
-        case Group::Scale: move(clocks_->scale, fresh.scale); break;
-        case Group::Rotate: move(clocks_->rotate, fresh.rotate); break;
-        case Group::Fade: move(clocks_->fade, fresh.fade); break;
-        case Group::Delay: move(clocks_->delay, fresh.delay); break;
-        case Group::Leaf:
-        case Group::Whole: break;
+        if (isClock(e.group)) {
+            Clocks& from = *clocks_;
+            fresh.visit(e.group, [&](auto& to, size_t&) {
+                from.visit(e.group, [&](auto& old, size_t&) {
+                    using V = std::remove_reference_t<decltype(to)>;
+                    if constexpr (std::is_same_v<V, std::remove_reference_t<decltype(old)>>) {
+                        ENG_ASSERT(old[e.at].node == e.node);
+                        to.push_back(old[e.at]);
+                        to.back().entry = static_cast<uint32_t>(w);
+                        to.back().shared = !e.alone;
+                        shared += !e.alone;
+                        e.at = static_cast<uint32_t>(to.size() - 1);
+                    }
+                });
+            });
+        } else {
+            specials.push_back(static_cast<uint32_t>(w));
         }
         entries_[w++] = e;
     }
     entries_.resize(w);
-    specials_ = std::move(fresh.specials);
-    fresh.specials.clear();
+    specials_ = std::move(specials);
     *clocks_ = std::move(fresh);
+    shared_ = shared;
     dead_ = 0;
     mixed_ = false;
     ++counts_.rebuilds;
 }
 
 // The bookkeeping whole, in the checking builds: every live entry's clock is its
-// own and holds its node, every other clock is let go, the counts add up.
+// own and holds its node, every other clock is let go, the counts add up, and no
+// shared clock is nearer its end than the bound says.
 void ActionRunner::checkAll() const {
-    size_t special = 0, clocks = 0, held = 0;
+    size_t special = 0, clocks = 0, held = 0, shared = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
         if (!e.root) continue;
@@ -991,35 +985,32 @@ void ActionRunner::checkAll() const {
         }
         ++clocks;
         ENG_ASSERT(e.leaf != nullptr && groupOf(e.leaf) == e.group);
-        switch (e.group) {
-        case Group::Move: ENG_ASSERT(e.at < clocks_->move.size() && clocks_->move[e.at].node == e.node); break;
-        case Group::Scale: ENG_ASSERT(e.at < clocks_->scale.size() && clocks_->scale[e.at].node == e.node); break;
-        case Group::Rotate: ENG_ASSERT(e.at < clocks_->rotate.size() && clocks_->rotate[e.at].node == e.node); break;
-        case Group::Fade: ENG_ASSERT(e.at < clocks_->fade.size() && clocks_->fade[e.at].node == e.node); break;
-        case Group::Delay: ENG_ASSERT(e.at < clocks_->delay.size() && clocks_->delay[e.at].node == e.node); break;
-        case Group::Leaf:
-        case Group::Whole: break;
-        }
+        const_cast<Clocks&>(*clocks_).visit(e.group, [&](const auto& v, size_t) {
+            ENG_ASSERT(e.at < v.size() && v[e.at].node == e.node && v[e.at].entry == i);
+            ENG_ASSERT(v[e.at].shared == !e.alone);
+        });
     }
     ENG_ASSERT(special == special_);
-    const double bound = minLeft_ - kMargin;
+    const double bound = minShared_ - kMargin;
     clocks_->each([&](const auto& v, size_t holes) {
         size_t gone = 0;
-        for (const auto& c : v) gone += c.node == nullptr;
+        for (const auto& c : v) {
+            gone += c.node == nullptr;
+            held += c.node != nullptr;
+            shared += c.node && c.shared;
+            ENG_ASSERT(!c.node || !c.shared || c.limit - c.elapsed >= bound);
+        }
         ENG_ASSERT(gone == holes);
         (void)gone;
         (void)holes;
-        for (const auto& c : v) {
-            held += c.node != nullptr;
-            // The bound the kind-by-kind frames rely on.
-            ENG_ASSERT(!c.node || c.limit - c.elapsed >= bound);
-        }
     });
     ENG_ASSERT(held == clocks);
+    ENG_ASSERT(shared == shared_);
     (void)bound;
     (void)special;
     (void)clocks;
     (void)held;
+    (void)shared;
 }
 
 size_t ActionRunner::live() const {
@@ -1034,9 +1025,9 @@ void ActionRunner::clear() {
     specials_.clear();
     deferred_.clear();
     *clocks_ = Clocks{};
-    dead_ = special_ = 0;
+    dead_ = special_ = shared_ = 0;
     mixed_ = false;
-    minLeft_ = 0;
+    minShared_ = kNever;
 }
 
 // ============================================================== curves
