@@ -800,6 +800,7 @@ void ActionRunner::stepByKind(double step, float dt) {
     auto advance = [&](auto& v, auto holes, auto far, auto shared) {
         auto* c = v.data();
         const size_t n = v.size();
+        const double by = step;  // a copy: the clocks' stores cannot alias it
         for (size_t i = 0; i < n; ++i) {
             // A node's fields from its position to its active flag may straddle two
             // cache lines: fetch both ends.
@@ -817,7 +818,7 @@ void ActionRunner::stepByKind(double step, float dt) {
                     if (c[i].shared) left = std::min(left, c[i].limit - c[i].elapsed);
                 continue;
             }
-            const double e = c[i].elapsed + step;
+            const double e = c[i].elapsed + by;
             if (e < c[i].limit) {
                 c[i].elapsed = e;
                 apply(node, c[i].hot, static_cast<float>(e * c[i].inverse));
