@@ -247,14 +247,14 @@ void SceneWalker::State::quad(const Texture& t, const Affine& m, float x, float 
                                                              float u1, float v1, Colour c, Blend blend) {
     if (!t.tex) return;
     use(t.tex, blend);
-    // Made here and copied into the list whole: a quad made in the list would be
-    // cleared first, field by field, to be written again.
-    Quad q;
+    // Written in place, every field: the list's quad holds an earlier frame's.
+    Quad& q = frameList_.quads.add();
     q.colour = c;
     const float uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
     for (int k = 0; k < 4; ++k) q.corner[k] = {p[k].x, p[k].y, uv[k][0], uv[k][1]};
+    q.dst = {};  // as a quad made new has them, where classifying leaves them (a Free quad)
+    q.src = {};
     classifyQuad(q, m, x, y, w, h, u0, v0, u1, v1, t.w, t.h);
-    frameList_.quads.push_back(q);
     ++stats_.quads;
 }
 
@@ -969,10 +969,17 @@ void SceneWalker::State::fill(const PixelRect& r, uint8_t alpha) {
 void SceneWalker::State::flush() {
     const size_t count = frameList_.quads.size() - runStart_;
     if (count > 0 && runTex_) {
-        frameList_.commands.push_back({Command::Kind::Quads, {}, 0, runTex_, runBlend_, runStart_, count});
+        // Set field by field in place: a command made aside and copied in is read
+        // back before its narrow writes have landed.
+        Command& c = frameList_.commands.emplace_back();
+        c.kind = Command::Kind::Quads;
+        c.tex = runTex_;
+        c.blend = runBlend_;
+        c.first = runStart_;
+        c.count = count;
         ++stats_.batches;
     } else {
-        frameList_.quads.resize(runStart_);
+        frameList_.quads.shrink(runStart_);
     }
     runStart_ = frameList_.quads.size();
 }

@@ -4,6 +4,7 @@
 
 #include "engine_draw/drawing.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -90,9 +91,32 @@ struct SceneWalker::State {
         size_t first, count;  // Quads: of the frame's quads
         bool operator==(const Command& o) const;
     };
+    // A frame's quads, kept made from frame to frame: a quad added is written in
+    // place, where one made new would be cleared first and then written again.
+    class Quads {
+    public:
+        size_t size() const { return used_; }
+        const Quad* data() const { return all_.data(); }
+        const Quad& operator[](size_t i) const { return all_[i]; }
+        // A quad at the end holding whatever an earlier frame left there: the caller sets every field.
+        Quad& add() {
+            if (used_ == all_.size()) all_.emplace_back();
+            return all_[used_++];
+        }
+        void push_back(const Quad& q) { add() = q; }
+        void shrink(size_t n) { used_ = std::min(used_, n); }
+        void clear() { used_ = 0; }
+        bool operator==(const Quads& o) const {
+            return used_ == o.used_ && std::equal(all_.begin(), all_.begin() + static_cast<std::ptrdiff_t>(used_), o.all_.begin());
+        }
+
+    private:
+        std::vector<Quad> all_;
+        size_t used_ = 0;
+    };
     struct DisplayList {
         std::vector<Command> commands;
-        std::vector<Quad> quads;
+        Quads quads;
         bool operator==(const DisplayList& o) const { return commands == o.commands && quads == o.quads; }
         void clear() {
             commands.clear();
