@@ -278,6 +278,7 @@ Sprite::Sprite(std::string picture) : picture_(std::move(picture)) {
 
 void Sprite::setPicture(const std::string& picture) {
     picture_ = picture;
+    drawn_ = {};
     setContentSize(assets().picture(picture_).size);
 }
 

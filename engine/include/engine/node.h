@@ -223,8 +223,19 @@ public:
     void setPicture(const std::string& picture);  // a picture file of the assets; keeps position, scale, anchor
     const std::string& getPicture() const { return picture_; }  // its file name
 
+    // Where a drawing walk last found this sprite's texture, so that it need not
+    // look the name up every frame: good while stamp is the walk's current one
+    // (a walk takes a new stamp whenever it forgets a texture); a new picture
+    // clears it.
+    struct DrawnPicture {
+        uint64_t stamp = 0;
+        void* entry = nullptr;
+    };
+    DrawnPicture& drawnPicture() const { return drawn_; }
+
 private:
     std::string picture_;
+    mutable DrawnPicture drawn_;
 };
 
 // ---------------------------------------------------------------- Label

@@ -10,6 +10,7 @@
 #include <engine/ui.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -285,7 +286,12 @@ void SceneWalker::drawWhole(const Director& d, const PixelRect& vp) { s_->drawWh
 const DrawStats& SceneWalker::stats() const { return s_->stats_; }
 
 SceneWalker::State::State(DrawTarget& target, PictureSource& pictures, TextSource& text, Options o)
-    : target_(target), pictures_(pictures), text_(text), options_(o) {}
+    : target_(target), pictures_(pictures), text_(text), options_(o), stamp_(newStamp()) {}
+
+uint64_t SceneWalker::State::newStamp() {
+    static std::atomic<uint64_t> count{0};
+    return ++count;
+}
 
 SceneWalker::State::~State() {
     for (const Texture& t : letGo_) target_.freeTexture(t.tex);
@@ -716,6 +722,7 @@ void SceneWalker::State::dropWhere(Cache& cache, const std::function<bool(const 
             if (it->second.tex && it->second.tex != placeholder_.tex) letGo_.push_back(it->second);
             if (&*it == lastPicture_) lastPicture_ = nullptr;
             it = cache.erase(it);
+            stamp_ = newStamp();  // sprites' notes of entries are no longer good
         } else {
             ++it;
         }
@@ -799,7 +806,7 @@ void SceneWalker::State::sprite(const Sprite& s, const Affine& m, uint8_t alpha)
     case Sight::Near: picture(s.getPicture(), false); return;  // ready before it scrolls in
     case Sight::Far: farAway(s.getPicture()); return;
     }
-    const Texture& t = picture(s.getPicture());
+    const Texture& t = picture(s);
     quad(t, p, m, 0, 0, cs.width, cs.height, 0, 0, 1, 1, whiteWithAlpha(alpha), Blend::Normal);
 }
 
@@ -1017,6 +1024,19 @@ const SceneWalker::State::Texture& SceneWalker::State::placeholder() {
 const SceneWalker::State::Texture& SceneWalker::State::white() {
     if (!white_.tex) white_ = upload(dotPixels().get(), options_.smooth);
     return white_;
+}
+
+const SceneWalker::State::Texture& SceneWalker::State::picture(const Sprite& s) {
+    Sprite::DrawnPicture& note = s.drawnPicture();
+    if (note.stamp == stamp_) {
+        Texture& t = static_cast<Cache::value_type*>(note.entry)->second;
+        t.lastUsed = frame_;
+        return t;
+    }
+    const Texture& t = picture(s.getPicture());
+    // Only an entry of the cache is noted (not a placeholder standing in for a late picture).
+    if (lastPicture_ && &lastPicture_->second == &t) note = {stamp_, lastPicture_};
+    return t;
 }
 
 const SceneWalker::State::Texture& SceneWalker::State::picture(const std::string& file, bool shown) {

@@ -70,6 +70,7 @@ struct SceneWalker::State {
 
     // Made at its first use, freed when long unused; shown: the frame draws it (else it is only made ready).
     const Texture& picture(const std::string& file, bool shown = true);
+    const Texture& picture(const Sprite& s);  // the same for a sprite shown, by its note of the entry when good
     const Texture& placeholder();
     const Texture& white();
     Texture upload(const Pixels* p, bool smooth);
@@ -159,6 +160,10 @@ struct SceneWalker::State {
     long uploadedPixels_ = 0;
     Cache textures_;
     Cache::value_type* lastPicture_ = nullptr;  // the entry picture() found last (entries stay put until erased)
+    // What a sprite's note of its entry must say to be good: new from the process's
+    // count for each walker, and again whenever an entry is erased.
+    uint64_t stamp_;
+    static uint64_t newStamp();
     // Files warned about: unreadable, or over the budget (one warning each, however
     // often their placeholder is made again; a broken file is not read again).
     std::unordered_set<std::string> broken_, overBudget_;
