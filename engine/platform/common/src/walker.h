@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace eng::draw {
@@ -96,6 +97,13 @@ struct SceneWalker::State {
     // place, where one made new would be cleared first and then written again.
     class Quads {
     public:
+        Quads() = default;
+        Quads(Quads&& o) noexcept : all_(std::move(o.all_)), used_(std::exchange(o.used_, 0)) {}
+        Quads& operator=(Quads&& o) noexcept {
+            all_ = std::move(o.all_);
+            used_ = std::exchange(o.used_, 0);
+            return *this;
+        }
         size_t size() const { return used_; }
         const Quad* data() const { return all_.data(); }
         const Quad& operator[](size_t i) const { return all_[i]; }
