@@ -827,8 +827,6 @@ void ActionRunner::stepByKind(double step, float dt) {
             } else {
                 ENG_ASSERT(!c[i].shared);  // the frame was checked to end no shared clock
                 deferred_.push_back(c[i].entry);
-                // Its action lies wherever the heap put it: on its way while the loops run.
-                __builtin_prefetch(entries_[c[i].entry].root);
             }
         }
     };
@@ -841,7 +839,17 @@ void ActionRunner::stepByKind(double step, float dt) {
     // The entries alone on their nodes, in the order run.
     if (!std::is_sorted(deferred_.begin(), deferred_.end())) std::sort(deferred_.begin(), deferred_.end());
     minShared_ = kNever;  // lowered by the clocks the deferred entries place
-    for (uint32_t i : deferred_) {
+    const size_t late = deferred_.size();
+    for (size_t k = 0; k < late; ++k) {
+        // Their entries, actions and nodes lie wherever the heap put them: fetched ahead.
+        if (k + 2 * kAhead < late) __builtin_prefetch(&entries_[deferred_[k + 2 * kAhead]]);
+        if (k + kAhead < late) {
+            const Entry& ahead = entries_[deferred_[k + kAhead]];
+            __builtin_prefetch(ahead.root);
+            __builtin_prefetch(ahead.leaf);
+            if (ahead.node) __builtin_prefetch(&ahead.node->pos_);
+        }
+        const uint32_t i = deferred_[k];
         const Entry& e = entries_[i];
         ENG_ASSERT(e.root && alone(i));
         if (!e.node->active_) continue;
