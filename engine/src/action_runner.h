@@ -18,11 +18,13 @@ namespace eng {
 // before the whole action steps (the frame its tween ends, or an instant fires).
 //
 // Two ways to step a frame, with the same values to the bit:
-// - kind by kind: one tight loop over each kind's clocks. Only when no tween ends
-//   this frame (every clock is further than a frame from its end), no action runs
-//   code of its own (no together, no instant, no tween of another kind), and no
-//   node's two clocks of one kind lie out of their order of running: then each
-//   frame's work is a write of one property per clock, and those commute.
+// - kind by kind: one tight loop over each kind's clocks, writing one property a
+//   clock; the actions a clock's end, a together, an instant or a tween of another
+//   kind makes step whole are stepped after the loops, in order. Only when each of
+//   those is alone on its node (no call-back of the game's in it, no other action
+//   on the node), no clock of an entry that is not alone ends this frame, and no
+//   node's two clocks of one kind lie out of their order of running: writes of
+//   different properties commute, and what is alone touches its own node only.
 // - in order: entry by entry, as the actions were run, each stepped in place from
 //   its clock or as a whole action.
 class ActionRunner {
