@@ -118,6 +118,11 @@ inline __m128i copied4(__m128i s, __m128i m) {
 
 // n pixels of s onto d.
 void blendRow(Kernel k, uint32_t* d, const uint32_t* s, int n, const uint32_t m[4]) {
+    const bool white = m[0] == 255 && m[1] == 255 && m[2] == 255 && m[3] == 255;
+    if (k == Kernel::Copied && white) {
+        std::memcpy(d, s, static_cast<size_t>(n) * 4);
+        return;
+    }
     int i = 0;
 #if defined(__SSE2__)
     const __m128i mw = _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
@@ -142,6 +147,11 @@ void blendRow(Kernel k, uint32_t* d, const uint32_t* s, int n, const uint32_t m[
         case Kernel::Exact:
         case Kernel::Added:
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alpha), zero)) == 0xffff) continue;
+            // Unmodulated, wholly seen pixels cover what is below as they are.
+            if (white && k == Kernel::Exact && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alpha), alpha)) == 0xffff) {
+                _mm_storeu_si128(out, sv);
+                continue;
+            }
             _mm_storeu_si128(out, exact4(sv, _mm_loadu_si128(out), mw, k == Kernel::Added));
             break;
         case Kernel::Copied: _mm_storeu_si128(out, copied4(sv, mw)); break;
