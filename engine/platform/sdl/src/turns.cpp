@@ -157,12 +157,6 @@ void OwnTurns::draw(SDL_Surface& s, const SDL_Rect& clip, const Picture& pic, dr
             const uint32_t* rb = pic.px.data() + yb * pic.w;
             const uint32_t p00 = ra[xa], p01 = ra[xb], p10 = rb[xa], p11 = rb[xb];
             if ((p00 | p01 | p10 | p11) == 0) continue;  // clear all round (most of a spark's square)
-            // Inside a flat, wholly seen patch (most of a drawn picture) the filter and the
-            // blend give the texel itself.
-            if (white && !additive && p00 >> 24 == 255 && p00 == p01 && p00 == p10 && p00 == p11) {
-                *out = p00;
-                continue;
-            }
             // Bilinear: the two columns down, then across; 256ths throughout.
             const uint16_t down = static_cast<uint16_t>(fv), across = static_cast<uint16_t>(fu);
             const Lanes columns = (widen(p00, p01) * static_cast<uint16_t>(256 - down) + widen(p10, p11) * down) >> 8;
