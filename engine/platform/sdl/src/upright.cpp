@@ -116,13 +116,9 @@ inline __m128i copied4(__m128i s, __m128i m) {
 }
 #endif
 
-// n pixels of s onto d.
-void blendRow(Kernel k, uint32_t* d, const uint32_t* s, int n, const uint32_t m[4]) {
-    const bool white = m[0] == 255 && m[1] == 255 && m[2] == 255 && m[3] == 255;
-    if (k == Kernel::Copied && white) {
-        std::memcpy(d, s, static_cast<size_t>(n) * 4);
-        return;
-    }
+// n pixels of s onto d, k's way.
+template <Kernel k>
+void blendRowAs(uint32_t* d, const uint32_t* s, int n, const uint32_t m[4], bool white) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i mw = _mm_set_epi16(static_cast<short>(m[3]), static_cast<short>(m[2]), static_cast<short>(m[1]),
@@ -132,33 +128,40 @@ void blendRow(Kernel k, uint32_t* d, const uint32_t* s, int n, const uint32_t m[
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         __m128i* out = reinterpret_cast<__m128i*>(d + i);
-        switch (k) {
-        case Kernel::Quick: {
-            // Runs wholly seen or wholly clear (most of a picture) cost a copy or nothing.
-            const int seen = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alpha), alpha));
-            if (seen == 0xffff) {
+        if constexpr (k == Kernel::Copied) {
+            _mm_storeu_si128(out, copied4(sv, mw));
+            continue;
+        }
+        // Runs wholly clear cost nothing; wholly seen, unmodulated, a copy (most of a picture).
+        const __m128i sa = _mm_and_si128(sv, alpha);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xffff) continue;
+        if (k == Kernel::Quick || (k == Kernel::Exact && white)) {
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alpha)) == 0xffff) {
                 _mm_storeu_si128(out, sv);
                 continue;
             }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alpha), zero)) == 0xffff) continue;
-            _mm_storeu_si128(out, quick4(sv, _mm_loadu_si128(out)));
-            break;
         }
-        case Kernel::Exact:
-        case Kernel::Added:
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alpha), zero)) == 0xffff) continue;
-            // Unmodulated, wholly seen pixels cover what is below as they are.
-            if (white && k == Kernel::Exact && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alpha), alpha)) == 0xffff) {
-                _mm_storeu_si128(out, sv);
-                continue;
-            }
-            _mm_storeu_si128(out, exact4(sv, _mm_loadu_si128(out), mw, k == Kernel::Added));
-            break;
-        case Kernel::Copied: _mm_storeu_si128(out, copied4(sv, mw)); break;
-        }
+        if constexpr (k == Kernel::Quick) _mm_storeu_si128(out, quick4(sv, _mm_loadu_si128(out)));
+        else _mm_storeu_si128(out, exact4(sv, _mm_loadu_si128(out), mw, k == Kernel::Added));
     }
 #endif
+    (void)white;
     for (; i < n; ++i) d[i] = blendOne(k, s[i], d[i], m);
+}
+
+void blendRow(Kernel k, uint32_t* d, const uint32_t* s, int n, const uint32_t m[4]) {
+    const bool white = m[0] == 255 && m[1] == 255 && m[2] == 255 && m[3] == 255;
+    switch (k) {
+    case Kernel::Quick: return blendRowAs<Kernel::Quick>(d, s, n, m, white);
+    case Kernel::Exact: return blendRowAs<Kernel::Exact>(d, s, n, m, white);
+    case Kernel::Added: return blendRowAs<Kernel::Added>(d, s, n, m, white);
+    case Kernel::Copied:
+        if (white) {
+            std::memcpy(d, s, static_cast<size_t>(n) * 4);
+            return;
+        }
+        return blendRowAs<Kernel::Copied>(d, s, n, m, white);
+    }
 }
 
 // The bilinear filter in 128ths, down the columns first, rounded once at the end.
