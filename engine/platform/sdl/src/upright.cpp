@@ -182,11 +182,6 @@ bool UprightCopies::takes(const PictureView& p, const UprightCopy& c) {
            c.src.y + c.src.h <= p.h && c.dst.w > 0 && c.dst.h > 0;
 }
 
-bool UprightCopies::canDrawInto(const SDL_Surface& s) {
-    const SDL_PixelFormat& f = *s.format;
-    return f.BytesPerPixel == 4 && f.Rmask == 0x00ff0000 && f.Gmask == 0x0000ff00 && f.Bmask == 0x000000ff;
-}
-
 void UprightCopies::draw(SDL_Surface& s, const SDL_Rect& clip, const PictureView& p, const UprightCopy& c) {
     const int64_t x0 = std::max<int64_t>({c.dst.x, clip.x, 0}), y0 = std::max<int64_t>({c.dst.y, clip.y, 0});
     const int64_t x1 = std::min<int64_t>({int64_t{c.dst.x} + c.dst.w, int64_t{clip.x} + clip.w, s.w});

@@ -34,10 +34,9 @@ public:
     // Whether c, of picture p, is one this draws: a source rectangle within the
     // picture, a target rectangle of some size.
     static bool takes(const PictureView& p, const UprightCopy& c);
-    // A surface whose pixels this can write: 4 bytes, red, green, blue where ARGB8888 has them.
-    static bool canDrawInto(const SDL_Surface& s);
-    // Draws c (one it takes) into s, clipped to clip; what a clip cuts off is left
-    // out without moving what is drawn. The surface must be locked if it needs to be.
+    // Draws c (one it takes) into s (one OwnTurns::canDrawInto), clipped to clip;
+    // what a clip cuts off is left out without moving what is drawn. The surface
+    // must be locked if it needs to be.
     void draw(SDL_Surface& s, const SDL_Rect& clip, const PictureView& p, const UprightCopy& c);
 
 private:
