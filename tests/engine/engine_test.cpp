@@ -256,10 +256,9 @@ TEST_F(EngineTest, StopAllActionsKeepsTheNodeWhereItStands) {
     EXPECT_NEAR(n->getScale(), 2, 0.01);
 }
 
-// A clone of a running action is an action of its own: stopped before it ever
-// runs (the engine's checks used to stop the process there, on the record it had
-// copied), stopped part-way or run to its end, it leaves the original running as
-// if never cloned, and runs itself as a fresh copy would.
+// A clone of a running action is an action of its own: dropped unrun, stopped
+// part-way or run to its end, it leaves the original running as if never cloned,
+// and runs itself as a fresh copy would.
 TEST_F(EngineTest, ACloneOfARunningActionIsANewActionWhetherItRunsOrNot) {
     auto make = [] { return act::seq(act::moveBy(0.5f, {40, 0}), act::scaleTo(0.5f, 2), act::rotateBy(0.25f, 90)); };
     struct Case {
