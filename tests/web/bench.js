@@ -8,11 +8,15 @@
 //                               opening the page on a phone's link (M Mbit/s down, default
 //                               1.6, 150 ms round trip) and CPU (K times slower, default 4):
 //                               its first drawn frame and the bytes come by then, N loads (median)
-//   node bench.js tour [--dpr=N] [--cpu=K] [--for=S] [--eager]
+//   node bench.js tour [--dpr=N] [--cpu=K] [--for=S] [--eager] [--trace=FILE]
 //                               the demo tour (with the CPU K times slower; only its first S s;
 //                               eager: the browser compiles the WebAssembly up front) at 60 frames a second on a phone held sideways:
 //                               wall time against game time, each animation frame's work,
-//                               the WebAssembly heap and the textures at their peak
+//                               the WebAssembly heap and the textures at their peak;
+//                               trace: the browser's trace of it written to FILE
+//   node bench.js frames FILE [N]
+//                               the N slowest animation frames of a trace (tour --trace) and
+//                               what the page's thread did in each
 //   node bench.js sharp [N]     the canvas capped at 1 and at 2 pixels a design unit, and left to
 //                               choose (the page's own watch), taking turns N times each (3x phone):
 //                               20 s of the demo at the display's pace, the animation frames'
@@ -129,8 +133,80 @@ async function transfer(browser, runs) {
       `(${times[kind].map((t) => (t / 1000).toFixed(2)).join(', ')}); bytes received ${median(bytes[kind])}`);
 }
 
+// What the browser's trace records: its tasks, the page's timeline, V8's compiling of
+// WebAssembly (lazily at a first call, tiering up) and its garbage collection.
+const traceCategories = ['toplevel', 'devtools.timeline', 'v8', 'v8.wasm', 'v8.execute',
+  'disabled-by-default-v8.wasm.detailed', 'disabled-by-default-v8.compile', 'disabled-by-default-v8.gc', 'blink.user_timing', 'gpu'];
+// --samples: the CPU profiler's too (which costs time of its own).
+if (process.argv.includes('--samples')) traceCategories.push('disabled-by-default-v8.cpu_profiler');
+
+// The n slowest animation frames of the trace in file: each with the events within it on
+// the page's thread of 0.2 ms or more, nested, and what took the time by event name.
+function frames(file, n) {
+  const events = JSON.parse(fs.readFileSync(file, 'utf8'));
+  const all = Array.isArray(events) ? events : events.traceEvents;
+  const main = new Set(all.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain')
+    .map((e) => e.pid + ':' + e.tid));
+  // Complete events on the page's threads; begin/end pairs made whole.
+  const spans = [], open = new Map();
+  for (const e of all) {
+    const at = e.pid + ':' + e.tid;
+    if (!main.has(at)) continue;
+    if (e.ph === 'X') spans.push({ at, name: e.name, ts: e.ts, dur: e.dur || 0, args: e.args });
+    else if (e.ph === 'B') (open.get(at) || open.set(at, []).get(at)).push(e);
+    else if (e.ph === 'E') {
+      const b = (open.get(at) || []).pop();
+      if (b) spans.push({ at, name: b.name, ts: b.ts, dur: e.ts - b.ts, args: b.args });
+    }
+  }
+  spans.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  // The CPU profiler's samples, where the trace has them: the function each fell in.
+  const samples = [], nodes = new Map(), clock = new Map();
+  for (const e of all) {
+    const at = e.pid + ':' + e.tid;
+    const profile = e.pid + ':' + e.id;  // (ids are the process's own)
+    if (e.name === 'Profile' && e.args.data) clock.set(profile, { at, ts: e.args.data.startTime });
+    if (e.name !== 'ProfileChunk' || !clock.has(profile)) continue;
+    const c = clock.get(profile), p = e.args.data.cpuProfile || {};
+    for (const n of p.nodes || []) nodes.set(profile + ':' + n.id, n.callFrame.functionName || '(' + (n.callFrame.url || 'program').split('/').pop() + ')');
+    (p.samples || []).forEach((id, i) => {
+      c.ts += e.args.data.timeDeltas[i];
+      samples.push({ at: c.at, ts: c.ts, name: nodes.get(profile + ':' + id) });
+    });
+  }
+  const byThread = new Map();
+  for (const s of spans) (byThread.get(s.at) || byThread.set(s.at, []).get(s.at)).push(s);
+  const slow = spans.filter((s) => s.name === 'FireAnimationFrame').sort((a, b) => b.dur - a.dur).slice(0, n);
+  const t0 = spans.length ? spans[0].ts : 0;
+  for (const f of slow) {
+    console.log(`animation frame at ${((f.ts - t0) / 1e6).toFixed(2)} s: ${(f.dur / 1000).toFixed(2)} ms`);
+    const inside = byThread.get(f.at).filter((s) => s !== f && s.ts >= f.ts && s.ts + s.dur <= f.ts + f.dur);
+    const stack = [], self = new Map();
+    for (const s of inside) {
+      while (stack.length && stack[stack.length - 1].ts + stack[stack.length - 1].dur <= s.ts) stack.pop();
+      if (stack.length) stack[stack.length - 1].child += s.dur;
+      s.child = 0;
+      stack.push(s);
+      if (s.dur >= 200) {
+        const what = s.args && s.args.data && s.args.data.functionName ? ' ' + s.args.data.functionName :
+          s.args && s.args.func_index !== undefined ? ' func ' + s.args.func_index : '';
+        console.log(`  ${'  '.repeat(stack.length - 1)}${s.name}${what} ${(s.dur / 1000).toFixed(2)} ms`);
+      }
+    }
+    for (const s of inside) self.set(s.name, (self.get(s.name) || 0) + s.dur - s.child);
+    const hot = new Map();
+    for (const x of samples.filter((x) => x.at === f.at && x.ts >= f.ts && x.ts <= f.ts + f.dur)) hot.set(x.name, (hot.get(x.name) || 0) + 1);
+    if (hot.size) console.log('  samples: ' + [...hot].sort((a, b) => b[1] - a[1]).slice(0, 12).map(([k, v]) => `${k} ${v}`).join(', '));
+    const top = [...self].sort((a, b) => b[1] - a[1]).slice(0, 8);
+    console.log('  self time: ' + top.map(([k, v]) => `${k} ${(v / 1000).toFixed(2)}`).join(', ') +
+      `; the frame's own ${((f.dur - inside.filter((s) => !inside.some((p) => p !== s && p.ts <= s.ts && p.ts + p.dur >= s.ts + s.dur)).reduce((a, s) => a + s.dur, 0)) / 1000).toFixed(2)} ms`);
+  }
+}
+
 async function tour(browser, base) {
   const cpu = option('cpu', 1), seconds = option('for', 0);
+  const trace = (process.argv.find((a) => a.startsWith('--trace=')) || '').slice(8);
+  if (trace) await browser.startTracing(undefined, { path: trace, categories: traceCategories });
   const { context, page, console: said } = await h.openThrottled(browser, base, 'demo&seed=2', { link: null, cpu, context: phone });
   const t0 = Date.now();
   if (seconds > 0) {
@@ -141,6 +217,8 @@ async function tour(browser, base) {
   }
   const wall = (Date.now() - t0) / 1000;
   const s = await page.evaluate(() => window.playday.stats);
+  const sharp = await page.evaluate(() => (window.playday.sharpness ? window.playday.sharpness() : null));
+  if (trace) await browser.stopTracing();
   if (cpu > 1 || seconds > 0) console.log(`CPU ${cpu}x${seconds > 0 ? `, the first ${seconds} s of wall time` : ''}:`);
   await context.close();
   const errors = said.filter((m) => m.type === 'error' || m.type === 'pageerror');
@@ -156,6 +234,9 @@ async function tour(browser, base) {
     console.log(`  pictures made textures: ${s.takenAhead} decoded ahead, ${s.takenUndecoded} decoded in the frame that drew them` +
       (s.decodedByWorkers !== undefined ? `; ${s.decodedByWorkers} decoded by the workers, ${s.waitedFor} times a frame waited for one` : ''));
   console.log(`  peak WebAssembly heap ${mib(s.peakHeap)}; textures at most ${mib(s.peakTextures)} at once (engine frame ${s.peakTexturesFrame})`);
+  if (sharp) console.log(`  the canvas: ${sharp.perUnit.toFixed(2)} pixels a design unit at the end` +
+    `${sharp.dropped ? ', dropped to one since the display could not keep up' : ''}; the layout read ${s.layoutReads} times; ` +
+    `resized ${s.resizes} times (${s.resizesAfterDrawing} right after a drawn frame), the slowest resize ${(s.slowestResizeMs || 0).toFixed(2)} ms`);
   console.log(`  console errors: ${errors.length}`);
 }
 
@@ -206,6 +287,7 @@ async function sharp(browser, base, turns) {
 (async () => {
   const what = process.argv[2] || 'size';
   if (what === 'size') return size();
+  if (what === 'frames') return frames(process.argv[3], Number(process.argv[4] || 5));
   const server = await h.serve({ gzip });
   const base = 'http://127.0.0.1:' + server.address().port;
   // --eager: WebAssembly compiled up front, not function by function at its first call.
