@@ -14,6 +14,13 @@
 //                               wall time against game time, each animation frame's work,
 //                               the WebAssembly heap and the textures at their peak;
 //                               trace: the browser's trace of it written to FILE
+//   node bench.js tours [N] [--cpu=K] [--for=S]
+//                               N tours of each kind in turns, the WebAssembly compiled as it
+//                               comes (the default) and up front: the slowest frame's median and range
+//   node bench.js resize [N] [--cpu=K] [--against=SITE]
+//                               the canvas given other pixels mid-game: the longest animation frame
+//                               callback after each change against a second without one (N loads;
+//                               against: another built site too, taking turns)
 //   node bench.js frames FILE [N]
 //                               the N slowest animation frames of a trace (tour --trace) and
 //                               what the page's thread did in each
@@ -238,6 +245,84 @@ async function tour(browser, base) {
     `${sharp.dropped ? ', dropped to one since the display could not keep up' : ''}; the layout read ${s.layoutReads} times; ` +
     `resized ${s.resizes} times (${s.resizesAfterDrawing} right after a drawn frame), the slowest resize ${(s.slowestResizeMs || 0).toFixed(2)} ms`);
   console.log(`  console errors: ${errors.length}`);
+  return s;
+}
+
+// Tours in turns, the browser compiling the WebAssembly as it comes and up front: each
+// run's slowest frame, then the median and the range of each kind.
+async function tours(base, runs) {
+  const kinds = { 'as it comes': [], 'up front': [] };
+  for (let i = 0; i < runs; i++) {
+    for (const kind of Object.keys(kinds)) {
+      const browser = await h.launch(kind === 'up front' ? ['--js-flags=--no-wasm-lazy-compilation'] : []);
+      try {
+        console.log(`run ${i + 1}, WebAssembly compiled ${kind}:`);
+        kinds[kind].push(await tour(browser, base));
+      } finally {
+        await browser.close();
+      }
+    }
+  }
+  for (const [kind, ss] of Object.entries(kinds)) {
+    const ms = ss.map((s) => s.slowestMs);
+    console.log(`compiled ${kind}, ${runs} runs: the slowest frame median ${median(ms).toFixed(1)} ms, ` +
+      `${Math.min(...ms).toFixed(1)}-${Math.max(...ms).toFixed(1)} (${ss.map((s) => `${s.slowestMs.toFixed(1)} at ${s.slowestFrame}`).join(', ')})`);
+  }
+}
+
+// The canvas given other pixels while the demo plays at CPU K times slower (the window
+// changes, as the page's own drop to one pixel a design unit does it): the longest
+// animation frame callback of the second after each change, against a second with none,
+// timed from outside the page. With --against=SITE, that built site too, taking turns.
+async function resize(browser, runs) {
+  const cpu = option('cpu', 4);
+  const against = (process.argv.find((a) => a.startsWith('--against=')) || '').slice(10);
+  const sites = { 'this build': h.site };
+  if (against) sites[against] = path.resolve(against);
+  const servers = {};
+  for (const [k, dir] of Object.entries(sites)) {
+    const server = await h.serve({ site: dir });
+    servers[k] = { server, base: 'http://127.0.0.1:' + server.address().port };
+  }
+  const got = {};
+  for (const k of Object.keys(sites)) got[k] = { resized: [], still: [] };
+  try {
+    for (let i = 0; i < runs; i++) {
+      for (const k of Object.keys(sites)) {
+        const context = await browser.newContext(phone);
+        await context.addInitScript(() => {
+          // Every animation frame callback's length, the page's own loop's among them.
+          const raf = window.requestAnimationFrame.bind(window);
+          window.longestCallback = 0;
+          window.requestAnimationFrame = (f) => raf((t) => {
+            const t0 = performance.now();
+            try { f(t); } finally { window.longestCallback = Math.max(window.longestCallback, performance.now() - t0); }
+          });
+        });
+        const page = await context.newPage();
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
+        await page.goto(servers[k].base + '/?demo&seed=2');
+        await page.waitForFunction(() => window.playday.trace.some((l) => l.endsWith('running HelloWorld')), null, { timeout: 120000 });
+        await page.waitForTimeout(3000);
+        for (const [width, height] of [[800, 380], [844, 390], [800, 380], [844, 390]]) {
+          for (const what of ['still', 'resized']) {
+            await page.evaluate(() => { window.longestCallback = 0; });
+            if (what === 'resized') await page.setViewportSize({ width, height });
+            await page.waitForTimeout(1000);
+            got[k][what].push(await page.evaluate(() => window.longestCallback));
+          }
+        }
+        await context.close();
+      }
+    }
+  } finally {
+    for (const s of Object.values(servers)) s.server.close();
+  }
+  for (const [k, g] of Object.entries(got))
+    console.log(`${k}, CPU ${cpu}x, ${g.resized.length} changes: the longest animation frame callback of the second after ` +
+      `a change median ${median(g.resized).toFixed(1)} ms (${Math.min(...g.resized).toFixed(1)}-${Math.max(...g.resized).toFixed(1)}); ` +
+      `of a second without one ${median(g.still).toFixed(1)} ms (${Math.min(...g.still).toFixed(1)}-${Math.max(...g.still).toFixed(1)})`);
 }
 
 // The display's frames as the page sees them while the demo plays: their
@@ -290,6 +375,10 @@ async function sharp(browser, base, turns) {
   if (what === 'frames') return frames(process.argv[3], Number(process.argv[4] || 5));
   const server = await h.serve({ gzip });
   const base = 'http://127.0.0.1:' + server.address().port;
+  if (what === 'tours') {
+    try { await tours(base, Number(process.argv[3]) || 5); } finally { server.close(); }
+    return;
+  }
   // --eager: WebAssembly compiled up front, not function by function at its first call.
   const browser = await h.launch(process.argv.includes('--eager') ? ['--js-flags=--no-wasm-lazy-compilation'] : []);
   try {
@@ -298,7 +387,8 @@ async function sharp(browser, base, turns) {
     else if (what === 'transfer') await transfer(browser, Number(process.argv[3] || 3));
     else if (what === 'tour') await tour(browser, base);
     else if (what === 'sharp') await sharp(browser, base, Number(process.argv[3] || 3));
-    else throw new Error('node bench.js size | startup [N] | first [N] [--gzip] | transfer [N] | tour | sharp [N]');
+    else if (what === 'resize') await resize(browser, Number(process.argv[3] || 3));
+    else throw new Error('node bench.js size | startup [N] | first [N] [--gzip] | transfer [N] | tour | tours [N] | frames FILE [N] | sharp [N]');
   } finally {
     await browser.close();
     server.close();
