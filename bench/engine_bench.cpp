@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <emmintrin.h>
 #include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -419,6 +420,28 @@ SpriteBytes bytesPerAnimatedSprite(int n) {
     return {(bare - start) / size_t(n), (animated - bare) / size_t(n)};
 }
 
+// The same, in a child process that starts from this one's heap before any benchmark has run:
+// the actions' pages that earlier cases leave behind would otherwise hold the sprites' actions
+// and make them look smaller than a game's first screen finds them.
+SpriteBytes bytesPerAnimatedSpriteFresh(int n) {
+    int fds[2];
+    if (pipe(fds) != 0) return bytesPerAnimatedSprite(n);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const SpriteBytes b = bytesPerAnimatedSprite(n);
+        const ssize_t wrote = write(fds[1], &b, sizeof b);
+        _exit(wrote == ssize_t(sizeof b) ? 0 : 1);
+    }
+    close(fds[1]);
+    SpriteBytes b{0, 0};
+    const bool read_whole = child > 0 && read(fds[0], &b, sizeof b) == ssize_t(sizeof b);
+    close(fds[0]);
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    return read_whole ? b : bytesPerAnimatedSprite(n);
+}
+
 // The bulk corners, each a whole operation on n of a kind.
 // n timers on one layer, each with its own key, then every one asked for again (re-armed).
 void BM_ScheduleTimers(benchmark::State& state) {
@@ -495,6 +518,8 @@ int main(int argc, char** argv) {
     if (!given) args.push_back(interleave.data());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
+    std::map<int, SpriteBytes> spriteBytes;
+    for (const int n : {10000, 1000000}) spriteBytes[n] = bytesPerAnimatedSpriteFresh(n);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* n : {"10000", "1000", "1000000"}) {
@@ -540,7 +565,7 @@ int main(int argc, char** argv) {
         if (c.type != "Instruction") std::printf(" L%d %s %d KiB;", c.level, c.type.c_str(), c.size / 1024);
     std::printf("\n");
     for (const int n : {10000, 1000000}) {
-        const SpriteBytes b = bytesPerAnimatedSprite(n);
+        const SpriteBytes b = spriteBytes[n];
         std::printf("an animated sprite holds %zu bytes of heap, %zu of them its running action (%d sprites)\n",
                     b.sprite + b.action, b.action, n);
     }
