@@ -312,9 +312,11 @@ test('a second start with the network off plays, from the files the first start 
   }
 });
 
-// Known fault, open: since the pack was split, the waiting worker sometimes never takes over at the
-// next start, whatever the load; the test runs and reports, and does not fail the suite until mended.
-test('a new build served is taken up at the next start, and the old one\'s files are dropped', { timeout: 240000, todo: 'the hand-over sometimes never comes since the pack was split' }, async () => {
+// The browser hands over only once the old worker is stopped; a request the page makes through
+// it meanwhile (the tab's icon, the page's own preloads) starts it again, and the hand-over stalls
+// unless the page starts it anew. Here that happens in most runs: the page must still play the new
+// build at once, and never start the old one on the way.
+test('a new build served is taken up at the next start, and the old one\'s files are dropped', { timeout: 180000 }, async (t) => {
   const dir = siteCopy();
   const own = await serve(dir);
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
@@ -336,10 +338,19 @@ test('a new build served is taken up at the next start, and the old one\'s files
       return !!reg && reg.waiting !== null;
     });
     assert.strictEqual(await page.evaluate(() => document.querySelector('meta[name=build]')), null);
-    // The next start hands over to it and plays the new build.
+    // The next start hands over to it and plays the new build; the old build's game never loads.
+    const games = [];
+    page.on('request', (r) => { if (r.url().endsWith('/playday.js')) games.push(r.url()); });
+    const said = [];
+    page.on('console', (m) => said.push({ type: m.type(), text: m.text() }));
+    page.on('pageerror', (e) => said.push({ type: 'pageerror', text: String(e) }));
+    const handing = Date.now();
     await page.reload();
     await page.waitForFunction(() => document.querySelector('meta[name=build]') !== null && window.Module && Module.calledRun,
-      null, { timeout: 90000, polling: 200 });
+      null, { timeout: 60000, polling: 200 });
+    t.diagnostic('the new build ran ' + (Date.now() - handing) + ' ms after the start');
+    assert.strictEqual(games.length, 1, 'one game loaded, the new build\'s: ' + games.join(' '));
+    assert.deepStrictEqual(problems(said), []);
     await until(page, async () => (await caches.keys()).length === 1);
     assert.deepStrictEqual(Object.keys(await cached(page)), ['playday-' + version]);
   } finally {
