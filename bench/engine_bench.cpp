@@ -57,6 +57,27 @@ void BM_EngineUpdate(benchmark::State& state) {
         benchmark::Counter(double(kSprites) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The same sprites out of step: each starts its cycle up to three seconds late, so that
+// some tween ends in every frame.
+void BM_EngineUpdateStaggered(benchmark::State& state) {
+    kSprites = int(state.range(0));
+    auto engine = makeEngine();
+    eng::Scene* scene = eng::Scene::create();
+    eng::Layer* layer = eng::Layer::create();
+    scene->addChild(layer);
+    for (int i = 0; i < kSprites; ++i) {
+        eng::Sprite* s = eng::Sprite::create("bench.png");
+        s->setPosition(float(i % 1024), float(i % 768));
+        layer->addChild(s);
+        s->runAction(eng::act::seq(eng::act::delay(float(i % 180) / 60), cycle(i)));
+    }
+    eng::director().runWithScene(scene);
+    for (int i = 0; i < 180; ++i) eng::director().stepFrame(kDt);  // every cycle under way
+    for (auto _ : state) eng::director().stepFrame(kDt);
+    state.counters["ns_per_node"] =
+        benchmark::Counter(double(kSprites) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // The floor: the same three phases interpolated over a flat array.
 struct Flat {
     float x, y, sx, sy, rot;
@@ -169,8 +190,11 @@ void BM_HeadlessFrame(benchmark::State& state) {
 
 // ---------------------------------------------------------------- the drawing walk
 // The walk from a scene of upright sprites to runs of quads, into a target that
-// draws nothing: what the walk itself costs a sprite, against its floor.
-constexpr int kWalkSprites = 5000;
+// draws nothing: what the walk itself costs a sprite, against its floor. Two
+// cases at each size: a picture's sprites together (four runs of quads, as a
+// screen mostly has them), and the pictures alternating sprite by sprite (a run
+// of quads each).
+enum WalkOrder { kInRuns = 0, kAlternating = 1 };
 
 class NullTarget : public eng::draw::DrawTarget {
 public:
@@ -221,20 +245,20 @@ struct WalkSprite {
     int picture;
 };
 
-std::vector<WalkSprite> walkSprites() {
+std::vector<WalkSprite> walkSprites(int n, int order) {
     std::vector<WalkSprite> v;
     uint32_t r = 12345;
     auto next = [&] {
         r = r * 1664525u + 1013904223u;
         return static_cast<float>(r >> 8) / 16777216.f;
     };
-    // A picture's sprites come together, as a screen's mostly do: four runs of quads.
-    for (int i = 0; i < kWalkSprites; ++i)
-        v.push_back({next() * 900 + 50, next() * 650 + 50, 0.1f + 0.2f * next(), i * 4 / kWalkSprites});
+    for (int i = 0; i < n; ++i)
+        v.push_back({next() * 900 + 50, next() * 650 + 50, 0.1f + 0.2f * next(), order == kInRuns ? i * 4 / n : i % 4});
     return v;
 }
 
 void BM_EngineWalk(benchmark::State& state) {
+    const int n = int(state.range(0));
     eng::PlatformParts parts = eng::headless::parts({});
     parts.assetsRoot = PLAYDAY_ASSETS;
     parts.errorSink = [](const std::string&) {};
@@ -243,7 +267,7 @@ void BM_EngineWalk(benchmark::State& state) {
     eng::Scene* scene = eng::Scene::create();
     eng::Layer* layer = eng::Layer::create();
     scene->addChild(layer);
-    for (const WalkSprite& w : walkSprites()) {
+    for (const WalkSprite& w : walkSprites(n, int(state.range(1)))) {
         eng::Sprite* s = eng::Sprite::create(pictures[size_t(w.picture) % pictures.size()]);
         s->setPosition(w.x, w.y);
         s->setScale(w.scale);
@@ -260,12 +284,14 @@ void BM_EngineWalk(benchmark::State& state) {
     walker.draw(eng::director(), {0, 0, 1024, 768});  // its textures made
     for (auto _ : state) walker.draw(eng::director(), {0, 0, 1024, 768});
     state.counters["quads"] = double(walker.stats().quads);
-    state.counters["ns_per_node"] = benchmark::Counter(double(kWalkSprites) * double(state.iterations()),
+    state.counters["runs"] = double(walker.stats().batches);
+    state.counters["ns_per_node"] = benchmark::Counter(double(n) * double(state.iterations()),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The floor: each sprite's transform to target pixels, its four corners, the cull
-// against the target and the quad appended, from a flat array.
+// against the target and the quad appended, from a flat array; a new run of
+// quads where the picture changes.
 struct WalkFlat {
     float x, y, scale, w, h;
     eng::draw::TextureId tex;
@@ -273,12 +299,20 @@ struct WalkFlat {
 
 void BM_WalkFloor(benchmark::State& state) {
     std::vector<WalkFlat> flat;
-    for (const WalkSprite& w : walkSprites()) flat.push_back({w.x, w.y, w.scale, 200, 150, eng::draw::TextureId(w.picture + 1)});
+    for (const WalkSprite& w : walkSprites(int(state.range(0)), int(state.range(1))))
+        flat.push_back({w.x, w.y, w.scale, 200, 150, eng::draw::TextureId(w.picture + 1)});
     std::vector<eng::draw::Quad> out;
     out.reserve(flat.size());
+    struct Run {
+        eng::draw::TextureId tex;
+        size_t first, count;
+    };
+    std::vector<Run> runs;
+    runs.reserve(flat.size());
     const eng::Affine toPixels{1, 0, 0, -1, 0, 768};
     for (auto _ : state) {
         out.clear();
+        runs.clear();
         for (const WalkFlat& f : flat) {
             eng::Affine local{f.scale, 0, 0, f.scale, f.x - f.scale * f.w / 2, f.y - f.scale * f.h / 2};
             const eng::Affine m = toPixels * local;
@@ -294,9 +328,12 @@ void BM_WalkFloor(benchmark::State& state) {
             q.shape = eng::draw::Quad::Shape::Upright;
             q.dst = {x0, y0, x1 - x0, y1 - y0};
             q.src = {0, 0, 32, 32};
+            if (runs.empty() || runs.back().tex != f.tex) runs.push_back({f.tex, out.size(), 0});
+            ++runs.back().count;
             out.push_back(q);
         }
         benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(runs.data());
         benchmark::ClobberMemory();
     }
     state.counters["ns_per_node"] = benchmark::Counter(double(flat.size()) * double(state.iterations()),
@@ -355,6 +392,33 @@ size_t bytesPerOneShot(int n) {
     return (after - before) / size_t(n);
 }
 
+// What an animated sprite of the update benchmark holds on the heap, by the heap's own
+// count after a frame: the sprite alone, and its running action (the action objects,
+// the runner's entry and clock).
+struct SpriteBytes {
+    size_t sprite, action;
+};
+SpriteBytes bytesPerAnimatedSprite(int n) {
+    auto engine = makeEngine();
+    eng::Scene* scene = eng::Scene::create();
+    eng::Layer* layer = eng::Layer::create();
+    scene->addChild(layer);
+    eng::director().runWithScene(scene);
+    eng::director().stepFrame(kDt);
+    const size_t start = mallinfo2().uordblks;
+    std::vector<eng::Sprite*> sprites;
+    for (int i = 0; i < n; ++i) {
+        sprites.push_back(eng::Sprite::create("bench.png"));
+        layer->addChild(sprites.back());
+    }
+    eng::director().stepFrame(kDt);
+    const size_t bare = mallinfo2().uordblks;
+    for (int i = 0; i < n; ++i) sprites[size_t(i)]->runAction(cycle(i));
+    eng::director().stepFrame(kDt);
+    const size_t animated = mallinfo2().uordblks;
+    return {(bare - start) / size_t(n), (animated - bare) / size_t(n)};
+}
+
 // The bulk corners, each a whole operation on n of a kind.
 // n timers on one layer, each with its own key, then every one asked for again (re-armed).
 void BM_ScheduleTimers(benchmark::State& state) {
@@ -394,14 +458,15 @@ void BM_ChildrenFallingZ(benchmark::State& state) {
 
 BENCHMARK(BM_ScheduleTimers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ChildrenFallingZ)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EngineUpdate)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FlatFloor)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SoaFloor)->Arg(10000)->Arg(1000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineUpdate)->Arg(10000)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineUpdateStaggered)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FlatFloor)->Arg(10000)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SoaFloor)->Arg(10000)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IdleTimers)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_IdleTimerFloor)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EngineWalk)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_WalkFloor)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineWalk)->ArgsProduct({{10000, 1000}, {kInRuns, kAlternating}})->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WalkFloor)->ArgsProduct({{10000, 1000}, {kInRuns, kAlternating}})->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Keeps the medians so that the ratio can be printed after the table.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -432,7 +497,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* n : {"10000", "1000"}) {
+    for (const char* n : {"10000", "1000", "1000000"}) {
         const double engine = reporter.perNode[std::string("BM_EngineUpdate/") + n];
         const double floor = reporter.perNode[std::string("BM_FlatFloor/") + n];
         const double soa = reporter.perNode[std::string("BM_SoaFloor/") + n];
@@ -441,14 +506,25 @@ int main(int argc, char** argv) {
                         "SSE2 structure-of-arrays floor %.2f ns, ratio %.2f (target <= 2.5)",
                         n, engine, floor, engine / floor, soa, engine / soa);
     }
-    std::printf("\n");
     {
-        const double engine = reporter.perNode["BM_EngineWalk"], floor = reporter.perNode["BM_WalkFloor"];
-        if (engine > 0 && floor > 0)
-            std::printf("drawing walk, %d upright sprites: %.2f ns a sprite (median); floor (transform, corners, cull, "
-                        "append) %.2f ns, ratio %.2f (target <= 3)\n",
-                        kWalkSprites, engine, floor, engine / floor);
+        const double engine = reporter.perNode["BM_EngineUpdateStaggered/10000"];
+        const double soa = reporter.perNode["BM_SoaFloor/10000"];
+        if (engine > 0 && soa > 0)
+            std::printf("\n10000 sprites out of step (a tween ends in every frame): %.2f ns per node per frame (median); "
+                        "ratio to the SSE2 floor %.2f",
+                        engine, engine / soa);
     }
+    std::printf("\n");
+    for (const char* n : {"10000", "1000"})
+        for (const int order : {kInRuns, kAlternating}) {
+            const std::string key = std::string("/") + n + "/" + std::to_string(order);
+            const double engine = reporter.perNode["BM_EngineWalk" + key], floor = reporter.perNode["BM_WalkFloor" + key];
+            if (engine > 0 && floor > 0)
+                std::printf("drawing walk, %s upright sprites, %s: %.2f ns a sprite (median); floor (transform, corners, "
+                            "cull, append) %.2f ns, ratio %.2f (target <= 3)\n",
+                            n, order == kInRuns ? "in runs of four pictures" : "pictures alternating", engine, floor,
+                            engine / floor);
+        }
     {
         const double idle = reporter.perNode["BM_IdleTimers/10000"], floor = reporter.perNode["BM_IdleTimerFloor/10000"];
         if (idle > 0 && floor > 0)
@@ -463,12 +539,17 @@ int main(int argc, char** argv) {
     for (const auto& c : benchmark::CPUInfo::Get().caches)
         if (c.type != "Instruction") std::printf(" L%d %s %d KiB;", c.level, c.type.c_str(), c.size / 1024);
     std::printf("\n");
-    for (const long n : {10000L, 1000L})
+    for (const int n : {10000, 1000000}) {
+        const SpriteBytes b = bytesPerAnimatedSprite(n);
+        std::printf("an animated sprite holds %zu bytes of heap, %zu of them its running action (%d sprites)\n",
+                    b.sprite + b.action, b.action, n);
+    }
+    for (const long n : {10000L, 1000L, 1000000L})
         std::printf("floors' data at %ld sprites: flat %ld KiB, structure-of-arrays %ld KiB\n", n,
                     n * long(sizeof(Flat)) / 1024, n * 9 * long(sizeof(float)) / 1024);
-    std::printf("walk floor's data: %d sprites x %zu bytes in, %zu bytes a quad out: %zu KiB\n", kWalkSprites,
-                sizeof(WalkFlat), sizeof(eng::draw::Quad),
-                size_t(kWalkSprites) * (sizeof(WalkFlat) + sizeof(eng::draw::Quad)) / 1024);
+    for (const size_t n : {10000, 1000})
+        std::printf("walk floor's data: %zu sprites x %zu bytes in, %zu bytes a quad out: %zu KiB\n", n, sizeof(WalkFlat),
+                    sizeof(eng::draw::Quad), n * (sizeof(WalkFlat) + sizeof(eng::draw::Quad)) / 1024);
     std::printf("idle timer floor's data: 10,000 x 16 bytes: 156 KiB\n");
     for (const char* name : {"BM_ScheduleTimers", "BM_ChildrenFallingZ"})
         for (const char* n : {"10000", "100000"})

@@ -6,7 +6,9 @@
 //                                   a sprite, unblended where the picture is opaque and
 //                                   copied whole at full opacity, as the engine does), for
 //                                   the dress-up screen (level 2, its first category open)
-//                                   and for a synthetic scene of 5,000 sprites. The two
+//                                   and for a synthetic scene of 5,000 sprites; the dress-up
+//                                   screen also against its floor, the same pixels by a
+//                                   plain SSE2 loop from pictures in memory. The two
 //                                   sides take turns, N rounds (7) of each; each round
 //                                   times frames by the thread's CPU clock. Medians, their
 //                                   range and the ratio per round.
@@ -35,6 +37,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <chrono>
@@ -366,6 +370,133 @@ struct CompetentDressUp {
     std::vector<Copy> copies;
 };
 
+// The floor: the same screen's pixels by a plain SSE2 loop of our own, from copies
+// of the pictures in memory (ARGB8888), into a surface: black, then each quad
+// copied where it is wholly seen, skipped where it is clear, blended source-over
+// where it is half seen (in 256ths, as SDL blends an unmodulated copy), a scaled
+// one sampled at the nearest texel. Only upright quads: a turned one is counted
+// and left out (the screen has none; the count shows it).
+struct Sse2DressUp {
+    struct Copy {
+        const SDL_Surface* picture;
+        SDL_Rect dst;
+        bool opaque;
+    };
+    Sse2DressUp()
+        : target(SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ARGB8888)),
+          reader(SDL_CreateSoftwareRenderer(target)) {
+        for (size_t i = 0; i < hand.all.size(); ++i) {
+            const HandQuad& q = hand.all[i];
+            const std::string path = play::defaultAssetsDir() + "/" + q.picture;
+            SDL_Surface*& pic = pictures[path];
+            if (!pic) {
+                SDL_Surface* raw = IMG_Load(path.c_str());
+                pic = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+                SDL_FreeSurface(raw);
+            }
+            if (!pic) continue;
+            const eng::Vec2 mid = q.m.apply({q.size.width / 2, q.size.height / 2});
+            const float w = std::hypot(q.m.a, q.m.b) * q.size.width, h = std::hypot(q.m.c, q.m.d) * q.size.height;
+            const int x0 = static_cast<int>(std::round(mid.x - w / 2)), y0 = static_cast<int>(std::round(mid.y - h / 2));
+            const SDL_Rect dst{x0, y0, static_cast<int>(std::round(mid.x + w / 2)) - x0, static_cast<int>(std::round(mid.y + h / 2)) - y0};
+            const bool upright = q.m.b == 0 && q.m.c == 0 && q.m.a > 0 && q.m.d < 0;
+            if (!upright || q.alpha != 255) {
+                ++leftOut;
+                continue;
+            }
+            copies.push_back({pic, dst, HandCanvas::seeThrough(pic) == 0});
+            pixels += static_cast<size_t>(dst.w) * static_cast<size_t>(dst.h);
+        }
+    }
+    ~Sse2DressUp() {
+        for (auto& [path, pic] : pictures) SDL_FreeSurface(pic);
+        SDL_DestroyRenderer(reader);
+        SDL_FreeSurface(target);
+    }
+    Sse2DressUp(const Sse2DressUp&) = delete;
+    Sse2DressUp& operator=(const Sse2DressUp&) = delete;
+
+    static void blend(Uint32* d, const Uint32* s, int n) {
+        int i = 0;
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u)), zero = _mm_setzero_si128();
+        for (; i + 4 <= n; i += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i sa = _mm_and_si128(sv, alpha);
+            const __m128i full = _mm_cmpeq_epi32(sa, alpha), clear = _mm_cmpeq_epi32(sa, zero);
+            if (_mm_movemask_epi8(full) == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+                continue;
+            }
+            if (_mm_movemask_epi8(clear) == 0xffff) continue;
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const __m128i so = _mm_or_si128(sv, alpha);
+            auto half = [](__m128i sw, __m128i dw, __m128i aw) {
+                return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sw, aw), 8),
+                                     _mm_srli_epi16(_mm_mullo_epi16(dw, _mm_sub_epi16(_mm_set1_epi16(255), aw)), 8));
+            };
+            auto spread = [](__m128i w) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, 0xff), 0xff); };
+            const __m128i lo = half(_mm_unpacklo_epi8(so, zero), _mm_unpacklo_epi8(dv, zero), spread(_mm_unpacklo_epi8(sv, zero)));
+            const __m128i hi = half(_mm_unpackhi_epi8(so, zero), _mm_unpackhi_epi8(dv, zero), spread(_mm_unpackhi_epi8(sv, zero)));
+            __m128i out = _mm_packus_epi16(lo, hi);
+            out = _mm_or_si128(_mm_and_si128(full, sv), _mm_andnot_si128(full, out));
+            out = _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, out));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+        }
+        for (; i < n; ++i) {
+            const Uint32 sp = s[i], a = sp >> 24;
+            if (a == 0) continue;
+            if (a == 255) {
+                d[i] = sp;
+                continue;
+            }
+            Uint32 out = 0;
+            for (int c = 0; c < 32; c += 8) {
+                const Uint32 sc = c == 24 ? 255 : (sp >> c) & 0xff;
+                out |= ((sc * a >> 8) + (((d[i] >> c) & 0xff) * (255 - a) >> 8)) << c;
+            }
+            d[i] = out;
+        }
+    }
+    void frame() {
+        const int stride = target->pitch / 4;
+        auto* px = static_cast<Uint32*>(target->pixels);
+        const __m128i black = _mm_set1_epi32(static_cast<int>(0xff000000u));
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(px + y * stride + x), black);
+        std::vector<Uint32>& row = row_;
+        for (const Copy& c : copies) {
+            const SDL_Rect& d = c.dst;
+            const int x0 = std::max(d.x, 0), x1 = std::min(d.x + d.w, 1024), y0 = std::max(d.y, 0), y1 = std::min(d.y + d.h, 768);
+            if (x0 >= x1 || y0 >= y1) continue;
+            const SDL_Surface* p = c.picture;
+            const bool scaled = d.w != p->w || d.h != p->h;
+            const Uint32 incX = (static_cast<Uint32>(p->w) << 16) / static_cast<Uint32>(d.w);
+            const Uint32 incY = (static_cast<Uint32>(p->h) << 16) / static_cast<Uint32>(d.h);
+            row.resize(static_cast<size_t>(x1 - x0));
+            for (int y = y0; y < y1; ++y) {
+                const int sy = scaled ? static_cast<int>((incY / 2 + incY * static_cast<Uint32>(y - d.y)) >> 16) : y - d.y;
+                const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(p->pixels) + sy * p->pitch);
+                Uint32* out = px + y * stride + x0;
+                const Uint32* from = src + (x0 - d.x);
+                if (scaled) {
+                    for (int x = x0; x < x1; ++x) row[static_cast<size_t>(x - x0)] = src[(incX / 2 + incX * static_cast<Uint32>(x - d.x)) >> 16];
+                    from = row.data();
+                }
+                if (c.opaque) std::memcpy(out, from, static_cast<size_t>(x1 - x0) * 4);
+                else blend(out, from, x1 - x0);
+            }
+        }
+    }
+    HandDressUp hand;
+    SDL_Surface* target;
+    SDL_Renderer* reader;  // reads the pixels back, as the other sides' are
+    std::map<std::string, SDL_Surface*> pictures;
+    std::vector<Copy> copies;
+    std::vector<Uint32> row_;
+    int leftOut = 0;
+    size_t pixels = 0;
+};
+
 // ---------------------------------------------------------------- side by side
 // Milliseconds of this thread's CPU time: what a side costs, whatever else the machine runs.
 double threadMs() {
@@ -385,7 +516,8 @@ Spread spread(const std::vector<double>& v) {
 // times frames of one side then of the other (which goes first alternates), by the
 // thread's CPU clock. frames: enough for about a quarter of a second a side.
 void sideBySide(const char* what, const std::function<void()>& engine, SDL_Renderer* engineR,
-                const std::function<void()>& loop, SDL_Renderer* loopR, int rounds) {
+                const std::function<void()>& loop, SDL_Renderer* loopR, int rounds,
+                const char* loopName = "competent SDL2 loop", double target = 1.15) {
     engine();  // textures made, pictures decoded
     loop();
     const double t0 = threadMs();
@@ -414,8 +546,8 @@ void sideBySide(const char* what, const std::function<void()>& engine, SDL_Rende
     const Spread se = spread(e), sl = spread(l), sr = spread(ratio);
     std::printf("%s (%d rounds of %d frames a side, thread CPU time a frame):\n", what, rounds, frames);
     std::printf("  engine                 %8.3f ms median  (%.3f to %.3f)\n", se.median, se.low, se.high);
-    std::printf("  competent SDL2 loop    %8.3f ms median  (%.3f to %.3f)\n", sl.median, sl.low, sl.high);
-    std::printf("  ratio engine / loop    %8.2f median     (%.2f to %.2f; target <= 1.15)\n", sr.median, sr.low, sr.high);
+    std::printf("  %-22s %8.3f ms median  (%.3f to %.3f)\n", loopName, sl.median, sl.low, sl.high);
+    std::printf("  ratio engine / loop    %8.2f median     (%.2f to %.2f; target <= %.2f)\n", sr.median, sr.low, sr.high, target);
     keepFrame("engine", engineR);
     keepFrame("loop", loopR);
     const auto [differ, beyond] = differingShare(g_lastFrames["engine"], g_lastFrames["loop"]);
@@ -430,6 +562,16 @@ int drawing(int rounds) {
         SDL_Renderer* r = screen.canvas->renderer();
         sideBySide("the dress-up screen", [&] { screen.canvas->drawer().draw(eng::director(), all); SDL_RenderFlush(r); }, r,
                    [&] { loop.frame(); }, loop.hand.canvas.r, rounds);
+    }
+    {
+        Sse2DressUp floor;  // its quads collected from a screen of its own first
+        DressUpScreen screen;
+        SDL_Renderer* r = screen.canvas->renderer();
+        std::printf("the dress-up screen's SSE2 floor: %zu upright quads, %.2f MPix drawn a frame, %d quads left out "
+                    "(turned or faded)\n", floor.copies.size(), static_cast<double>(floor.pixels) / 1e6, floor.leftOut);
+        sideBySide("the dress-up screen against its SSE2 floor",
+                   [&] { screen.canvas->drawer().draw(eng::director(), all); SDL_RenderFlush(r); }, r, [&] { floor.frame(); },
+                   floor.reader, rounds, "plain SSE2 loop", 1.3);
     }
     for (const bool filtered : {false, true}) {
         HandSprites hand(filtered);

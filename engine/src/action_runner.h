@@ -4,18 +4,29 @@
 #include "engine/actions.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace eng {
 
-// The director's store of running actions: one record per action run on a node,
-// in the order they were run, stepped once a frame while the node is active. A
-// frame that only advances the running tween of an action (most frames) is done
-// from the record alone: the record holds that tween's clock and, for moves,
-// scales, rotations and fades, its changing state, so the frame touches the
-// record and the node and nothing else; the tween gets its state back before
-// the whole action steps. The frames where a tween ends, an
-// instant fires or a together runs step the whole action.
+// The director's store of running actions: one entry per action run on a node,
+// in the order they were run. The running tween of a move, scale, rotation, fade
+// or delay keeps its clock and its changing state in a clock of its kind, in an
+// array of that kind's clocks, while the tween runs; the tween gets its state back
+// before the whole action steps (the frame its tween ends, or an instant fires).
+//
+// Two ways to step a frame, with the same values to the bit:
+// - kind by kind: one tight loop over each kind's clocks, writing one property a
+//   clock; the actions a clock's end, a together, an instant or a tween of another
+//   kind makes step whole are stepped after the loops, in order. Only when each of
+//   those is alone on its node (no call-back of the game's in it, no other action
+//   on the node), no clock of an entry that is not alone ends this frame, and no
+//   node's two clocks of one kind lie out of their order of running: writes of
+//   different properties commute, and what is alone touches its own node only.
+// - in order: entry by entry, as the actions were run, each stepped in place from
+//   its clock or as a whole action.
 class ActionRunner {
 public:
     ActionRunner();
@@ -29,18 +40,44 @@ public:
     size_t live() const;  // actions running and not over
     void clear();
 
-    struct Clock;
-    struct Owner;
+    // Which array holds an entry's running tween: the first five are clock arrays.
+    enum class Group : uint8_t { Move, Scale, Rotate, Fade, Delay, Leaf, Whole };
+    struct Entry;
+    struct Clocks;
+
+    // What the last frames did, for tests and benchmarks.
+    struct Counts {
+        uint64_t byKind = 0, inOrder = 0, afterLoops = 0, rebuilds = 0;
+    };
+    const Counts& counts() const { return counts_; }
 
 private:
-    void load(size_t i, Tween* running);  // the running tween's state into its clock
-    void save(size_t i) const;            // and back, before the whole action steps
+    void place(size_t i, Tween* running);  // the entry's running tween into a clock of its kind
+    void unplace(size_t i);                // its clock let go
+    void save(size_t i);                   // the clock's state back into its tween
+    template <class C>
+    void share(C& clock, bool shared);
+    void stepByKind(double step, float dt);
+    void stepInOrder(float dt);
     void stepWhole(size_t i, float dt);
-    void compact();
+    bool canStepByKind(double step);
+    bool alone(uint32_t i) const;
+    static Group groupOf(const Tween* t);
+    void rebuild();
+    void checkAll() const;
 
-    std::vector<Clock> clocks_;  // what a frame reads, in one array
-    std::vector<Owner> owners_;  // the actions themselves, same order
-    bool holes_ = false;
+    std::vector<Entry> entries_;  // in the order the actions were run; dead ones until rebuilt
+    std::unique_ptr<Clocks> clocks_;  // the clock arrays, one a kind
+    std::vector<uint32_t> specials_;  // the Leaf and Whole entries (and some that were), for the next frame
+    std::vector<uint32_t> deferred_;  // entries a kind-by-kind frame steps after the loops, in order
+    size_t dead_ = 0;     // dead entries and let-go clocks, until rebuilt
+    size_t special_ = 0;  // live entries stepped as a whole or through their tween (Leaf, Whole)
+    size_t shared_ = 0;   // live clocks whose entry is not alone on its node
+    bool mixed_ = false;  // a node's two clocks of a kind may lie out of order
+    // No shared clock is nearer its end than this (seconds): a bound from below,
+    // exact after each frame.
+    double minShared_ = std::numeric_limits<double>::infinity();
+    Counts counts_;
 };
 
 }  // namespace eng

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <mutex>
+#include <type_traits>
 
 namespace eng {
 
@@ -290,7 +292,8 @@ private:
 // ---------------------------------------------------------------- instants
 class Instant : public Action {
 public:
-    explicit Instant(std::function<void(Node*)> fn) : fn_(std::move(fn)) {}
+    // own: fn changes the target alone (show, hide); else it is the game's call-back.
+    Instant(std::function<void(Node*)> fn, bool own) : fn_(std::move(fn)) { callsBack_ = !own; }
     void start(Node* t) override {
         Action::start(t);
         done_ = false;
@@ -312,6 +315,10 @@ private:
 };
 
 // ---------------------------------------------------------------- composites
+bool anyCallsBack(const std::vector<ActionPtr>& v) {
+    return std::any_of(v.begin(), v.end(), [](const ActionPtr& a) { return a->callsBack(); });
+}
+
 std::vector<ActionPtr> cloneAll(const std::vector<ActionPtr>& v) {
     std::vector<ActionPtr> out;
     out.reserve(v.size());
@@ -321,7 +328,10 @@ std::vector<ActionPtr> cloneAll(const std::vector<ActionPtr>& v) {
 
 class Sequence : public Action {
 public:
-    explicit Sequence(std::vector<ActionPtr> parts) : parts_(std::move(parts)) {}
+    explicit Sequence(std::vector<ActionPtr> parts) : parts_(std::move(parts)) {
+        for (const auto& p : parts_) duration_ += p->duration();
+        callsBack_ = anyCallsBack(parts_);
+    }
     void start(Node* t) override {
         Action::start(t);
         idx_ = 0;
@@ -339,21 +349,21 @@ public:
     }
     bool isDone() const override { return idx_ >= parts_.size(); }
     Tween* runningLeaf() override { return idx_ < parts_.size() ? parts_[idx_]->runningLeaf() : nullptr; }
-    float duration() const override {
-        float d = 0;
-        for (const auto& p : parts_) d += p->duration();
-        return d;
-    }
+    float duration() const override { return duration_; }
     ActionPtr clone() const override { return std::make_unique<Sequence>(cloneAll(parts_)); }
 
 private:
     std::vector<ActionPtr> parts_;
     size_t idx_ = 0;
+    float duration_ = 0;  // the parts' sum: a part's duration never changes
 };
 
 class Together : public Action {
 public:
-    explicit Together(std::vector<ActionPtr> parts) : parts_(std::move(parts)) {}
+    explicit Together(std::vector<ActionPtr> parts) : parts_(std::move(parts)) {
+        for (const auto& p : parts_) duration_ = std::max(duration_, p->duration());
+        callsBack_ = anyCallsBack(parts_);
+    }
     void start(Node* t) override {
         Action::start(t);
         elapsed_ = 0;
@@ -370,21 +380,18 @@ public:
     bool isDone() const override {
         return std::all_of(parts_.begin(), parts_.end(), [](const ActionPtr& p) { return p->isDone(); });
     }
-    float duration() const override {
-        float d = 0;
-        for (const auto& p : parts_) d = std::max(d, p->duration());
-        return d;
-    }
+    float duration() const override { return duration_; }
     ActionPtr clone() const override { return std::make_unique<Together>(cloneAll(parts_)); }
 
 private:
     std::vector<ActionPtr> parts_;
     double elapsed_ = 0;
+    float duration_ = 0;  // the longest part's
 };
 
 class Repeat : public Action {
 public:
-    Repeat(ActionPtr a, unsigned times) : inner_(std::move(a)), times_(times) {}
+    Repeat(ActionPtr a, unsigned times) : inner_(std::move(a)), times_(times) { callsBack_ = inner_->callsBack(); }
     void start(Node* t) override {
         Action::start(t);
         count_ = 0;
@@ -413,7 +420,7 @@ private:
 
 class RepeatForever : public Action {
 public:
-    explicit RepeatForever(ActionPtr a) : inner_(std::move(a)) {}
+    explicit RepeatForever(ActionPtr a) : inner_(std::move(a)) { callsBack_ = inner_->callsBack(); }
     void start(Node* t) override {
         Action::start(t);
         inner_->start(t);
@@ -442,7 +449,9 @@ private:
 class Ease : public Tween {
 public:
     Ease(ActionPtr inner, std::function<float(float)> curve)
-        : Tween(inner->duration()), inner_(std::move(inner)), curve_(std::move(curve)) {}
+        : Tween(inner->duration()), inner_(std::move(inner)), curve_(std::move(curve)) {
+        callsBack_ = inner_->callsBack();
+    }
     void start(Node* t) override {
         Tween::start(t);
         inner_->start(t);
@@ -477,15 +486,17 @@ ActionPtr fadeTo(float d, uint8_t opacity) { return std::make_unique<FadeTo>(d, 
 ActionPtr progressFromTo(float d, float from, float to) { return std::make_unique<ProgressFromTo>(d, from, to); }
 ActionPtr delay(float d) { return std::make_unique<Delay>(d); }
 ActionPtr show() {
-    return std::make_unique<Instant>([](Node* n) { n->setVisible(true); });
+    return std::make_unique<Instant>([](Node* n) { n->setVisible(true); }, true);
 }
 ActionPtr hide() {
-    return std::make_unique<Instant>([](Node* n) { n->setVisible(false); });
+    return std::make_unique<Instant>([](Node* n) { n->setVisible(false); }, true);
 }
 ActionPtr callFunc(std::function<void()> fn) {
-    return std::make_unique<Instant>([fn = std::move(fn)](Node*) {
-        if (fn) fn();
-    });
+    return std::make_unique<Instant>(
+        [fn = std::move(fn)](Node*) {
+            if (fn) fn();
+        },
+        false);
 }
 ActionPtr animate(std::vector<std::string> pictures, float delayPerFrame) {
     return std::make_unique<Animate>(std::move(pictures), delayPerFrame);
@@ -514,142 +525,410 @@ ActionPtr exponentialOut(ActionPtr a) { return eased(std::move(a), ease::exponen
 }  // namespace act
 
 // ============================================================== runner
-// What owns a clock, read on the frames that step the whole action, and for
-// tweens the clock cannot step itself.
-struct ActionRunner::Owner {
+// An entry: the action, its running tween, its node, and where that tween's clock is.
+struct ActionRunner::Entry {
     Action* root;  // null once removed
     Tween* leaf;   // the tween running now (Action::runningLeaf), or null
+    Node* node;
+    Group group;
+    // Its whole step changes its node alone, and no other action runs on that node.
+    // A false may be out of date (another action came and went): laying the clocks
+    // out again looks anew.
+    bool alone;
+    uint32_t at;  // its clock in that group's array (clock groups only)
 };
 
-// The part of a record a frame reads: the node, the running tween's clock and
-// its changing state. A cache line, in one array, so the loop streams through it.
-struct ActionRunner::Clock {
-    Node* node;        // null once the action is removed
-    double elapsed;    // the running tween's clock
-    double limit;      // the clock at which it ends: a frame that reaches it steps the whole action
-    double inverse;    // 1 / its duration
-    Tween::Kind kind;
-    bool inPlace;      // the running tween steps from here; false: step the whole action
-    TweenHot hot;      // its changing state, for the kinds that have one
+namespace {
+struct NoHot {};
 
-    // The owner is read only for tweens stepped through their own update: the
-    // kinds held here never touch that array.
-    void update(const Owner* owner, float t) {
-        switch (kind) {
-        case Tween::Kind::Move: MoveBy::apply(node, hot.move, t); break;
-        case Tween::Kind::Scale: ScaleTo::apply(node, hot.scale, t); break;
-        case Tween::Kind::Rotate: Rotate::apply(node, hot.rotate, t); break;
-        case Tween::Kind::Fade: FadeTo::apply(node, hot.fade, t); break;
-        case Tween::Kind::Delay: break;
-        case Tween::Kind::Other: owner->leaf->update(t); break;
+// A running tween's clock and changing state. The end is the same test as
+// Tween::step: a frame whose clock reaches the limit steps the whole action.
+template <class Hot>
+struct Clock {
+    Node* node;      // null once let go
+    double elapsed;  // the running tween's clock
+    double limit;    // the clock at which it ends
+    double inverse;  // 1 / its duration
+    Hot hot;
+    uint32_t entry;  // its entry
+    bool shared;     // its entry is not alone on its node: its end needs a frame in order
+};
+
+inline void apply(Node* n, MoveHot& h, float t) { MoveBy::apply(n, h, t); }
+inline void apply(Node* n, ScaleHot& h, float t) { ScaleTo::apply(n, h, t); }
+inline void apply(Node* n, RotateHot& h, float t) { Rotate::apply(n, h, t); }
+inline void apply(Node* n, FadeHot& h, float t) { FadeTo::apply(n, h, t); }
+inline void apply(Node*, NoHot&, float) {}
+
+inline void hotInto(MoveHot& h, Tween* t) { h = static_cast<MoveBy*>(t)->hot; }
+inline void hotInto(ScaleHot& h, Tween* t) { h = static_cast<ScaleTo*>(t)->hot; }
+inline void hotInto(RotateHot& h, Tween* t) { h = static_cast<Rotate*>(t)->hot; }
+inline void hotInto(FadeHot& h, Tween* t) { h = static_cast<FadeTo*>(t)->hot; }
+inline void hotInto(NoHot&, Tween*) {}
+inline void hotFrom(const MoveHot& h, Tween* t) { static_cast<MoveBy*>(t)->hot = h; }
+inline void hotFrom(const ScaleHot& h, Tween* t) { static_cast<ScaleTo*>(t)->hot = h; }
+inline void hotFrom(const RotateHot& h, Tween* t) { static_cast<Rotate*>(t)->hot = h; }
+inline void hotFrom(const FadeHot& h, Tween* t) { static_cast<FadeTo*>(t)->hot = h; }
+inline void hotFrom(const NoHot&, Tween*) {}
+
+constexpr size_t kAhead = 16;     // nodes prefetched ahead: they lie all over the heap
+constexpr size_t kFar = 1 << 16;  // clocks of a kind from which their nodes are prefetched (see the design note)
+// A kind-by-kind frame needs every shared clock further from its end than the
+// frame, by more than the rounding of a clock's sum.
+constexpr double kMargin = 1e-6;
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+// Calls f with each flag as a std::bool_constant, so that each mix is a loop of its own.
+template <class F>
+void withFlags(bool a, bool b, bool c, F&& f) {
+    auto third = [&](auto A, auto B) { c ? f(A, B, std::true_type{}) : f(A, B, std::false_type{}); };
+    auto second = [&](auto A) { b ? third(A, std::true_type{}) : third(A, std::false_type{}); };
+    a ? second(std::true_type{}) : second(std::false_type{});
+}
+}  // namespace
+
+struct ActionRunner::Clocks {
+    std::vector<Clock<MoveHot>> move;
+    std::vector<Clock<ScaleHot>> scale;
+    std::vector<Clock<RotateHot>> rotate;
+    std::vector<Clock<FadeHot>> fade;
+    std::vector<Clock<NoHot>> delay;
+    size_t holes[5] = {};  // clocks let go, a kind
+    // The let-go clocks, a kind: an entry alone on its node may take one, as its
+    // place among the others does not matter.
+    std::vector<uint32_t> free[5];
+
+    template <class F>
+    void each(F&& f) {
+        f(move, holes[0]), f(scale, holes[1]), f(rotate, holes[2]), f(fade, holes[3]), f(delay, holes[4]);
+    }
+    template <class F>
+    void each(F&& f) const {
+        f(move, holes[0]), f(scale, holes[1]), f(rotate, holes[2]), f(fade, holes[3]), f(delay, holes[4]);
+    }
+    // f(the kind's array, its holes) for a clock group.
+    template <class F>
+    void visit(Group g, F&& f) {
+        switch (g) {
+        case Group::Move: f(move, holes[0]); break;
+        case Group::Scale: f(scale, holes[1]); break;
+        case Group::Rotate: f(rotate, holes[2]); break;
+        case Group::Fade: f(fade, holes[3]); break;
+        case Group::Delay: f(delay, holes[4]); break;
+        case Group::Leaf:
+        case Group::Whole: break;
         }
     }
 };
 
-static_assert(sizeof(ActionRunner::Clock) <= 64, "a clock is meant to stream: keep it in a cache line");
-
-namespace {
-constexpr size_t kAhead = 16;  // nodes prefetched ahead: they lie all over the heap
-}  // namespace
-
-ActionRunner::ActionRunner() = default;
+ActionRunner::ActionRunner() : clocks_(std::make_unique<Clocks>()) {}
 ActionRunner::~ActionRunner() = default;
 
-void ActionRunner::load(size_t i, Tween* t) {
-    Clock& c = clocks_[i];
-    owners_[i].leaf = t;
-    c.inPlace = t != nullptr;
-    if (!t) return;
-    c.elapsed = t->elapsed_;
-    c.limit = static_cast<double>(t->duration_) - kEps;
-    c.inverse = t->inverse_;
-    c.kind = t->kind_;
-    switch (c.kind) {
-    case Tween::Kind::Move: c.hot.move = static_cast<MoveBy*>(t)->hot; break;
-    case Tween::Kind::Scale: c.hot.scale = static_cast<ScaleTo*>(t)->hot; break;
-    case Tween::Kind::Rotate: c.hot.rotate = static_cast<Rotate*>(t)->hot; break;
-    case Tween::Kind::Fade: c.hot.fade = static_cast<FadeTo*>(t)->hot; break;
-    case Tween::Kind::Delay:
+namespace {
+bool isClock(ActionRunner::Group g) { return g < ActionRunner::Group::Leaf; }
+}  // namespace
+
+ActionRunner::Group ActionRunner::groupOf(const Tween* t) {
+    using G = Group;
+    if (!t) return G::Whole;
+    switch (t->kind_) {
+    case Tween::Kind::Move: return G::Move;
+    case Tween::Kind::Scale: return G::Scale;
+    case Tween::Kind::Rotate: return G::Rotate;
+    case Tween::Kind::Fade: return G::Fade;
+    case Tween::Kind::Delay: return G::Delay;
     case Tween::Kind::Other: break;
     }
+    return G::Leaf;
 }
 
-void ActionRunner::save(size_t i) const {
-    const Clock& c = clocks_[i];
-    Tween* t = owners_[i].leaf;
-    if (!t) return;
-    t->elapsed_ = c.elapsed;
-    switch (c.kind) {
-    case Tween::Kind::Move: static_cast<MoveBy*>(t)->hot = c.hot.move; break;
-    case Tween::Kind::Scale: static_cast<ScaleTo*>(t)->hot = c.hot.scale; break;
-    case Tween::Kind::Rotate: static_cast<Rotate*>(t)->hot = c.hot.rotate; break;
-    case Tween::Kind::Fade: static_cast<FadeTo*>(t)->hot = c.hot.fade; break;
-    case Tween::Kind::Delay:
-    case Tween::Kind::Other: break;
+void ActionRunner::unplace(size_t i) {
+    Entry& e = entries_[i];
+    if (!isClock(e.group)) {
+        --special_;
+        return;
     }
+    std::vector<uint32_t>& free = clocks_->free[static_cast<size_t>(e.group)];
+    clocks_->visit(e.group, [&](auto& v, size_t& holes) {
+        shared_ -= v[e.at].shared;
+        v[e.at].node = nullptr;
+        ++dead_;
+        // A kind whose clocks are all let go starts again empty: when every tween
+        // of a kind ends in one frame, no entry needs to be laid out again.
+        if (++holes < v.size()) {
+            free.push_back(e.at);
+            return;
+        }
+        dead_ -= holes;
+        v.clear();
+        free.clear();
+        holes = 0;
+    });
+}
+
+void ActionRunner::place(size_t i, Tween* t) {
+    Entry& e = entries_[i];
+    const Group was = e.group, now = groupOf(t);
+    const bool reuse = was == now && isClock(now);
+    if (!reuse) unplace(i);
+    e.leaf = t;
+    e.group = now;
+    if (!isClock(now)) {
+        ++special_;
+        specials_.push_back(static_cast<uint32_t>(i));
+        return;
+    }
+    // A clock appended behind a clock of its node's later action breaks their order.
+    if (!reuse && e.node->actions_.size() > 1) mixed_ = true;
+    std::vector<uint32_t>& free = clocks_->free[static_cast<size_t>(now)];
+    clocks_->visit(now, [&](auto& v, size_t& holes) {
+        if (reuse) {
+        } else if (e.alone && !free.empty()) {
+            e.at = free.back();
+            free.pop_back();
+            ENG_ASSERT(e.at < v.size() && v[e.at].node == nullptr);
+            --holes;
+            --dead_;
+            v[e.at].shared = false;
+        } else {
+            e.at = static_cast<uint32_t>(v.size());
+            v.emplace_back();
+            v.back().shared = false;
+        }
+        auto& c = v[e.at];
+        c.node = e.node;
+        c.elapsed = t->elapsed_;
+        c.limit = static_cast<double>(t->duration_) - kEps;
+        c.inverse = t->inverse_;
+        c.entry = static_cast<uint32_t>(i);
+        hotInto(c.hot, t);
+        share(c, !e.alone);
+    });
+}
+
+// A clock's shared mark and the count and bound that go with it.
+template <class C>
+void ActionRunner::share(C& c, bool shared) {
+    if (shared && !c.shared) ++shared_;
+    if (!shared && c.shared) --shared_;
+    c.shared = shared;
+    if (shared) minShared_ = std::min(minShared_, c.limit - c.elapsed);
+}
+
+void ActionRunner::save(size_t i) {
+    const Entry& e = entries_[i];
+    clocks_->visit(e.group, [&](auto& v, size_t&) {
+        e.leaf->elapsed_ = v[e.at].elapsed;
+        hotFrom(v[e.at].hot, e.leaf);
+    });
 }
 
 void ActionRunner::add(Node* node, Action* action) {
-    action->slot_ = static_cast<uint32_t>(clocks_.size());
-    clocks_.emplace_back().node = node;
-    owners_.push_back({action, nullptr});
-    load(clocks_.size() - 1, action->runningLeaf());
+    // An action on a node that has others: none of them is alone any longer.
+    bool alone = !action->callsBack();
+    for (const ActionPtr& a : node->actions_)
+        if (a && a.get() != action) {
+            alone = false;
+            if (a->slot_ >= entries_.size() || entries_[a->slot_].root != a.get()) continue;
+            Entry& other = entries_[a->slot_];
+            other.alone = false;
+            clocks_->visit(other.group, [&](auto& v, size_t&) { share(v[other.at], true); });
+        }
+    action->slot_ = static_cast<uint32_t>(entries_.size());
+    entries_.push_back({action, nullptr, node, Group::Whole, alone, 0});
+    ++special_;  // a Whole entry until placed
+    // Appended behind every clock there is: in order.
+    const bool wasMixed = mixed_;
+    place(entries_.size() - 1, action->runningLeaf());
+    mixed_ = wasMixed;
 }
 
 void ActionRunner::remove(Action* action) {
     const size_t i = action->slot_;
-    // An action not in the runner has no slot; one with a slot is the root of its record.
-    ENG_ASSERT(i == UINT32_MAX || (i < owners_.size() && owners_[i].root == action));
-    if (i >= owners_.size() || owners_[i].root != action) return;
-    owners_[i] = {nullptr, nullptr};
-    clocks_[i].node = nullptr;
-    clocks_[i].inPlace = false;
+    // An action not in the runner has no slot; one with a slot is the root of its entry.
+    ENG_ASSERT(i == UINT32_MAX || (i < entries_.size() && entries_[i].root == action));
+    if (i >= entries_.size() || entries_[i].root != action) return;
+    unplace(i);
+    entries_[i] = {nullptr, nullptr, nullptr, Group::Whole, false, 0};
+    ++dead_;
     action->slot_ = UINT32_MAX;
-    holes_ = true;
+}
+
+bool ActionRunner::alone(uint32_t i) const {
+    const Entry& e = entries_[i];
+    ENG_ASSERT(!e.alone || (!e.root->callsBack() && e.node->actions_.size() == 1));
+    return e.alone;
+}
+
+// A frame goes kind by kind when every entry it steps as a whole, or through its
+// tween's own code, is alone on its node (those wait in deferred_ for the loops),
+// and no shared clock ends in it.
+bool ActionRunner::canStepByKind(double step) {
+    deferred_.clear();
+    // The list of specials keeps those that still are, once each, in order.
+    std::sort(specials_.begin(), specials_.end());
+    specials_.erase(std::unique(specials_.begin(), specials_.end()), specials_.end());
+    specials_.erase(std::remove_if(specials_.begin(), specials_.end(),
+                                   [&](uint32_t i) { return !entries_[i].root || isClock(entries_[i].group); }),
+                    specials_.end());
+    ENG_ASSERT(specials_.size() == special_);
+    if (mixed_ || !(step >= 0)) return false;
+    if (shared_ > 0 && !(step + kMargin < minShared_)) return false;
+    for (uint32_t i : specials_) {
+        if (!alone(i)) return false;
+        deferred_.push_back(i);
+    }
+    return true;
 }
 
 void ActionRunner::step(float dt) {
-    // Actions run during this loop wait for the next frame.
-    const size_t n = clocks_.size();
     const double step = static_cast<double>(dt);
-    for (size_t i = 0; i < n; ++i) {
-        // The node's fields a frame reads and writes, from its position to its
-        // opacity, may straddle two cache lines: fetch both ends.
-        if (i + kAhead < n)
-            if (Node* ahead = clocks_[i + kAhead].node) {
-                __builtin_prefetch(&ahead->pos_, 1);
-                __builtin_prefetch(&ahead->opacity_, 1);
+    if (canStepByKind(step)) {
+        stepByKind(step, dt);
+        ++counts_.byKind;
+    } else {
+        stepInOrder(dt);
+        ++counts_.inOrder;
+    }
+    if (mixed_ || dead_ > entries_.size() / 4) rebuild();
+    if constexpr (ENG_CHECKS) checkAll();
+}
+
+void ActionRunner::stepByKind(double step, float dt) {
+    double left = kNever;  // the shared clocks' new bound
+    // One kind's clocks; a clock this frame ends (alone on its node) joins deferred_.
+    auto advance = [&](auto& v, auto holes, auto far, auto shared) {
+        auto* c = v.data();
+        const size_t n = v.size();
+        const double by = step;  // a copy: the clocks' stores cannot alias it
+        for (size_t i = 0; i < n; ++i) {
+            // A node's fields from its position to its active flag may straddle two
+            // cache lines: fetch both ends.
+            if constexpr (decltype(far)::value)
+                if (i + kAhead < n)
+                    if (Node* ahead = c[i + kAhead].node) {
+                        __builtin_prefetch(&ahead->pos_, 1);
+                        __builtin_prefetch(&ahead->opacity_, 1);
+                    }
+            Node* node = c[i].node;
+            if constexpr (decltype(holes)::value)
+                if (!node) continue;
+            if (!node->active_) {
+                if constexpr (decltype(shared)::value)
+                    if (c[i].shared) left = std::min(left, c[i].limit - c[i].elapsed);
+                continue;
             }
-        Clock& c = clocks_[i];
-        // A record's clock and owner go together: both live, or both removed.
-        ENG_ASSERT((c.node != nullptr) == (owners_[i].root != nullptr));
-        ENG_ASSERT(!owners_[i].root || owners_[i].root->slot_ == i);
-        if (!c.node || !c.node->active_) continue;
-        if (c.inPlace) {
-            ENG_ASSERT(owners_[i].leaf != nullptr);  // a clock stepped in place has a tween to give its state back to
-            // The same test as Tween::step: only a frame the tween survives is done here.
-            const double e = c.elapsed + step;
-            if (e < c.limit) {
-                c.elapsed = e;
-                c.update(&owners_[i], static_cast<float>(e * c.inverse));
+            const double e = c[i].elapsed + by;
+            if (e < c[i].limit) {
+                c[i].elapsed = e;
+                apply(node, c[i].hot, static_cast<float>(e * c[i].inverse));
+                if constexpr (decltype(shared)::value)
+                    if (c[i].shared) left = std::min(left, c[i].limit - e);
+            } else {
+                ENG_ASSERT(!c[i].shared);  // the frame was checked to end no shared clock
+                deferred_.push_back(c[i].entry);
+            }
+        }
+    };
+    clocks_->each([&](auto& v, size_t holes) {
+        // Fewer nodes than kFar stay in the nearer caches, where fetching ahead costs
+        // more instructions than it saves waits.
+        withFlags(holes > 0, v.size() >= kFar, shared_ > 0,
+                  [&](auto h, auto f, auto s) { advance(v, h, f, s); });
+    });
+    // The entries alone on their nodes, in the order run.
+    if (!std::is_sorted(deferred_.begin(), deferred_.end())) std::sort(deferred_.begin(), deferred_.end());
+    minShared_ = kNever;  // lowered by the clocks the deferred entries place
+    const size_t late = deferred_.size();
+    for (size_t k = 0; k < late; ++k) {
+        // Their entries, actions and nodes lie wherever the heap put them: fetched ahead.
+        if (k + 2 * kAhead < late) __builtin_prefetch(&entries_[deferred_[k + 2 * kAhead]]);
+        if (k + kAhead < late) {
+            const Entry& ahead = entries_[deferred_[k + kAhead]];
+            __builtin_prefetch(ahead.root);
+            __builtin_prefetch(ahead.leaf);
+            if (ahead.node) __builtin_prefetch(&ahead.node->pos_);
+        }
+        const uint32_t i = deferred_[k];
+        const Entry& e = entries_[i];
+        ENG_ASSERT(e.root && alone(i));
+        if (!e.node->active_) continue;
+        ++counts_.afterLoops;
+        if (e.group == Group::Leaf) {
+            Tween* t = e.leaf;
+            const double at = t->elapsed_ + step;
+            if (at < static_cast<double>(t->duration_) - kEps) {
+                t->elapsed_ = at;
+                t->update(static_cast<float>(at * t->inverse_));
                 continue;
             }
         }
         stepWhole(i, dt);
     }
-    if (holes_) compact();
+    deferred_.clear();
+    minShared_ = std::min(minShared_, left);
+}
+
+void ActionRunner::stepInOrder(float dt) {
+    // Actions run during this loop wait for the next frame.
+    const size_t n = entries_.size();
+    const double step = static_cast<double>(dt);
+    double left = kNever;   // the shared clocks' new bound, from those that stay
+    minShared_ = kNever;    // lowered by the clocks placed as it goes
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            if (Node* ahead = entries_[i + kAhead].node) {
+                __builtin_prefetch(&ahead->pos_, 1);
+                __builtin_prefetch(&ahead->opacity_, 1);
+            }
+        const Entry& e = entries_[i];
+        ENG_ASSERT(!e.root || e.root->slot_ == i);
+        if (!e.root) continue;
+        bool done = false;
+        if (isClock(e.group)) {
+            clocks_->visit(e.group, [&](auto& v, size_t&) {
+                auto& c = v[e.at];
+                ENG_ASSERT(c.node == e.node);
+                if (!e.node->active_) {  // not stepped; its clock still bounds the next frames'
+                    if (c.shared) left = std::min(left, c.limit - c.elapsed);
+                    done = true;
+                    return;
+                }
+                const double t = c.elapsed + step;
+                if (t < c.limit) {
+                    c.elapsed = t;
+                    apply(e.node, c.hot, static_cast<float>(t * c.inverse));
+                    if (c.shared) left = std::min(left, c.limit - t);
+                    done = true;
+                }
+            });
+        } else if (!e.node->active_) {
+            done = true;
+        } else if (e.group == Group::Leaf) {
+            // The same test as Tween::step: only a frame the tween survives is done here.
+            Tween* t = e.leaf;
+            const double at = t->elapsed_ + step;
+            if (at < static_cast<double>(t->duration_) - kEps) {
+                t->elapsed_ = at;
+                t->update(static_cast<float>(at * t->inverse_));
+                done = true;
+            }
+        }
+        if (!done) stepWhole(i, dt);
+    }
+    minShared_ = std::min(minShared_, left);
 }
 
 void ActionRunner::stepWhole(size_t i, float dt) {
     save(i);
-    Action* root = owners_[i].root;
-    Node* node = clocks_[i].node;
+    Action* root = entries_[i].root;
+    Node* node = entries_[i].node;
     Ptr<Node> keep(node);  // a call-back may remove the node from its parent
     const bool over = root->step(dt) >= 0;
-    // The step may have run or stopped actions: the records may have moved.
-    if (owners_[i].root != root) return;  // stopped from inside its own step
+    // The step may have run or stopped actions: the entries may have moved.
+    if (entries_[i].root != root) return;  // stopped from inside its own step
     if (!over) {
-        load(i, root->runningLeaf());
+        place(i, root->runningLeaf());
         return;
     }
     remove(root);
@@ -658,30 +937,106 @@ void ActionRunner::stepWhole(size_t i, float dt) {
     if (it != owned.end()) owned.erase(it);
 }
 
-void ActionRunner::compact() {
-    size_t w = 0;
-    for (size_t r = 0; r < owners_.size(); ++r)
-        if (owners_[r].root) {
-            owners_[r].root->slot_ = static_cast<uint32_t>(w);
-            owners_[w] = owners_[r];
-            clocks_[w++] = clocks_[r];
+// Drops dead entries and let-go clocks, and lays each kind's clocks out in the
+// order their actions were run; an entry no longer alone is looked at anew.
+void ActionRunner::rebuild() {
+    Clocks fresh;
+    std::vector<uint32_t> specials;
+    size_t w = 0, shared = 0;
+    for (size_t r = 0; r < entries_.size(); ++r) {
+        Entry e = entries_[r];
+        if (!e.root) continue;
+        e.root->slot_ = static_cast<uint32_t>(w);
+        if (!e.alone) e.alone = !e.root->callsBack() && e.node->actions_.size() == 1;
+        if (isClock(e.group)) {
+            Clocks& from = *clocks_;
+            fresh.visit(e.group, [&](auto& to, size_t&) {
+                from.visit(e.group, [&](auto& old, size_t&) {
+                    using V = std::remove_reference_t<decltype(to)>;
+                    if constexpr (std::is_same_v<V, std::remove_reference_t<decltype(old)>>) {
+                        ENG_ASSERT(old[e.at].node == e.node);
+                        to.push_back(old[e.at]);
+                        to.back().entry = static_cast<uint32_t>(w);
+                        to.back().shared = !e.alone;
+                        shared += !e.alone;
+                        e.at = static_cast<uint32_t>(to.size() - 1);
+                    }
+                });
+            });
+        } else {
+            specials.push_back(static_cast<uint32_t>(w));
         }
-    owners_.resize(w);
-    clocks_.resize(w);
-    holes_ = false;
+        entries_[w++] = e;
+    }
+    entries_.resize(w);
+    specials_ = std::move(specials);
+    *clocks_ = std::move(fresh);
+    shared_ = shared;
+    dead_ = 0;
+    mixed_ = false;
+    ++counts_.rebuilds;
+}
+
+// The bookkeeping whole, in the checking builds: every live entry's clock is its
+// own and holds its node, every other clock is let go, the counts add up, and no
+// shared clock is nearer its end than the bound says.
+void ActionRunner::checkAll() const {
+    size_t special = 0, clocks = 0, held = 0, shared = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        if (!e.root) continue;
+        ENG_ASSERT(e.root->slot_ == i);
+        ENG_ASSERT(e.node != nullptr);
+        if (!isClock(e.group)) {
+            ++special;
+            ENG_ASSERT((e.group == Group::Leaf) == (e.leaf != nullptr));
+            continue;
+        }
+        ++clocks;
+        ENG_ASSERT(e.leaf != nullptr && groupOf(e.leaf) == e.group);
+        const_cast<Clocks&>(*clocks_).visit(e.group, [&](const auto& v, size_t) {
+            ENG_ASSERT(e.at < v.size() && v[e.at].node == e.node && v[e.at].entry == i);
+            ENG_ASSERT(v[e.at].shared == !e.alone);
+        });
+    }
+    ENG_ASSERT(special == special_);
+    const double bound = minShared_ - kMargin;
+    clocks_->each([&](const auto& v, size_t holes) {
+        size_t gone = 0;
+        for (const auto& c : v) {
+            gone += c.node == nullptr;
+            held += c.node != nullptr;
+            shared += c.node && c.shared;
+            ENG_ASSERT(!c.node || !c.shared || c.limit - c.elapsed >= bound);
+        }
+        ENG_ASSERT(gone == holes);
+        (void)gone;
+        (void)holes;
+    });
+    ENG_ASSERT(held == clocks);
+    ENG_ASSERT(shared == shared_);
+    (void)bound;
+    (void)special;
+    (void)clocks;
+    (void)held;
+    (void)shared;
 }
 
 size_t ActionRunner::live() const {
-    return static_cast<size_t>(std::count_if(owners_.begin(), owners_.end(),
-                                             [](const Owner& o) { return o.root && !o.root->isDone(); }));
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                             [](const Entry& e) { return e.root && !e.root->isDone(); }));
 }
 
 void ActionRunner::clear() {
-    for (Owner& o : owners_)
-        if (o.root) o.root->slot_ = UINT32_MAX;
-    owners_.clear();
-    clocks_.clear();
-    holes_ = false;
+    for (Entry& e : entries_)
+        if (e.root) e.root->slot_ = UINT32_MAX;
+    entries_.clear();
+    specials_.clear();
+    deferred_.clear();
+    *clocks_ = Clocks{};
+    dead_ = special_ = shared_ = 0;
+    mixed_ = false;
+    minShared_ = kNever;
 }
 
 // ============================================================== curves

@@ -386,6 +386,11 @@ void Director::State::compact() {
 
 size_t Director::liveActions() const { return s_->actions.live(); }
 
+Director::ActionFrames Director::actionFrames() const {
+    const ActionRunner::Counts& c = s_->actions.counts();
+    return {c.byKind, c.inOrder, c.afterLoops, c.rebuilds};
+}
+
 size_t Director::liveListeners() const {
     const auto& listeners = s_->listeners;
     return static_cast<size_t>(

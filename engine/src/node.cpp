@@ -117,13 +117,11 @@ Node* Node::findByName(const std::string& name) const {
     return nullptr;
 }
 
-Affine Node::nodeToParentTransform() const {
+Affine Node::turnedToParent() const {
     const Size s = getContentSize();
     const float ax = anchor_.x * s.width, ay = anchor_.y * s.height;
     const float rad = rotation_ * kPi / 180.f;
-    // Unturned (most nodes): cos 1 and sin of a zero that keeps its sign, as the calls would give.
-    const bool turned = rotation_ != 0;
-    const float cs = turned ? std::cos(rad) : 1.f, sn = turned ? std::sin(rad) : rad;
+    const float cs = std::cos(rad), sn = std::sin(rad);
     Affine m;
     // Clockwise rotation after the scale.
     m.a = cs * scaleX_;
@@ -273,12 +271,14 @@ void Layer::enableBackKey() {
 Sprite* Sprite::create(const std::string& picture) { return make<Sprite>(picture); }
 
 Sprite::Sprite(std::string picture) : picture_(std::move(picture)) {
+    kind_ = NodeKind::Sprite;
     setAnchorPoint({0.5f, 0.5f});
     setContentSize(assets().picture(picture_).size);
 }
 
 void Sprite::setPicture(const std::string& picture) {
     picture_ = picture;
+    drawn_ = {};
     setContentSize(assets().picture(picture_).size);
 }
 
@@ -298,6 +298,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
 
 Label::Label(std::string text, std::string font, float size, bool ttf)
     : text_(std::move(text)), font_(std::move(font)), fontSize_(size), ttf_(ttf) {
+    kind_ = NodeKind::Label;
     setAnchorPoint({0.5f, 0.5f});
     measure();
 }
@@ -330,9 +331,15 @@ void Label::measure() {
 // ============================================================== ProgressBar
 ProgressBar* ProgressBar::create(Sprite* sprite) { return make<ProgressBar>(sprite); }
 
-ProgressBar::ProgressBar(Sprite* sprite) : sprite_(sprite) { setAnchorPoint({0.5f, 0.5f}); }
+ProgressBar::ProgressBar(Sprite* sprite) : sprite_(sprite) {
+    kind_ = NodeKind::ProgressBar;
+    setAnchorPoint({0.5f, 0.5f});
+}
 
-Size ProgressBar::getContentSize() const { return sprite_ ? sprite_->getContentSize() : Size{}; }
+Size Node::barSize() const {
+    const Sprite* s = static_cast<const ProgressBar*>(this)->getSprite();
+    return s ? s->getContentSize() : Size{};
+}
 
 void ProgressBar::setPercentage(float p) { percent_ = std::clamp(p, 0.f, 100.f); }
 

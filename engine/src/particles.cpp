@@ -60,7 +60,9 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) { return ma
 ParticleSystem::ParticleSystem(const std::string& plistFile)
     : file_(plistFile),
       config_(loadParticleConfig(plistFile)),
-      rng_(hashName(plistFile) ^ (++g_effectsMade * 0x9E3779B97F4A7C15ull)) {}
+      rng_(hashName(plistFile) ^ (++g_effectsMade * 0x9E3779B97F4A7C15ull)) {
+    kind_ = NodeKind::Particles;
+}
 
 ParticleSystem::~ParticleSystem() = default;
 

@@ -78,6 +78,7 @@ void Button::onActivated() {
 ScrollView* ScrollView::create() { return make<ScrollView>(); }
 
 ScrollView::ScrollView() {
+    kind_ = NodeKind::ScrollView;
     inner_ = Node::create();
     inner_->setName("Inner_Container");
     addChild(inner_);

@@ -7,7 +7,9 @@
 
 #include "Png_Files.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -84,6 +86,34 @@ TEST(QuadShape, EachTransformGetsTheCallThatDrawsItsPicture) {
         EXPECT_EQ(q.src.w, static_cast<int>(std::lround(40 * (c.u1 - c.u0))));
         EXPECT_EQ(q.src.h, 20);
     }
+}
+
+// An upright quad's sides are those of the square roots, to the bit, at every
+// scale: along an axis, where the sum's square root would be taken of a subnormal
+// or an overflowed square too.
+TEST(QuadShape, AnUprightQuadsRectangleIsTheSquareRootsToTheBit) {
+    const float zero = 0.f, negZero = -0.f;
+    const float scales[] = {1, -1, 2, 0.3f, -0.5f, 1e-19f, 3e-20f, -1e-21f, 1e19f, 2e19f, 1e-30f};
+    for (const float a : scales)
+        for (const float d : scales)
+            for (const float off : {zero, negZero}) {
+                SCOPED_TRACE(std::to_string(a) + " " + std::to_string(d) + (std::signbit(off) ? " -0" : " +0"));
+                const Affine m{a, off, off, d, 7.25f, -3.5f};
+                Quad q;
+                draw::classify(q, m, 0, 0, 40, 20, 0, 0, 1, 1, 40, 20);
+                const float lx = std::sqrt(a * a + off * off), ly = std::sqrt(off * off + d * d);
+                if (!(lx > 0) || !(ly > 0) || !std::isfinite(lx) || !std::isfinite(ly)) {
+                    EXPECT_EQ(q.shape, Quad::Shape::Free);
+                    continue;
+                }
+                const Vec2 c = m.apply({0 + 40.f / 2, 0 + 20.f / 2});
+                const float dw = lx * 40, dh = ly * 20;
+                const draw::FloatRect want{c.x - dw / 2, c.y - dh / 2, dw, dh};
+                EXPECT_EQ(q.shape, a < 0 || d > 0 ? Quad::Shape::Turned : Quad::Shape::Upright);
+                EXPECT_EQ(std::memcmp(&q.dst, &want, sizeof want), 0)
+                    << q.dst.x << "," << q.dst.y << " " << q.dst.w << "x" << q.dst.h << " against " << want.x << ","
+                    << want.y << " " << want.w << "x" << want.h;
+            }
 }
 
 // ---------------------------------------------------------------- the walk
@@ -570,3 +600,106 @@ TEST(ParticleBudget, TheGamesOwnEffectsAreDrawnWhole) {
     EXPECT_LT(most, draw::SceneWalker::kParticleScreens / 4.0) << "a margin of four at least";
     std::printf("the game's effects cover at most %.2f screens in a frame\n", most);
 }
+
+namespace {
+
+// Every quad the walk draws is the one classify makes of the sprite's corners and
+// transform (to the bit, every field), whatever quad an earlier frame had in its
+// place: upright, turned, mirrored, scaled, sheared under a stretched parent.
+TEST_F(WalkTest, EachQuadIsClassifiedAfreshFrameAfterFrame) {
+    Node* stretched = Node::create();
+    stretched->setScale(2, 1);
+    scene->addChild(stretched);
+    Sprite* s = Sprite::create("a.png");
+    s->setPosition(150, 200);
+    stretched->addChild(s);
+    struct Shape {
+        const char* name;
+        float rotation, scaleX, scaleY;
+        Quad::Shape shape;
+    };
+    const Shape shapes[] = {
+        {"upright", 0, 1, 1, Quad::Shape::Upright},
+        {"turned and so sheared by the parent", 30, 1, 1, Quad::Shape::Free},
+        {"mirrored", 0, -1, 1, Quad::Shape::Turned},
+        {"a quarter turn", 90, 1, 1, Quad::Shape::Turned},
+        {"scaled", 0, 0.5f, 3, Quad::Shape::Upright},
+        {"upside down and turned by -0", -0.f, 1, -1, Quad::Shape::Turned},
+    };
+    draw::SceneWalker walker(target, pictures, text, {true, true});
+    Size design = director().getWinSize();
+    if (design.width <= 0 || design.height <= 0) design = {1024, 768};  // no view: the viewport is the design
+    const Affine toPixels{1024 / design.width, 0, 0, -768 / design.height, 0, 768};
+    // Each shape after each other one: the lists alternate, so each lands where every other was.
+    for (int round = 0; round < 3; ++round)
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(std::string(shape.name) + ", round " + std::to_string(round));
+            s->setRotation(shape.rotation);
+            s->setScale(shape.scaleX, shape.scaleY);
+            target.runs.clear();
+            walker.draw(director(), {0, 0, 1024, 768});
+            ASSERT_EQ(target.runs.size(), 1u);
+            ASSERT_EQ(target.runs[0].quads.size(), 1u);
+            const Quad& got = target.runs[0].quads[0];
+            const Affine m = toPixels * scene->nodeToParentTransform() * stretched->nodeToParentTransform() *
+                             s->nodeToParentTransform();
+            Quad want;
+            want.colour = got.colour;
+            for (int k = 0; k < 4; ++k) want.corner[k] = got.corner[k];
+            draw::classify(want, m, 0, 0, 40, 20, 0, 0, 1, 1, 40, 20);
+            EXPECT_EQ(got.shape, shape.shape);
+            EXPECT_TRUE(got == want) << "dst " << got.dst.x << "," << got.dst.y << " " << got.dst.w << "x" << got.dst.h
+                                     << " src " << got.src.w << "x" << got.src.h << " angle " << got.angle;
+            const Vec2 corner = m.apply({40, 20});
+            EXPECT_EQ(got.corner[2].x, corner.x);
+            EXPECT_EQ(got.corner[2].y, corner.y);
+        }
+}
+
+// A sprite's picture is its texture whatever was freed, changed or drawn
+// elsewhere since the walk last found it.
+TEST_F(WalkTest, ASpriteDrawsItsOwnPicturesTextureAfterFreesNewPicturesAndOtherWalkers) {
+    Sprite* s = add("a.png", {300, 300});
+    Sprite* other = add("b.png", {600, 300});
+    draw::SceneWalker walker(target, pictures, text, {true, true});
+    auto drawn = [&](draw::SceneWalker& w) {
+        target.runs.clear();
+        w.draw(director(), {0, 0, 1024, 768});
+        std::vector<draw::TextureId> texs;
+        for (const QuadRun& r : target.runs) texs.push_back(r.tex);
+        return texs;
+    };
+    const std::vector<draw::TextureId> first = drawn(walker);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(drawn(walker), first) << "found again, the same textures";
+
+    // Hidden until its texture is freed as long unused, then shown: made again, and drawn with the new one.
+    s->setVisible(false);
+    for (int f = 0; f < 700; ++f) director().stepFrame(1.f / 60);
+    drawn(walker);
+    ASSERT_NE(std::find(target.freed.begin(), target.freed.end(), first[0]), target.freed.end()) << "a.png's freed";
+    s->setVisible(true);
+    const std::vector<draw::TextureId> again = drawn(walker);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0], target.last) << "a.png made anew";
+    EXPECT_EQ(again[1], first[1]) << "b.png kept";
+
+    // A new picture: the other sprite's texture, in one run with it.
+    s->setPicture("b.png");
+    EXPECT_EQ(drawn(walker), std::vector<draw::TextureId>{first[1]});
+    ASSERT_EQ(target.runs.size(), 1u);
+    EXPECT_EQ(target.runs[0].quads.size(), 2u);
+
+    // A second walker (its own textures) drawing the same sprites between the first's frames.
+    draw::SceneWalker second(target, pictures, text, {true, true});
+    const std::vector<draw::TextureId> its = drawn(second);
+    ASSERT_EQ(its.size(), 1u);
+    EXPECT_NE(its[0], first[1]);
+    EXPECT_EQ(drawn(walker), std::vector<draw::TextureId>{first[1]});
+    EXPECT_EQ(drawn(second), its);
+    other->setPicture("a.png");
+    EXPECT_EQ(drawn(walker).size(), 2u);
+    EXPECT_EQ(drawn(walker)[1], again[0]) << "a.png's texture, found by name";
+}
+
+}  // namespace

@@ -320,6 +320,116 @@ TEST_F(EngineTest, TheDirectorStepsAnActionExactlyAsTheActionStepsItself) {
     }
 }
 
+// Frames that end no tween step each kind of tween in a loop of its own; the
+// others step actions in order. Several actions on one node (moves that stack,
+// two scales where the later wins) must come out as if each node's actions were
+// stepped by hand in the order run, whichever way each frame went, at frame
+// lengths that end tweens mid-frame too.
+TEST_F(EngineTest, FramesSteppedKindByKindGiveTheValuesOfActionsSteppedInOrder) {
+    using Make = std::vector<ActionPtr> (*)();
+    const Make cases[] = {
+        // A move that starts behind the node's other move, then a scale behind its other scale.
+        [] {
+            std::vector<ActionPtr> v;
+            v.push_back(act::seq(act::scaleTo(0.3f, 2), act::moveBy(0.9f, {33.3f, -7.1f}), act::scaleTo(0.4f, 0.7f)));
+            v.push_back(act::repeatForever(act::seq(act::moveBy(0.7f, {-12.9f, 5.3f}), act::scaleTo(0.5f, 1.3f, 0.2f))));
+            return v;
+        },
+        // Every kind at once, one action each, with delays and fades between.
+        [] {
+            std::vector<ActionPtr> v;
+            v.push_back(act::repeatForever(act::seq(act::moveTo(0.55f, {90, 40}), act::delay(0.2f), act::moveTo(0.45f, {-3, 7}))));
+            v.push_back(act::repeat(act::seq(act::rotateBy(0.35f, 123.4f), act::rotateTo(0.6f, -80)), 3));
+            v.push_back(act::seq(act::fadeTo(0.5f, 30), act::delay(0.25f), act::fadeIn(0.8f)));
+            v.push_back(act::moveBy(2.5f, {0.1f, 1000}));
+            return v;
+        },
+        // Alone on its node: eased, jumping, together and instant parts step after the loops.
+        [] {
+            std::vector<ActionPtr> v;
+            v.push_back(act::repeat(act::seq(act::sineOut(act::moveBy(0.4f, {17.3f, 2})), act::jumpBy(0.3f, {5, 0}, 20, 2),
+                                             act::spawn(act::scaleTo(0.25f, 1.7f), act::rotateBy(0.35f, 33)), act::hide(),
+                                             act::fadeTo(0.3f, 99), act::show(), act::moveTo(0.5f, {1, 2})),
+                                    3));
+            return v;
+        },
+        // Three moves stacking, ending one after another.
+        [] {
+            std::vector<ActionPtr> v;
+            v.push_back(act::moveBy(0.5f, {50.7f, 0.3f}));
+            v.push_back(act::moveBy(1.35f, {0.9f, 25.1f}));
+            v.push_back(act::repeat(act::moveBy(0.3f, {1.1f, -1.7f}), 4));
+            return v;
+        },
+    };
+    const float steps[] = {kFrame, kFrame, kFrame, 0.004f, kFrame, 0.09f, kFrame, kFrame};
+    const Director::ActionFrames before = director().actionFrames();
+    struct Pair {
+        Node* run;
+        Ptr<Node> byHand;
+        std::vector<ActionPtr> own;
+    };
+    std::vector<Pair> pairs;
+    for (int copy = 0; copy < 3; ++copy)
+        for (const Make& make : cases) {
+            Pair p{Node::create(), Ptr<Node>(Node::create()), make()};
+            p.run->setPosition(3.7f * float(copy), 4);
+            p.byHand->setPosition(3.7f * float(copy), 4);
+            layer->addChild(p.run);
+            for (ActionPtr& a : make()) p.run->runAction(std::move(a));
+            for (ActionPtr& a : p.own) a->start(p.byHand.get());
+            pairs.push_back(std::move(p));
+        }
+    for (int f = 1; f <= 240; ++f) {
+        const float dt = steps[f % 8];
+        director().stepFrame(dt);
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            Pair& p = pairs[k];
+            for (ActionPtr& a : p.own)
+                if (!a->isDone()) a->step(dt);
+            ASSERT_EQ(p.run->getPosition(), p.byHand->getPosition()) << "node " << k << " frame " << f;
+            ASSERT_EQ(p.run->getScaleX(), p.byHand->getScaleX()) << "node " << k << " frame " << f;
+            ASSERT_EQ(p.run->getScaleY(), p.byHand->getScaleY()) << "node " << k << " frame " << f;
+            ASSERT_EQ(p.run->getRotation(), p.byHand->getRotation()) << "node " << k << " frame " << f;
+            ASSERT_EQ(p.run->getOpacity(), p.byHand->getOpacity()) << "node " << k << " frame " << f;
+        }
+    }
+    // Both ways were taken, whole actions were stepped after the loops, and the
+    // out-of-order clocks were laid out again.
+    const Director::ActionFrames after = director().actionFrames();
+    EXPECT_GT(after.byKind - before.byKind, 60u);
+    EXPECT_GT(after.inOrder - before.inOrder, 5u);
+    EXPECT_GT(after.afterLoops - before.afterLoops, 50u);
+    EXPECT_GT(after.rebuilds, before.rebuilds);
+}
+
+// A call-back runs where its action stands in the order run: the nodes whose
+// actions were run after it have not moved yet in that frame, those before it have.
+TEST_F(EngineTest, ACallBackSeesTheFrameUpToItsOwnActionAndNoFurther) {
+    Node* before = Node::create();
+    Node* after = Node::create();
+    Node* caller = Node::create();
+    for (Node* n : {before, caller, after}) layer->addChild(n);
+    before->runAction(act::moveBy(2, {600, 0}));
+    Vec2 seenBefore, seenAfter;
+    bool seen = false;
+    caller->runAction(act::seq(act::delay(0.5f), act::callFunc([&] {
+        seenBefore = before->getPosition();
+        seenAfter = after->getPosition();
+        seen = true;
+    })));
+    after->runAction(act::moveBy(2, {0, 600}));
+    for (int f = 0; f < 40 && !seen; ++f) {
+        const Vec2 afterWas = after->getPosition();
+        frames(1);
+        if (!seen) continue;
+        EXPECT_EQ(seenBefore, before->getPosition());  // moved this frame already
+        EXPECT_EQ(seenAfter, afterWas);                // as the frame before left it
+        EXPECT_NE(seenAfter, after->getPosition());
+    }
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(EngineTest, ActionsStoppedAndStartedFromACallBackInTheMiddleOfAFrame) {
     std::vector<Node*> nodes;
     std::vector<Action*> moves;

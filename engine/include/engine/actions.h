@@ -44,10 +44,14 @@ public:
     // frame of that tween alone until the tween ends (null for together, instants
     // and actions that are over). The director steps that tween directly.
     virtual Tween* runningLeaf() { return nullptr; }
+    // Somewhere in it a call-back runs the game's code: anything may change. Every
+    // other action changes its own target alone.
+    bool callsBack() const { return callsBack_; }
 
 protected:
     Node* target_ = nullptr;
     bool cancelled_ = false;
+    bool callsBack_ = false;
 
 private:
     friend class ActionRunner;

@@ -156,6 +156,13 @@ public:
     size_t liveTimers() const;
     size_t liveActions() const;
     size_t liveListeners() const;
+    // Frames whose actions were stepped kind by kind (one loop a kind of tween) or
+    // in order (entry by entry), the actions such frames stepped after their loops,
+    // and how often the runner laid its clocks out again.
+    struct ActionFrames {
+        uint64_t byKind = 0, inOrder = 0, afterLoops = 0, rebuilds = 0;
+    };
+    ActionFrames actionFrames() const;
 
     Director();
     ~Director();

@@ -29,6 +29,10 @@ constexpr unsigned kRepeatForever = 0xffffffffu;
 // Names a timer after the member function it calls: schedule(ENG_TIMER(Move_Bg), 0).
 #define ENG_TIMER(fn) #fn, [this](float dt) { this->fn(dt); }
 
+// What a node draws as, by the engine class it is (a Button is a Sprite): the
+// drawing walk reads it where it would otherwise ask the type.
+enum class NodeKind : uint8_t { Plain, Sprite, Label, ProgressBar, Particles, ScrollView };
+
 // ---------------------------------------------------------------- Node
 class Node : public Ref {
 public:
@@ -55,7 +59,9 @@ public:
     float getScaleY() const { return scaleY_; }
     void setRotation(float degrees) { rotation_ = degrees; }
     float getRotation() const { return rotation_; }
-    virtual Size getContentSize() const { return size_; }
+    // A progress bar's is its sprite's; any other node's its own (read inline: the
+    // drawing walk asks every node).
+    Size getContentSize() const { return kind_ == NodeKind::ProgressBar ? barSize() : size_; }
     void setContentSize(Size s) { size_ = s; }
 
     // Appearance -----------------------------------------------------------
@@ -70,6 +76,7 @@ public:
     void setName(std::string n) { name_ = std::move(n); }
     const std::string& getName() const { return name_; }
     virtual const char* typeName() const { return "Node"; }
+    NodeKind kind() const { return kind_; }
     // Unique for the process: tells a node apart from a later one at the same address.
     uint64_t serial() const { return serial_; }
 
@@ -88,7 +95,7 @@ public:
     Node* childAt(size_t i) const { return ordered()[i].get(); }  // draw order: z, then order of adding
 
     // Boxes and spaces -----------------------------------------------------
-    Affine nodeToParentTransform() const;
+    Affine nodeToParentTransform() const;  // inline below: the drawing walk asks every node
     Affine nodeToWorldTransform() const;
     Rect getBoundingBox() const;
     Vec2 convertToNodeSpace(Vec2 world) const;
@@ -126,6 +133,7 @@ protected:
     // Called once, the first time the node becomes active (a resume after a pop does not call it).
     virtual void onActivated() {}
     bool ignoreAnchorForPosition_ = false;  // layers: position names the lower-left corner
+    NodeKind kind_ = NodeKind::Plain;        // set by the engine class's constructor
 
 private:
     friend class Director;
@@ -154,6 +162,8 @@ private:
         return children_;
     }
     void sortChildren() const;
+    Size barSize() const;            // a progress bar's: its sprite's
+    Affine turnedToParent() const;   // nodeToParentTransform of a turned node (a sine and a cosine)
     mutable std::vector<Ptr<Node>> children_;
     mutable bool unordered_ = false;
 
@@ -213,8 +223,19 @@ public:
     void setPicture(const std::string& picture);  // a picture file of the assets; keeps position, scale, anchor
     const std::string& getPicture() const { return picture_; }  // its file name
 
+    // Where a drawing walk last found this sprite's texture, so that it need not
+    // look the name up every frame: good while stamp is the walk's current one
+    // (a walk takes a new stamp whenever it forgets a texture); a new picture
+    // clears it.
+    struct DrawnPicture {
+        uint64_t stamp = 0;
+        void* entry = nullptr;
+    };
+    DrawnPicture& drawnPicture() const { return drawn_; }
+
 private:
     std::string picture_;
+    mutable DrawnPicture drawn_;
 };
 
 // ---------------------------------------------------------------- Label
@@ -264,7 +285,6 @@ public:
     static ProgressBar* create(Sprite* sprite);
     explicit ProgressBar(Sprite* sprite);
     const char* typeName() const override { return "ProgressBar"; }
-    Size getContentSize() const override;
 
     void setType(ProgressType t) { type_ = t; }
     ProgressType getType() const { return type_; }
@@ -285,6 +305,26 @@ private:
     Vec2 rate_{1, 1};
     float percent_ = 0;
 };
+
+// Unturned (most nodes): no sine or cosine. Its sine is the zero of the rotation
+// itself (its sign kept), its cosine 1, as the turned node's calls would give.
+inline Affine Node::nodeToParentTransform() const {
+    if (rotation_ != 0) return turnedToParent();
+    const Size s = getContentSize();
+    const float ax = anchor_.x * s.width, ay = anchor_.y * s.height;
+    const float cs = 1.f, sn = rotation_;
+    Affine m;
+    // Clockwise rotation after the scale.
+    m.a = cs * scaleX_;
+    m.b = -sn * scaleX_;
+    m.c = sn * scaleY_;
+    m.d = cs * scaleY_;
+    const float px = pos_.x + (ignoreAnchorForPosition_ ? ax : 0.f);
+    const float py = pos_.y + (ignoreAnchorForPosition_ ? ay : 0.f);
+    m.tx = px - (m.a * ax + m.c * ay);
+    m.ty = py - (m.b * ax + m.d * ay);
+    return m;
+}
 
 // Depth-first dump of a tree, one "node DEPTH NAME TYPE ..." line per node.
 std::string dumpLine(const Node& n, int depth);

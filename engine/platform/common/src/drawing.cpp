@@ -10,9 +10,9 @@
 #include <engine/ui.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <climits>
-#include <typeinfo>
 #include <cmath>
 #include <unordered_set>
 #ifdef __GLIBC__
@@ -61,13 +61,15 @@ PixelRect pixelBox(const Affine& m, Size s) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// std::sqrt(p * p + q * q), to the bit. Along an axis (q zero, as for every upright
-// quad) that is |p| whenever p * p is a normal float: the square root of a
-// float's square, rounded, is the float again (checked for every float).
-float length(float p, float q) {
-    if (q == 0) {
-        const float square = p * p;
-        if (square >= FLT_MIN && square <= FLT_MAX) return std::fabs(p);
+// std::sqrt(p * p + q * q), to the bit. Along an axis (p or q zero, as for every
+// upright quad) that is the other's |.| whenever its square is a normal float:
+// the square root of a float's square, rounded, is the float again (checked for
+// every float), and a zero's square adds nothing to it.
+[[gnu::always_inline]] inline float length(float p, float q) {
+    if (q == 0 || p == 0) {
+        const float along = q == 0 ? p : q;
+        const float square = along * along;
+        if (square >= FLT_MIN && square <= FLT_MAX) return std::fabs(along);
     }
     return std::sqrt(p * p + q * q);
 }
@@ -181,8 +183,22 @@ PixelRect showAll(Size design, int w, int h) {
 }
 
 // ---------------------------------------------------------------- quads
-void classify(Quad& q, const Affine& m, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
-              int texW, int texH) {
+namespace {
+
+// Turned so that the picture's right runs along ex; its down is then either the
+// turned down or its mirror. Out of line: most quads are not turned.
+[[gnu::noinline]] void classifyTurned(Quad& q, Vec2 ex, Vec2 ey) {
+    const float angle = std::atan2(ex.y, ex.x);
+    const Vec2 down{-std::sin(angle), std::cos(angle)};
+    q.flipY = -(ey.x * down.x + ey.y * down.y) < 0;
+    q.angle = angle * 180.f / kPi;
+    q.shape = Quad::Shape::Turned;
+}
+
+// classify, inline where the walk calls it: with a sprite's constant source
+// rectangle and origin, what does not depend on them is left to the compiler.
+[[gnu::always_inline]] inline void classifyQuad(Quad& q, const Affine& m, float x, float y, float w, float h, float u0,
+                                                float v0, float u1, float v1, int texW, int texH) {
     q.shape = Quad::Shape::Free;
     q.flipX = q.flipY = false;
     q.angle = 0;
@@ -209,13 +225,55 @@ void classify(Quad& q, const Affine& m, float x, float y, float w, float h, floa
         q.shape = q.flipX || q.flipY ? Quad::Shape::Turned : Quad::Shape::Upright;
         return;
     }
-    // Turned so that the picture's right runs along ex; its down is then either
-    // the turned down or its mirror.
-    const float angle = std::atan2(ex.y, ex.x);
-    const Vec2 down{-std::sin(angle), std::cos(angle)};
-    q.flipY = -(ey.x * down.x + ey.y * down.y) < 0;
-    q.angle = angle * 180.f / kPi;
-    q.shape = Quad::Shape::Turned;
+    classifyTurned(q, ex, ey);
+}
+
+}  // namespace
+
+void classify(Quad& q, const Affine& m, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
+              int texW, int texH) {
+    classifyQuad(q, m, x, y, w, h, u0, v0, u1, v1, texW, texH);
+}
+
+// ---------------------------------------------------------------- runs
+void SceneWalker::State::quad(const Texture& t, const Affine& m, float x, float y, float w, float h, float u0, float v0,
+                       float u1, float v1, Colour c, Blend blend) {
+    if (!t.tex) return;
+    const Vec2 p[4] = {m.apply({x, y}), m.apply({x + w, y}), m.apply({x + w, y + h}), m.apply({x, y + h})};
+    quad(t, p, m, x, y, w, h, u0, v0, u1, v1, c, blend);
+}
+
+[[gnu::always_inline]] inline void SceneWalker::State::quad(const Texture& t, const Vec2 (&p)[4], const Affine& m,
+                                                             float x, float y, float w, float h, float u0, float v0,
+                                                             float u1, float v1, Colour c, Blend blend) {
+    if (!t.tex) return;
+    use(t.tex, blend);
+    // Written in place, every field: the list's quad holds an earlier frame's.
+    Quad& q = frameList_.quads.add();
+    q.colour = c;
+    const float uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+    for (int k = 0; k < 4; ++k) q.corner[k] = {p[k].x, p[k].y, uv[k][0], uv[k][1]};
+    q.dst = {};  // as a quad made new has them, where classifying leaves them (a Free quad)
+    q.src = {};
+    classifyQuad(q, m, x, y, w, h, u0, v0, u1, v1, t.w, t.h);
+    ++stats_.quads;
+}
+
+[[gnu::always_inline]] inline void SceneWalker::State::use(TextureId t, Blend blend) {
+    if (t == runTex_ && blend == runBlend_) return;
+    flush();
+    runTex_ = t;
+    runBlend_ = blend;
+}
+
+[[gnu::always_inline]] inline SceneWalker::State::Sight SceneWalker::State::sight(const PixelRect& box) const {
+    // Overlapping the clip by a pixel or more (the part both cover is not empty).
+    if (std::max(box.x, clip_.x) < std::min(box.x + box.w, clip_.x + clip_.w) &&
+        std::max(box.y, clip_.y) < std::min(box.y + box.h, clip_.y + clip_.h))
+        return Sight::InView;
+    // Edges that touch count: a sprite scaled to nothing, about to grow, is near where it stands.
+    const PixelRect near = intersect(box, {clip_.x - marginX_, clip_.y - marginY_, clip_.w + 2 * marginX_, clip_.h + 2 * marginY_});
+    return near.w >= 0 && near.h >= 0 ? Sight::Near : Sight::Far;
 }
 
 // ---------------------------------------------------------------- the walker
@@ -228,7 +286,12 @@ void SceneWalker::drawWhole(const Director& d, const PixelRect& vp) { s_->drawWh
 const DrawStats& SceneWalker::stats() const { return s_->stats_; }
 
 SceneWalker::State::State(DrawTarget& target, PictureSource& pictures, TextSource& text, Options o)
-    : target_(target), pictures_(pictures), text_(text), options_(o) {}
+    : target_(target), pictures_(pictures), text_(text), options_(o), stamp_(newStamp()) {}
+
+uint64_t SceneWalker::State::newStamp() {
+    static std::atomic<uint64_t> count{0};
+    return ++count;
+}
 
 SceneWalker::State::~State() {
     for (const Texture& t : letGo_) target_.freeTexture(t.tex);
@@ -659,6 +722,7 @@ void SceneWalker::State::dropWhere(Cache& cache, const std::function<bool(const 
             if (it->second.tex && it->second.tex != placeholder_.tex) letGo_.push_back(it->second);
             if (&*it == lastPicture_) lastPicture_ = nullptr;
             it = cache.erase(it);
+            stamp_ = newStamp();  // sprites' notes of entries are no longer good
         } else {
             ++it;
         }
@@ -711,18 +775,21 @@ bool SceneWalker::State::show(Visit& v) {
     const Node& n = *v.node;
     const Affine& m = v.world;
     const uint8_t alpha = n.getOpacity();
-    if (typeid(n) == typeid(Sprite)) sprite(static_cast<const Sprite&>(n), m, alpha);  // most nodes: no cast to search
-    else if (const auto* s = dynamic_cast<const Sprite*>(&n)) sprite(*s, m, alpha);
-    else if (const auto* l = dynamic_cast<const Label*>(&n)) label(*l, m, alpha);
-    else if (const auto* b = dynamic_cast<const ProgressBar*>(&n)) bar(*b, m, alpha);
-    else if (const auto* p = dynamic_cast<const ParticleSystem*>(&n)) particles(*p, m, alpha);
-    else if (dynamic_cast<const ScrollView*>(&n)) {
+    switch (n.kind()) {
+    case NodeKind::Plain: break;
+    case NodeKind::Sprite: sprite(static_cast<const Sprite&>(n), m, alpha); break;
+    case NodeKind::Label: label(static_cast<const Label&>(n), m, alpha); break;
+    case NodeKind::ProgressBar: bar(static_cast<const ProgressBar&>(n), m, alpha); break;
+    case NodeKind::Particles: particles(static_cast<const ParticleSystem&>(n), m, alpha); break;
+    case NodeKind::ScrollView: {
         // Its children from zero up are clipped to its box; the outer clip comes back after them.
         const PixelRect inner = intersect(clip_, pixelBox(m, n.getContentSize()));
         if (inner.w <= 0 || inner.h <= 0) return false;  // nothing of it is in view
         v.outer = clip_;
         v.clipped = true;
         setClip(&inner);
+        break;
+    }
     }
     return true;
 }
@@ -739,7 +806,7 @@ void SceneWalker::State::sprite(const Sprite& s, const Affine& m, uint8_t alpha)
     case Sight::Near: picture(s.getPicture(), false); return;  // ready before it scrolls in
     case Sight::Far: farAway(s.getPicture()); return;
     }
-    const Texture& t = picture(s.getPicture());
+    const Texture& t = picture(s);
     quad(t, p, m, 0, 0, cs.width, cs.height, 0, 0, 1, 1, whiteWithAlpha(alpha), Blend::Normal);
 }
 
@@ -893,16 +960,6 @@ void SceneWalker::State::particles(const ParticleSystem& p, const Affine& m, uin
                 ") one effect may: the particles past that are not drawn");
 }
 
-SceneWalker::State::Sight SceneWalker::State::sight(const PixelRect& box) const {
-    // Overlapping the clip by a pixel or more (the part both cover is not empty).
-    if (std::max(box.x, clip_.x) < std::min(box.x + box.w, clip_.x + clip_.w) &&
-        std::max(box.y, clip_.y) < std::min(box.y + box.h, clip_.y + clip_.h))
-        return Sight::InView;
-    // Edges that touch count: a sprite scaled to nothing, about to grow, is near where it stands.
-    const PixelRect near = intersect(box, {clip_.x - marginX_, clip_.y - marginY_, clip_.w + 2 * marginX_, clip_.h + 2 * marginY_});
-    return near.w >= 0 && near.h >= 0 ? Sight::Near : Sight::Far;
-}
-
 // A texture counts the frames its sprites are far; decoded pixels nobody will
 // want soon go back to the file's bytes.
 void SceneWalker::State::farAway(const std::string& file) {
@@ -916,40 +973,20 @@ void SceneWalker::State::fill(const PixelRect& r, uint8_t alpha) {
     frameList_.commands.push_back({Command::Kind::Fill, r, alpha, 0, Blend::Normal, 0, 0});
 }
 
-// ---------------------------------------------------------------- runs
-void SceneWalker::State::quad(const Texture& t, const Affine& m, float x, float y, float w, float h, float u0, float v0,
-                       float u1, float v1, Colour c, Blend blend) {
-    if (!t.tex) return;
-    const Vec2 p[4] = {m.apply({x, y}), m.apply({x + w, y}), m.apply({x + w, y + h}), m.apply({x, y + h})};
-    quad(t, p, m, x, y, w, h, u0, v0, u1, v1, c, blend);
-}
-
-void SceneWalker::State::quad(const Texture& t, const Vec2 (&p)[4], const Affine& m, float x, float y, float w, float h,
-                              float u0, float v0, float u1, float v1, Colour c, Blend blend) {
-    if (!t.tex) return;
-    use(t.tex, blend);
-    Quad& q = frameList_.quads.emplace_back();
-    q.colour = c;
-    const float uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
-    for (int k = 0; k < 4; ++k) q.corner[k] = {p[k].x, p[k].y, uv[k][0], uv[k][1]};
-    classify(q, m, x, y, w, h, u0, v0, u1, v1, t.w, t.h);
-    ++stats_.quads;
-}
-
-void SceneWalker::State::use(TextureId t, Blend blend) {
-    if (t == runTex_ && blend == runBlend_) return;
-    flush();
-    runTex_ = t;
-    runBlend_ = blend;
-}
-
 void SceneWalker::State::flush() {
     const size_t count = frameList_.quads.size() - runStart_;
     if (count > 0 && runTex_) {
-        frameList_.commands.push_back({Command::Kind::Quads, {}, 0, runTex_, runBlend_, runStart_, count});
+        // Set field by field in place: a command made aside and copied in is read
+        // back before its narrow writes have landed.
+        Command& c = frameList_.commands.emplace_back();
+        c.kind = Command::Kind::Quads;
+        c.tex = runTex_;
+        c.blend = runBlend_;
+        c.first = runStart_;
+        c.count = count;
         ++stats_.batches;
     } else {
-        frameList_.quads.resize(runStart_);
+        frameList_.quads.shrink(runStart_);
     }
     runStart_ = frameList_.quads.size();
 }
@@ -987,6 +1024,19 @@ const SceneWalker::State::Texture& SceneWalker::State::placeholder() {
 const SceneWalker::State::Texture& SceneWalker::State::white() {
     if (!white_.tex) white_ = upload(dotPixels().get(), options_.smooth);
     return white_;
+}
+
+const SceneWalker::State::Texture& SceneWalker::State::picture(const Sprite& s) {
+    Sprite::DrawnPicture& note = s.drawnPicture();
+    if (note.stamp == stamp_) {
+        Texture& t = static_cast<Cache::value_type*>(note.entry)->second;
+        t.lastUsed = frame_;
+        return t;
+    }
+    const Texture& t = picture(s.getPicture());
+    // Only an entry of the cache is noted (not a placeholder standing in for a late picture).
+    if (lastPicture_ && &lastPicture_->second == &t) note = {stamp_, lastPicture_};
+    return t;
 }
 
 const SceneWalker::State::Texture& SceneWalker::State::picture(const std::string& file, bool shown) {

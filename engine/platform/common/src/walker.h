@@ -4,12 +4,14 @@
 
 #include "engine_draw/drawing.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace eng::draw {
@@ -69,6 +71,7 @@ struct SceneWalker::State {
 
     // Made at its first use, freed when long unused; shown: the frame draws it (else it is only made ready).
     const Texture& picture(const std::string& file, bool shown = true);
+    const Texture& picture(const Sprite& s);  // the same for a sprite shown, by its note of the entry when good
     const Texture& placeholder();
     const Texture& white();
     Texture upload(const Pixels* p, bool smooth);
@@ -90,9 +93,39 @@ struct SceneWalker::State {
         size_t first, count;  // Quads: of the frame's quads
         bool operator==(const Command& o) const;
     };
+    // A frame's quads, kept made from frame to frame: a quad added is written in
+    // place, where one made new would be cleared first and then written again.
+    class Quads {
+    public:
+        Quads() = default;
+        Quads(Quads&& o) noexcept : all_(std::move(o.all_)), used_(std::exchange(o.used_, 0)) {}
+        Quads& operator=(Quads&& o) noexcept {
+            all_ = std::move(o.all_);
+            used_ = std::exchange(o.used_, 0);
+            return *this;
+        }
+        size_t size() const { return used_; }
+        const Quad* data() const { return all_.data(); }
+        const Quad& operator[](size_t i) const { return all_[i]; }
+        // A quad at the end holding whatever an earlier frame left there: the caller sets every field.
+        Quad& add() {
+            if (used_ == all_.size()) all_.emplace_back();
+            return all_[used_++];
+        }
+        void push_back(const Quad& q) { add() = q; }
+        void shrink(size_t n) { used_ = std::min(used_, n); }
+        void clear() { used_ = 0; }
+        bool operator==(const Quads& o) const {
+            return used_ == o.used_ && std::equal(all_.begin(), all_.begin() + static_cast<std::ptrdiff_t>(used_), o.all_.begin());
+        }
+
+    private:
+        std::vector<Quad> all_;
+        size_t used_ = 0;
+    };
     struct DisplayList {
         std::vector<Command> commands;
-        std::vector<Quad> quads;
+        Quads quads;
         bool operator==(const DisplayList& o) const { return commands == o.commands && quads == o.quads; }
         void clear() {
             commands.clear();
@@ -135,6 +168,10 @@ struct SceneWalker::State {
     long uploadedPixels_ = 0;
     Cache textures_;
     Cache::value_type* lastPicture_ = nullptr;  // the entry picture() found last (entries stay put until erased)
+    // What a sprite's note of its entry must say to be good: new from the process's
+    // count for each walker, and again whenever an entry is erased.
+    uint64_t stamp_;
+    static uint64_t newStamp();
     // Files warned about: unreadable, or over the budget (one warning each, however
     // often their placeholder is made again; a broken file is not read again).
     std::unordered_set<std::string> broken_, overBudget_;

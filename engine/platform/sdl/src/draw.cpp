@@ -41,6 +41,7 @@ RendererTarget::RendererTarget(SDL_Renderer* r, Calls calls, SDL_Surface* memory
     SDL_RendererInfo info;
     fans_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     ownTurns_ = fans_ && calls == Calls::Fastest;
+    ownUpright_ = ownTurns_;
 }
 
 draw::TextureId RendererTarget::makeTexture(const draw::Pixels& p, bool smooth) {
@@ -62,7 +63,18 @@ draw::TextureId RendererTarget::makeTexture(const draw::Pixels& p, bool smooth) 
         if (!converted) return 0;
         s = converted.get();
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+    SDL_Texture* t = nullptr;
+    if (fans_) {
+        // A streaming texture hands out its own pixels for our own copies to read:
+        // the picture is kept once, where SDL keeps it too.
+        t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+        if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    } else {
+        t = SDL_CreateTextureFromSurface(r_, s);
+    }
     if (!t) return 0;
     SDL_SetTextureScaleMode(t, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -208,20 +220,61 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
         own = nullptr;
     };
     const SDL_Rect clipRect = clipped_ ? toSdl(clip_) : SDL_Rect{0, 0, 1 << 20, 1 << 20};
+    auto drawOwn = [&] {  // the target surface for our own code, once SDL's drawing so far is in it
+        flushGeometry();
+        if (!own && !noOwn) {
+            own = ownSurface();
+            noOwn = !own;
+        }
+        return own != nullptr;
+    };
+    PictureView picture;  // the texture's pixels, once locked
+    bool noPicture = !ownUpright_;
+    auto releasePicture = [&] {
+        if (picture.pixels) SDL_UnlockTexture(tex);
+        picture.pixels = nullptr;
+    };
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
     for (size_t i = 0; i < count; ++i) {
         const draw::Quad& q = quads[i];
-        if (ownPicture && OwnTurns::takes(*ownPicture, q)) {
-            flushGeometry();
-            if (!own && !noOwn) {
-                own = ownSurface();
-                noOwn = !own;
+        if (q.shape == draw::Quad::Shape::Upright && !noPicture && !noOwn) {
+            if (!picture.pixels) {
+                void* px = nullptr;
+                int w = 0, h = 0;
+                if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) == 0 && SDL_LockTexture(tex, nullptr, &px, &picture.pitch) == 0) {
+                    picture = {static_cast<const uint8_t*>(px), picture.pitch, w, h};
+                    SDL_GetTextureScaleMode(tex, &scaleMode);
+                } else {
+                    noPicture = true;  // not a streaming texture: SDL draws it
+                }
             }
-            if (own) {
+            // The rectangle SDL would copy to (see below), and how it would blend it.
+            UprightCopy c;
+            const float x0 = std::round(q.dst.x), y0 = std::round(q.dst.y);
+            const float x1 = std::round(q.dst.x + q.dst.w), y1 = std::round(q.dst.y + q.dst.h);
+            constexpr float kFar = 1 << 24;
+            if (picture.pixels && std::fabs(x0) < kFar && std::fabs(y0) < kFar && std::fabs(x1) < kFar && std::fabs(y1) < kFar) {
+                c.src = toSdl(q.src);
+                c.dst = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+                const bool plain = opaque && q.colour.a == 255 && c.dst.w == c.src.w && c.dst.h == c.src.h;
+                c.blend = plain ? UprightCopy::Blend::None
+                                : blend == draw::Blend::Additive ? UprightCopy::Blend::Additive : UprightCopy::Blend::Normal;
+                c.colour = q.colour;
+                c.linear = scaleMode != SDL_ScaleModeNearest;
+                if (UprightCopies::takes(picture, c) && drawOwn()) {
+                    upright_.draw(*own, clipRect, picture, c);
+                    continue;
+                }
+            }
+        }
+        if (ownPicture && OwnTurns::takes(*ownPicture, q)) {
+            if (drawOwn()) {
                 OwnTurns::draw(*own, clipRect, *ownPicture, blend, q);
                 continue;
             }
         }
-        releaseOwn();  // SDL draws next
+        releaseOwn();  // SDL draws next, from an unlocked texture
+        releasePicture();
         if (copies_ && (q.shape == draw::Quad::Shape::Upright || q.shape == draw::Quad::Shape::Turned)) {
             flushGeometry();
             setMod(q.colour);
@@ -278,6 +331,7 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
     }
     flushGeometry();
     releaseOwn();
+    releasePicture();
 }
 
 SDL_Surface* RendererTarget::ownSurface() {

@@ -6,6 +6,7 @@
 #include "pictures.h"
 #include "text.h"
 #include "turns.h"
+#include "upright.h"
 
 #include <engine_draw/drawing.h>
 
@@ -24,7 +25,7 @@ using DrawStats = draw::DrawStats;
 
 // The calls a quad may go through (tests and benchmarks compare them).
 enum class Calls : uint8_t {
-    Fastest,    // SdlCopies, and on the software renderer small filtered turned quads by our own code
+    Fastest,    // SdlCopies, and on the software renderer upright quads and filtered turned ones by our own code
     SdlCopies,  // upright and turned quads through SDL's copy calls, the rest as triangles
     Triangles,  // every quad as triangles
 };
@@ -50,6 +51,10 @@ private:
     bool fans_;  // the software renderer: quads as fans (see drawQuads)
     bool copies_, ownTurns_;
     SDL_Surface* ownSurface();  // locked, SDL's drawing so far done; null: none we can draw into
+    // Upright quads are drawn by our own code from the texture's own pixels (a
+    // software renderer's texture is a surface, which a streaming one hands out).
+    bool ownUpright_ = false;
+    UprightCopies upright_;
     static bool largerThanAPiece(const draw::Corner* c, int n);
     void pieces(const draw::Quad& q, int corners, SDL_Color c);
     std::unordered_set<draw::TextureId> opaque_;  // textures of pictures without a see-through pixel
