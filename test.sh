@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
-jobs=$(nproc)
+jobs=${PLAYDAY_JOBS:-$(nproc)}  # a shared machine may want fewer
 
 cmake --preset release
 cmake --build --preset release -j "$jobs"

@@ -24,7 +24,8 @@ constexpr float kFrame = 1.f / 60.f;
 // A running engine with one empty scene, stepped a frame at a time.
 class EngineTest : public ::testing::Test {
 protected:
-    EngineTest() {
+    EngineTest() { start(); }
+    void start() {
         headless::Options o;
         o.assetsRoot = "no-such-assets-folder";
         o.javaMethods = {{"test/Host", "Ping"}};
@@ -253,6 +254,86 @@ TEST_F(EngineTest, StopAllActionsKeepsTheNodeWhereItStands) {
     n->stopAllActions();
     frames(60);
     EXPECT_NEAR(n->getScale(), 2, 0.01);
+}
+
+// A clone of a running action is an action of its own: dropped unrun, stopped
+// part-way or run to its end, it leaves the original running as if never cloned,
+// and runs itself as a fresh copy would.
+TEST_F(EngineTest, ACloneOfARunningActionIsANewActionWhetherItRunsOrNot) {
+    auto make = [] { return act::seq(act::moveBy(0.5f, {40, 0}), act::scaleTo(0.5f, 2), act::rotateBy(0.25f, 90)); };
+    struct Case {
+        const char* name;
+        bool run;
+        int stopAfter;  // frames the clone runs before it is stopped; -1: never stopped
+    };
+    const Case cases[] = {{"never run", false, 0}, {"run, stopped part-way", true, 20}, {"run to its end", true, -1}};
+    auto same = [](const Node* a, const Node* b) {
+        return a->getPosition() == b->getPosition() && a->getScaleX() == b->getScaleX() &&
+               a->getScaleY() == b->getScaleY() && a->getRotation() == b->getRotation();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* original = Node::create();
+        Node* control = Node::create();
+        layer->addChild(original);
+        layer->addChild(control);
+        Action* running = original->runAction(make());
+        control->runAction(make());
+        frames(10);
+        ActionPtr copy = running->clone();
+        Node* other = Node::create();
+        Node* fresh = Node::create();
+        layer->addChild(other);
+        layer->addChild(fresh);
+        if (c.run) {
+            Action* cloned = other->runAction(std::move(copy));
+            fresh->runAction(make());
+            if (c.stopAfter >= 0) {
+                frames(c.stopAfter);
+                other->stopAction(cloned);
+                fresh->stopAllActions();
+            }
+        }
+        copy.reset();
+        for (int f = 0; f < 80; ++f) {
+            frames(1);
+            ASSERT_TRUE(same(original, control)) << "frame " << f;
+            ASSERT_TRUE(same(other, fresh)) << "frame " << f;
+        }
+        EXPECT_EQ(original->numberOfRunningActions(), 0u);
+        EXPECT_EQ(original->getPosition(), Vec2(40, 0));
+        const float x = other->getPosition().x;
+        if (!c.run) {
+            EXPECT_EQ(x, 0.f);
+        } else if (c.stopAfter >= 0) {
+            EXPECT_TRUE(x > 0 && x < 40) << x;  // stopped where it stood
+        } else {
+            EXPECT_TRUE(x == 40 && other->getScale() == 2 && other->getRotation() == 90);
+        }
+    }
+}
+
+// A node's actions run while no engine is up never reach a runner. A clone of an
+// action that was running is such an action: stopped when its node goes, under
+// another engine, it must not be taken for the record of the action it was
+// copied from (the engine's checks stopped the process there).
+TEST_F(EngineTest, ACloneThatNeverReachedTheRunnerIsStoppedCleanly) {
+    Node* original = Node::create();
+    layer->addChild(original);
+    Action* running = original->runAction(act::moveBy(0.5f, {40, 0}));  // a tween: copied member by member
+    frames(10);
+    ActionPtr copy = running->clone();
+    engine.reset();
+    Ptr<Node> loose(Node::create());
+    loose->runAction(std::move(copy));
+    start();
+    Node* busy = Node::create();
+    layer->addChild(busy);
+    busy->runAction(act::moveBy(0.5f, {10, 0}));
+    frames(2);
+    loose.reset();  // its clone stopped with it
+    frames(40);
+    EXPECT_EQ(busy->getPosition(), Vec2(10, 0));
 }
 
 TEST_F(EngineTest, RepeatCountsCyclesAndEndsAtTheCycleEnd) {

@@ -8,11 +8,22 @@
 //                               opening the page on a phone's link (M Mbit/s down, default
 //                               1.6, 150 ms round trip) and CPU (K times slower, default 4):
 //                               its first drawn frame and the bytes come by then, N loads (median)
-//   node bench.js tour [--dpr=N] [--cpu=K] [--for=S] [--eager]
+//   node bench.js tour [--dpr=N] [--cpu=K] [--for=S] [--eager] [--trace=FILE]
 //                               the demo tour (with the CPU K times slower; only its first S s;
 //                               eager: the browser compiles the WebAssembly up front) at 60 frames a second on a phone held sideways:
 //                               wall time against game time, each animation frame's work,
-//                               the WebAssembly heap and the textures at their peak
+//                               the WebAssembly heap and the textures at their peak;
+//                               trace: the browser's trace of it written to FILE
+//   node bench.js tours [N] [--cpu=K] [--for=S]
+//                               N tours of each kind in turns, the WebAssembly compiled as it
+//                               comes (the default) and up front: the slowest frame's median and range
+//   node bench.js resize [N] [--cpu=K] [--against=SITE]
+//                               the canvas given other pixels mid-game: the longest animation frame
+//                               callback after each change against a second without one (N loads;
+//                               against: another built site too, taking turns)
+//   node bench.js frames FILE [N]
+//                               the N slowest animation frames of a trace (tour --trace) and
+//                               what the page's thread did in each
 //   node bench.js sharp [N]     the canvas capped at 1 and at 2 pixels a design unit, and left to
 //                               choose (the page's own watch), taking turns N times each (3x phone):
 //                               20 s of the demo at the display's pace, the animation frames'
@@ -129,8 +140,80 @@ async function transfer(browser, runs) {
       `(${times[kind].map((t) => (t / 1000).toFixed(2)).join(', ')}); bytes received ${median(bytes[kind])}`);
 }
 
+// What the browser's trace records: its tasks, the page's timeline, V8's compiling of
+// WebAssembly (lazily at a first call, tiering up) and its garbage collection.
+const traceCategories = ['toplevel', 'devtools.timeline', 'v8', 'v8.wasm', 'v8.execute',
+  'disabled-by-default-v8.wasm.detailed', 'disabled-by-default-v8.compile', 'disabled-by-default-v8.gc', 'blink.user_timing', 'gpu'];
+// --samples: the CPU profiler's too (which costs time of its own).
+if (process.argv.includes('--samples')) traceCategories.push('disabled-by-default-v8.cpu_profiler');
+
+// The n slowest animation frames of the trace in file: each with the events within it on
+// the page's thread of 0.2 ms or more, nested, and what took the time by event name.
+function frames(file, n) {
+  const events = JSON.parse(fs.readFileSync(file, 'utf8'));
+  const all = Array.isArray(events) ? events : events.traceEvents;
+  const main = new Set(all.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain')
+    .map((e) => e.pid + ':' + e.tid));
+  // Complete events on the page's threads; begin/end pairs made whole.
+  const spans = [], open = new Map();
+  for (const e of all) {
+    const at = e.pid + ':' + e.tid;
+    if (!main.has(at)) continue;
+    if (e.ph === 'X') spans.push({ at, name: e.name, ts: e.ts, dur: e.dur || 0, args: e.args });
+    else if (e.ph === 'B') (open.get(at) || open.set(at, []).get(at)).push(e);
+    else if (e.ph === 'E') {
+      const b = (open.get(at) || []).pop();
+      if (b) spans.push({ at, name: b.name, ts: b.ts, dur: e.ts - b.ts, args: b.args });
+    }
+  }
+  spans.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  // The CPU profiler's samples, where the trace has them: the function each fell in.
+  const samples = [], nodes = new Map(), clock = new Map();
+  for (const e of all) {
+    const at = e.pid + ':' + e.tid;
+    const profile = e.pid + ':' + e.id;  // (ids are the process's own)
+    if (e.name === 'Profile' && e.args.data) clock.set(profile, { at, ts: e.args.data.startTime });
+    if (e.name !== 'ProfileChunk' || !clock.has(profile)) continue;
+    const c = clock.get(profile), p = e.args.data.cpuProfile || {};
+    for (const n of p.nodes || []) nodes.set(profile + ':' + n.id, n.callFrame.functionName || '(' + (n.callFrame.url || 'program').split('/').pop() + ')');
+    (p.samples || []).forEach((id, i) => {
+      c.ts += e.args.data.timeDeltas[i];
+      samples.push({ at: c.at, ts: c.ts, name: nodes.get(profile + ':' + id) });
+    });
+  }
+  const byThread = new Map();
+  for (const s of spans) (byThread.get(s.at) || byThread.set(s.at, []).get(s.at)).push(s);
+  const slow = spans.filter((s) => s.name === 'FireAnimationFrame').sort((a, b) => b.dur - a.dur).slice(0, n);
+  const t0 = spans.length ? spans[0].ts : 0;
+  for (const f of slow) {
+    console.log(`animation frame at ${((f.ts - t0) / 1e6).toFixed(2)} s: ${(f.dur / 1000).toFixed(2)} ms`);
+    const inside = byThread.get(f.at).filter((s) => s !== f && s.ts >= f.ts && s.ts + s.dur <= f.ts + f.dur);
+    const stack = [], self = new Map();
+    for (const s of inside) {
+      while (stack.length && stack[stack.length - 1].ts + stack[stack.length - 1].dur <= s.ts) stack.pop();
+      if (stack.length) stack[stack.length - 1].child += s.dur;
+      s.child = 0;
+      stack.push(s);
+      if (s.dur >= 200) {
+        const what = s.args && s.args.data && s.args.data.functionName ? ' ' + s.args.data.functionName :
+          s.args && s.args.func_index !== undefined ? ' func ' + s.args.func_index : '';
+        console.log(`  ${'  '.repeat(stack.length - 1)}${s.name}${what} ${(s.dur / 1000).toFixed(2)} ms`);
+      }
+    }
+    for (const s of inside) self.set(s.name, (self.get(s.name) || 0) + s.dur - s.child);
+    const hot = new Map();
+    for (const x of samples.filter((x) => x.at === f.at && x.ts >= f.ts && x.ts <= f.ts + f.dur)) hot.set(x.name, (hot.get(x.name) || 0) + 1);
+    if (hot.size) console.log('  samples: ' + [...hot].sort((a, b) => b[1] - a[1]).slice(0, 12).map(([k, v]) => `${k} ${v}`).join(', '));
+    const top = [...self].sort((a, b) => b[1] - a[1]).slice(0, 8);
+    console.log('  self time: ' + top.map(([k, v]) => `${k} ${(v / 1000).toFixed(2)}`).join(', ') +
+      `; the frame's own ${((f.dur - inside.filter((s) => !inside.some((p) => p !== s && p.ts <= s.ts && p.ts + p.dur >= s.ts + s.dur)).reduce((a, s) => a + s.dur, 0)) / 1000).toFixed(2)} ms`);
+  }
+}
+
 async function tour(browser, base) {
   const cpu = option('cpu', 1), seconds = option('for', 0);
+  const trace = (process.argv.find((a) => a.startsWith('--trace=')) || '').slice(8);
+  if (trace) await browser.startTracing(undefined, { path: trace, categories: traceCategories });
   const { context, page, console: said } = await h.openThrottled(browser, base, 'demo&seed=2', { link: null, cpu, context: phone });
   const t0 = Date.now();
   if (seconds > 0) {
@@ -141,6 +224,8 @@ async function tour(browser, base) {
   }
   const wall = (Date.now() - t0) / 1000;
   const s = await page.evaluate(() => window.playday.stats);
+  const sharp = await page.evaluate(() => (window.playday.sharpness ? window.playday.sharpness() : null));
+  if (trace) await browser.stopTracing();
   if (cpu > 1 || seconds > 0) console.log(`CPU ${cpu}x${seconds > 0 ? `, the first ${seconds} s of wall time` : ''}:`);
   await context.close();
   const errors = said.filter((m) => m.type === 'error' || m.type === 'pageerror');
@@ -156,7 +241,88 @@ async function tour(browser, base) {
     console.log(`  pictures made textures: ${s.takenAhead} decoded ahead, ${s.takenUndecoded} decoded in the frame that drew them` +
       (s.decodedByWorkers !== undefined ? `; ${s.decodedByWorkers} decoded by the workers, ${s.waitedFor} times a frame waited for one` : ''));
   console.log(`  peak WebAssembly heap ${mib(s.peakHeap)}; textures at most ${mib(s.peakTextures)} at once (engine frame ${s.peakTexturesFrame})`);
+  if (sharp) console.log(`  the canvas: ${sharp.perUnit.toFixed(2)} pixels a design unit at the end` +
+    `${sharp.dropped ? ', dropped to one since the display could not keep up' : ''}; the layout read ${s.layoutReads} times; ` +
+    `resized ${s.resizes} times (${s.resizesAfterDrawing} right after a drawn frame), the slowest resize ${(s.slowestResizeMs || 0).toFixed(2)} ms`);
   console.log(`  console errors: ${errors.length}`);
+  return s;
+}
+
+// Tours in turns, the browser compiling the WebAssembly as it comes and up front: each
+// run's slowest frame, then the median and the range of each kind.
+async function tours(base, runs) {
+  const kinds = { 'as it comes': [], 'up front': [] };
+  for (let i = 0; i < runs; i++) {
+    for (const kind of Object.keys(kinds)) {
+      const browser = await h.launch(kind === 'up front' ? ['--js-flags=--no-wasm-lazy-compilation'] : []);
+      try {
+        console.log(`run ${i + 1}, WebAssembly compiled ${kind}:`);
+        kinds[kind].push(await tour(browser, base));
+      } finally {
+        await browser.close();
+      }
+    }
+  }
+  for (const [kind, ss] of Object.entries(kinds)) {
+    const ms = ss.map((s) => s.slowestMs);
+    console.log(`compiled ${kind}, ${runs} runs: the slowest frame median ${median(ms).toFixed(1)} ms, ` +
+      `${Math.min(...ms).toFixed(1)}-${Math.max(...ms).toFixed(1)} (${ss.map((s) => `${s.slowestMs.toFixed(1)} at ${s.slowestFrame}`).join(', ')})`);
+  }
+}
+
+// The canvas given other pixels while the demo plays at CPU K times slower (the window
+// changes, as the page's own drop to one pixel a design unit does it): the longest
+// animation frame callback of the second after each change, against a second with none,
+// timed from outside the page. With --against=SITE, that built site too, taking turns.
+async function resize(browser, runs) {
+  const cpu = option('cpu', 4);
+  const against = (process.argv.find((a) => a.startsWith('--against=')) || '').slice(10);
+  const sites = { 'this build': h.site };
+  if (against) sites[against] = path.resolve(against);
+  const servers = {};
+  for (const [k, dir] of Object.entries(sites)) {
+    const server = await h.serve({ site: dir });
+    servers[k] = { server, base: 'http://127.0.0.1:' + server.address().port };
+  }
+  const got = {};
+  for (const k of Object.keys(sites)) got[k] = { resized: [], still: [] };
+  try {
+    for (let i = 0; i < runs; i++) {
+      for (const k of Object.keys(sites)) {
+        const context = await browser.newContext(phone);
+        await context.addInitScript(() => {
+          // Every animation frame callback's length, the page's own loop's among them.
+          const raf = window.requestAnimationFrame.bind(window);
+          window.longestCallback = 0;
+          window.requestAnimationFrame = (f) => raf((t) => {
+            const t0 = performance.now();
+            try { f(t); } finally { window.longestCallback = Math.max(window.longestCallback, performance.now() - t0); }
+          });
+        });
+        const page = await context.newPage();
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
+        await page.goto(servers[k].base + '/?demo&seed=2');
+        await page.waitForFunction(() => window.playday.trace.some((l) => l.endsWith('running HelloWorld')), null, { timeout: 120000 });
+        await page.waitForTimeout(3000);
+        for (const [width, height] of [[800, 380], [844, 390], [800, 380], [844, 390]]) {
+          for (const what of ['still', 'resized']) {
+            await page.evaluate(() => { window.longestCallback = 0; });
+            if (what === 'resized') await page.setViewportSize({ width, height });
+            await page.waitForTimeout(1000);
+            got[k][what].push(await page.evaluate(() => window.longestCallback));
+          }
+        }
+        await context.close();
+      }
+    }
+  } finally {
+    for (const s of Object.values(servers)) s.server.close();
+  }
+  for (const [k, g] of Object.entries(got))
+    console.log(`${k}, CPU ${cpu}x, ${g.resized.length} changes: the longest animation frame callback of the second after ` +
+      `a change median ${median(g.resized).toFixed(1)} ms (${Math.min(...g.resized).toFixed(1)}-${Math.max(...g.resized).toFixed(1)}); ` +
+      `of a second without one ${median(g.still).toFixed(1)} ms (${Math.min(...g.still).toFixed(1)}-${Math.max(...g.still).toFixed(1)})`);
 }
 
 // The display's frames as the page sees them while the demo plays: their
@@ -206,8 +372,13 @@ async function sharp(browser, base, turns) {
 (async () => {
   const what = process.argv[2] || 'size';
   if (what === 'size') return size();
+  if (what === 'frames') return frames(process.argv[3], Number(process.argv[4] || 5));
   const server = await h.serve({ gzip });
   const base = 'http://127.0.0.1:' + server.address().port;
+  if (what === 'tours') {
+    try { await tours(base, Number(process.argv[3]) || 5); } finally { server.close(); }
+    return;
+  }
   // --eager: WebAssembly compiled up front, not function by function at its first call.
   const browser = await h.launch(process.argv.includes('--eager') ? ['--js-flags=--no-wasm-lazy-compilation'] : []);
   try {
@@ -216,7 +387,8 @@ async function sharp(browser, base, turns) {
     else if (what === 'transfer') await transfer(browser, Number(process.argv[3] || 3));
     else if (what === 'tour') await tour(browser, base);
     else if (what === 'sharp') await sharp(browser, base, Number(process.argv[3] || 3));
-    else throw new Error('node bench.js size | startup [N] | first [N] [--gzip] | transfer [N] | tour | sharp [N]');
+    else if (what === 'resize') await resize(browser, Number(process.argv[3] || 3));
+    else throw new Error('node bench.js size | startup [N] | first [N] [--gzip] | transfer [N] | tour | tours [N] | frames FILE [N] | sharp [N]');
   } finally {
     await browser.close();
     server.close();

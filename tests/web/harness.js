@@ -16,15 +16,16 @@ const types = {
   '.data': 'application/octet-stream', '.pack': 'application/octet-stream', '.play': 'text/plain; charset=utf-8', '.png': 'image/png',
 };
 
-// Serves the site at / and the test scripts at /fixtures/; with gzip, compressed in
-// transit to a browser that accepts it (each file compressed once).
+// Serves the site at / (or options.site, another built one) and the test scripts at /fixtures/;
+// with gzip, compressed in transit to a browser that accepts it (each file compressed once).
 function serve(options = {}) {
   const zipped = new Map();
+  const siteDir = options.site || site;
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let file = decodeURIComponent(url.pathname);
     if (file.endsWith('/')) file += 'index.html';
-    const base = file.startsWith('/fixtures/') ? fixtures : site;
+    const base = file.startsWith('/fixtures/') ? fixtures : siteDir;
     const rel = file.startsWith('/fixtures/') ? file.slice('/fixtures/'.length) : file.slice(1);
     const full = path.resolve(base, rel);
     if (!full.startsWith(base + path.sep) || !fs.existsSync(full) || !fs.statSync(full).isFile()) {

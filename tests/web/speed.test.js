@@ -78,3 +78,31 @@ async function firstScreenPictures() {
   await context.close();
   return n;
 }
+
+test('a canvas given other pixels mid-game is made anew only in a frame after one that drew nothing', { timeout: 120000 }, async () => {
+  // Making the drawing buffer anew waits for the GPU to finish what it was given: right after a drawn
+  // frame, the whole of that frame's drawing (at CPU 4x on this machine, 30-60 ms in one frame).
+  const context = await browser.newContext(phone);
+  // The cap fixed, so that the page does not change it by itself on a busy machine.
+  await context.addInitScript(() => { window.playdayMaxScale = 2; });
+  const page = await context.newPage();
+  const said = [];
+  page.on('console', (m) => said.push({ type: m.type(), text: m.text() }));
+  page.on('pageerror', (e) => said.push({ type: 'pageerror', text: String(e) }));
+  await page.goto(base + '/?demo&seed=2');
+  await page.waitForFunction(() => window.playday.firstWholeFrameMs !== undefined, null, { timeout: 60000 });
+  const sizes = [];
+  for (const [width, height] of [[800, 380], [900, 420], [844, 390]]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForTimeout(700);
+    sizes.push(await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]));
+  }
+  await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1100)));  // the loop publishes its figures each second
+  const s = await page.evaluate(() => window.playday.stats);
+  await context.close();
+  assert.deepStrictEqual(problems(said), []);
+  // At 3 device pixels a point the design frame gets 1.48-1.64 canvas pixels a unit here, under the cap.
+  assert.deepStrictEqual(sizes, [[2400, 1140], [2700, 1260], [2532, 1170]], 'the canvas follows the window');
+  assert.ok(s.resizes >= 3, `the canvas was made anew ${s.resizes} times`);
+  assert.strictEqual(s.resizesAfterDrawing, 0, 'no resize came right after a drawn frame');
+});

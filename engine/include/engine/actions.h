@@ -23,6 +23,16 @@ class Tween;
 
 class Action {
 public:
+    Action() = default;
+    // A copy (a clone) is a new action: it has no record in the runner until it
+    // runs, whatever record the action it was copied from has.
+    Action(const Action& o) : target_(o.target_), cancelled_(o.cancelled_), callsBack_(o.callsBack_) {}
+    Action& operator=(const Action& o) {
+        target_ = o.target_;
+        cancelled_ = o.cancelled_;
+        callsBack_ = o.callsBack_;
+        return *this;  // this action keeps its own record
+    }
     virtual ~Action() = default;
     // Actions live on pages of their own (see actions.cpp): made in bursts and
     // freed together, they would otherwise scatter the nodes they animate.

@@ -28,7 +28,8 @@ mergeInto(LibraryManager.library, {
     var names = ['frames', 'steps', 'behindMs', 'firstMs', 'averageMs', 'slowestMs', 'slowestStepsMs', 'slowestDrawMs',
       'slowestTextures', 'slowestFrame', 'peakHeap', 'peakTextures', 'peakTexturesFrame', 'slowestDecodeMs',
       'slowestUploadMs', 'slowestAheadMs', 'takenAhead', 'takenUndecoded', 'layoutReads',
-      'decodedByWorkers', 'waitedFor', 'slowestTextMs', 'longTextsHere'];
+      'decodedByWorkers', 'waitedFor', 'slowestTextMs', 'longTextsHere', 'resizes', 'resizesAfterDrawing',
+      'slowestResizeMs'];
     var s = {};
     for (var i = 0; i < n && i < names.length; i++) s[names[i]] = HEAPF64[(values >> 3) + i];
     window.playday.stats = s;
@@ -69,15 +70,25 @@ mergeInto(LibraryManager.library, {
     PW_LAYOUT.dirty = false;
     return d ? 1 : 0;
   },
-  pw_canvas_fit__deps: ['$PW_SHARP'],
-  pw_canvas_fit: function (w, h, designW, designH) {
-    var c = Module.canvas;
+  // The canvas's pixels for its size on the screen.
+  $PW_CANVAS_PIXELS__deps: ['$PW_SHARP'],
+  $PW_CANVAS_PIXELS: function (c, designW, designH) {
     var r = PW_SHARP.ratio(c.clientWidth, c.clientHeight, designW, designH);
-    var cw = Math.max(1, Math.round(c.clientWidth * r)), ch = Math.max(1, Math.round(c.clientHeight * r));
-    if (c.width !== cw) c.width = cw;
-    if (c.height !== ch) c.height = ch;
-    HEAP32[w >> 2] = cw;
-    HEAP32[h >> 2] = ch;
+    return [Math.max(1, Math.round(c.clientWidth * r)), Math.max(1, Math.round(c.clientHeight * r))];
+  },
+  pw_canvas_fit__deps: ['$PW_CANVAS_PIXELS'],
+  pw_canvas_fit: function (w, h, designW, designH) {
+    var c = Module.canvas, px = PW_CANVAS_PIXELS(c, designW, designH);
+    if (c.width !== px[0]) c.width = px[0];
+    if (c.height !== px[1]) c.height = px[1];
+    HEAP32[w >> 2] = px[0];
+    HEAP32[h >> 2] = px[1];
+  },
+  // Whether fitting the canvas now would give it other pixels (a new drawing buffer).
+  pw_canvas_resize_due__deps: ['$PW_CANVAS_PIXELS'],
+  pw_canvas_resize_due: function (designW, designH) {
+    var c = Module.canvas, px = PW_CANVAS_PIXELS(c, designW, designH);
+    return c.width !== px[0] || c.height !== px[1] ? 1 : 0;
   },
   // The canvas's pixels per CSS pixel: the screen's own device pixels, so the
   // browser stretches nothing, as long as the design frame gets at most

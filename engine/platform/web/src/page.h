@@ -20,6 +20,7 @@ void pw_audio_fail(int key);    // ... and it did not come
 
 int pw_layout_changed();  // the canvas's size on the screen may have changed since the last call
 void pw_canvas_fit(int* w, int* h, float designW, float designH);
+int pw_canvas_resize_due(float designW, float designH);  // a fit now would change the canvas's pixels
 void pw_canvas_point(double clientX, double clientY, float* x, float* y);
 
 char* pw_png_data_url(const unsigned char* rgba, int w, int h);  // malloc'd; the caller frees it

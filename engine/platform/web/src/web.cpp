@@ -134,21 +134,43 @@ struct Page {
     // screen changed (resize, turn, whole screen, the pixels a design unit) or
     // the design did.
     Size fit() {
-        const Size d = view && view->hasDesignResolution() ? view->getDesignResolutionSize() : design;
-        if (pw_layout_changed() || !fittedOnce || !(d == fittedFor)) {
+        const Size d = designNow();
+        if (pw_layout_changed()) layoutDirty = true;
+        if (layoutDirty || !fittedOnce || !(d == fittedFor)) {
             int w = 0, h = 0;
+            const double t0 = pw_now();
             pw_canvas_fit(&w, &h, d.width, d.height);
+            const Size was = fitted;
             fitted = {static_cast<float>(w), static_cast<float>(h)};
+            if (fittedOnce && !(fitted == was)) {
+                ++resizes;
+                if (drewLastFrame) ++resizesAfterDrawing;
+                slowestResizeMs = std::max(slowestResizeMs, pw_now() - t0);
+            }
             fittedFor = d;
             fittedOnce = true;
+            layoutDirty = false;
             ++layoutReads;
         }
         if (view && !(view->getFrameSize() == fitted)) view->setFrameSize(fitted);
         return fitted;
     }
-    bool fittedOnce = false;
+    // Whether a fit now would give the canvas other pixels. The browser makes its
+    // drawing buffer anew then, with round trips to the GPU that wait until the
+    // GPU has done everything asked of it before (the last frame's drawing too).
+    bool resizeDue() {
+        if (pw_layout_changed()) layoutDirty = true;
+        const Size d = designNow();
+        if (!fittedOnce || (!layoutDirty && d == fittedFor)) return false;
+        return pw_canvas_resize_due(d.width, d.height) != 0;
+    }
+    Size designNow() const { return view && view->hasDesignResolution() ? view->getDesignResolutionSize() : design; }
+    bool fittedOnce = false, layoutDirty = false;
     Size fitted, fittedFor;
     long layoutReads = 0;
+    bool drewLastFrame = false;  // the last animation frame gave the GPU a drawing
+    long resizes = 0, resizesAfterDrawing = 0;
+    double slowestResizeMs = 0;
 };
 Page g_page;
 
@@ -348,7 +370,9 @@ struct Stats {
                             static_cast<double>(g_page.layoutReads),
                             static_cast<double>(g_page.pictures->decodedByWorkers()),
                             static_cast<double>(g_page.pictures->waitedFor()), slowestTextMs,
-                            static_cast<double>(g_page.gl ? g_page.gl->longTextsHere() : 0)};
+                            static_cast<double>(g_page.gl ? g_page.gl->longTextsHere() : 0),
+                            static_cast<double>(g_page.resizes), static_cast<double>(g_page.resizesAfterDrawing),
+                            g_page.slowestResizeMs};
         pw_stats(v, static_cast<int>(sizeof v / sizeof v[0]));
     }
 };
@@ -360,6 +384,7 @@ struct Loop {
     LoopOptions options;
     double last = -1, owed = kStepMs;  // the first frame at once
     bool drawnOnce = false;
+    bool drawOwed = false;    // a frame that was due was not drawn: the next one draws
     bool inputWaits = false;  // beforeFrame has run; its step waits for the assets still coming
 };
 
@@ -429,10 +454,18 @@ EM_BOOL animationFrame(double now, void* user) {
         }
     }
     // Drawn after steps; and while the last frame stood in for one with pictures not ready, until it is whole.
-    if (steps > 0 || !loop->drawnOnce || (g_page.gl && g_page.gl->stats().held)) {
+    if (steps > 0 || !loop->drawnOnce || loop->drawOwed || (g_page.gl && g_page.gl->stats().held)) {
         const double stepped = pw_now();
-        if (Renderer* r = Engine::current().parts().renderer.get()) r->drawFrame(d);
-        loop->drawnOnce = true;
+        // The canvas gets other pixels (the window changed, or fewer pixels a design unit since the
+        // display could not keep up): right after a drawn frame, making its new drawing buffer would
+        // wait here for the GPU to finish that frame. This frame draws nothing; the next resizes and draws.
+        const bool gpuFirst = g_page.drewLastFrame && g_page.resizeDue();
+        if (!gpuFirst) {
+            if (Renderer* r = Engine::current().parts().renderer.get()) r->drawFrame(d);
+            loop->drawnOnce = true;
+        }
+        loop->drawOwed = gpuFirst;
+        g_page.drewLastFrame = !gpuFirst;
         const double drawn = pw_now();
         // The first whole frame is up: decoding goes to the workers (fetched now, not before it).
         if (g_page.gl && g_page.gl->wholeShown()) g_page.pictures->startWorkers(g_page.pictureWorker, g_page.pictureWorkers);
@@ -444,6 +477,8 @@ EM_BOOL animationFrame(double now, void* user) {
             g_stats.lastPublished = end;
             g_stats.publish();
         }
+    } else {
+        g_page.drewLastFrame = false;
     }
     return EM_TRUE;
 }
