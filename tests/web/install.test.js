@@ -1,7 +1,7 @@
 // The page as something kept on a phone, served by tools/serve.py: compressed transfer,
 // the manifest and service worker, a second start with the network off, an update to a
-// new build, the picture shown while the phone is held upright, and no request to any
-// other origin.
+// new build, the sign shown while a touch waits for packs on a slow link, the picture shown
+// while the phone is held upright, and no request to any other origin.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -312,9 +312,11 @@ test('a second start with the network off plays, from the files the first start 
   }
 });
 
-// Known fault, open: since the pack was split, the waiting worker sometimes never takes over at the
-// next start, whatever the load; the test runs and reports, and does not fail the suite until mended.
-test('a new build served is taken up at the next start, and the old one\'s files are dropped', { timeout: 240000, todo: 'the hand-over sometimes never comes since the pack was split' }, async () => {
+// The browser hands over only once the old worker is stopped; a request the page makes through
+// it meanwhile (the tab's icon, the page's own preloads) starts it again, and the hand-over stalls
+// unless the page starts it anew. Here that happens in most runs: the page must still play the new
+// build at once, and never start the old one on the way.
+test('a new build served is taken up at the next start, and the old one\'s files are dropped', { timeout: 180000 }, async (t) => {
   const dir = siteCopy();
   const own = await serve(dir);
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
@@ -336,15 +338,69 @@ test('a new build served is taken up at the next start, and the old one\'s files
       return !!reg && reg.waiting !== null;
     });
     assert.strictEqual(await page.evaluate(() => document.querySelector('meta[name=build]')), null);
-    // The next start hands over to it and plays the new build.
+    // The next start hands over to it and plays the new build; the old build's game never loads.
+    const games = [];
+    page.on('request', (r) => { if (r.url().endsWith('/playday.js')) games.push(r.url()); });
+    const said = [];
+    page.on('console', (m) => said.push({ type: m.type(), text: m.text() }));
+    page.on('pageerror', (e) => said.push({ type: 'pageerror', text: String(e) }));
+    const handing = Date.now();
     await page.reload();
     await page.waitForFunction(() => document.querySelector('meta[name=build]') !== null && window.Module && Module.calledRun,
-      null, { timeout: 90000, polling: 200 });
+      null, { timeout: 60000, polling: 200 });
+    t.diagnostic('the new build ran ' + (Date.now() - handing) + ' ms after the start');
+    assert.strictEqual(games.length, 1, 'one game loaded, the new build\'s: ' + games.join(' '));
+    assert.deepStrictEqual(problems(said), []);
     await until(page, async () => (await caches.keys()).length === 1);
     assert.deepStrictEqual(Object.keys(await cached(page)), ['playday-' + version]);
   } finally {
     await context.close();
     await own.stop();
+  }
+});
+
+// On a slow link the later packs take a while (about 20 s at 1.6 Mbit/s); a touch or a key before
+// they are in waits, and the page shows a small wordless sign until it goes on.
+test('a touch that waits for the packs still coming shows the coming dots, gone once they are in', { timeout: 240000 }, async () => {
+  const sign = (page) => page.evaluate(() => {
+    const c = document.getElementById('coming'), box = c.getBoundingClientRect();
+    return { shown: getComputedStyle(c).display !== 'none', w: box.width, h: box.height, left: box.left, top: box.top,
+      text: c.textContent.trim(), through: getComputedStyle(c).pointerEvents === 'none' };
+  });
+  const cases = [
+    { what: 'a tap on a phone', context: phone, press: (page) => page.touchscreen.tap(422, 300) },
+    { what: 'a key', context: { viewport: { width: 1024, height: 768 } }, press: (page) => page.keyboard.press('Enter') },
+  ];
+  for (const c of cases) {
+    const { context, page, console: said } = await h.openThrottled(browser, site.url, '', { context: c.context, cpu: 1 });
+    try {
+      await page.waitForFunction(() => window.Module && Module.calledRun && window.playday.firstWholeFrameMs !== undefined,
+        null, { timeout: 60000, polling: 100 });
+      assert.ok(await page.evaluate(() => window.playday.assetsPending > 0), c.what + ': packs are still coming');
+      await page.waitForTimeout(500);
+      assert.strictEqual((await sign(page)).shown, false, c.what + ': no sign before a touch');
+      await c.press(page);
+      await page.waitForFunction(() => getComputedStyle(document.getElementById('coming')).display !== 'none', null, { timeout: 2000 });
+      const seen = await sign(page);
+      const view = page.viewportSize();
+      assert.ok(seen.w > 20 && seen.h > 10 && seen.w * seen.h < 0.1 * view.width * view.height, c.what + ': small: ' + JSON.stringify(seen));
+      assert.ok(seen.left >= 0 && seen.top >= 0 && seen.left + seen.w <= view.width && seen.top + seen.h <= view.height, c.what + ': on the screen');
+      assert.strictEqual(seen.text, '', c.what + ': no words');
+      assert.strictEqual(seen.through, true, c.what + ': touches pass through it');
+      assert.ok(await page.evaluate(() => window.playday.assetsPending > 0), c.what + ': shown while packs are coming');
+      // The dots stay while the packs come, and go with the last one.
+      await page.waitForFunction(() => window.playday.assetsPending === 0
+        || getComputedStyle(document.getElementById('coming')).display === 'none', null, { timeout: 90000, polling: 50 });
+      assert.strictEqual(await page.evaluate(() => window.playday.assetsPending), 0, c.what + ': no sign gone before the packs are in');
+      await page.waitForFunction(() => getComputedStyle(document.getElementById('coming')).display === 'none', null, { timeout: 1000 });
+      // Once everything is in, a touch goes straight on: no sign.
+      await c.press(page);
+      await page.waitForTimeout(300);
+      assert.strictEqual((await sign(page)).shown, false, c.what + ': no sign once the packs are in');
+      assert.deepStrictEqual(problems(said), [], c.what);
+    } finally {
+      await context.close();
+    }
   }
 });
 
