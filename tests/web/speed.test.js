@@ -106,3 +106,35 @@ test('a canvas given other pixels mid-game is made anew only in a frame after on
   assert.ok(s.resizes >= 3, `the canvas was made anew ${s.resizes} times`);
   assert.strictEqual(s.resizesAfterDrawing, 0, 'no resize came right after a drawn frame');
 });
+
+test('a picture is sent to the decoding workers once, not again every frame while another sprite of it is far', { timeout: 120000 }, async () => {
+  // The skate dress-up shows each panel's first picture in the panel while another sprite of it is far off.
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  await context.addInitScript(() => {
+    window.decodesSent = new Map();
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (m, ...rest) {
+      if (m && m.funcName === 'pw_decode_picture' && m.data && m.data.length) {
+        let x = m.data.length;
+        for (let i = 0; i < m.data.length; i += 97) x = (x * 31 + m.data[i]) >>> 0;
+        window.decodesSent.set(x, (window.decodesSent.get(x) || 0) + 1);
+      }
+      return post.call(this, m, ...rest);
+    };
+  });
+  const page = await context.newPage();
+  const said = [];
+  page.on('console', (m) => said.push({ type: m.type(), text: m.text() }));
+  page.on('pageerror', (e) => said.push({ type: 'pageerror', text: String(e) }));
+  // Entered from the level selection, so that the workers decode its pictures.
+  await page.goto(base + '/?start=select&script=fixtures/skate_dressup.play');
+  await page.waitForFunction(() => window.playday && window.playday.trace.some((l) => l.endsWith(' running Skatting_DressUP_View')),
+    null, { timeout: 60000, polling: 100 });
+  await page.evaluate(() => new Promise((ok) => setTimeout(ok, 6000)));
+  const counts = await page.evaluate(() => [...window.decodesSent.values()]);
+  await context.close();
+  assert.deepStrictEqual(problems(said), []);
+  assert.ok(counts.length >= 20, `pictures sent to the workers: ${counts.length}`);
+  const most = Math.max(...counts);
+  assert.ok(most <= 2, `one picture was sent ${most} times (${counts.reduce((a, b) => a + b, 0)} sends for ${counts.length} pictures)`);
+});

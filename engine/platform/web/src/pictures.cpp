@@ -92,7 +92,7 @@ void PictureStore::decodeAhead(double startMs, double budgetMs, uint64_t now) {
 
 void PictureStore::setAside(const std::string& file) {
     auto it = ahead_.find(file);
-    if (it == ahead_.end()) return;
+    if (it == ahead_.end() || it->second.wanted) return;
     aheadBytes_ -= it->second.pixels.rgba.size();
     ahead_.erase(it);
 }
@@ -248,6 +248,7 @@ void PictureStore::received(int worker, const std::string& file, const char* dat
     auto c = calls_.find(file);
     if (c == calls_.end() || c->second.worker != worker) return;  // given up on: decoded here since
     if (c->second.ahead) callsAheadBytes_ -= c->second.expected;
+    const bool wanted = !c->second.ahead;
     calls_.erase(c);
     int32_t head[3] = {0, 0, 0};
     if (data && size >= 12) std::memcpy(head, data, sizeof head);
@@ -262,6 +263,7 @@ void PictureStore::received(int worker, const std::string& file, const char* dat
     a.pixels.h = head[2];
     a.pixels.rgba.assign(reinterpret_cast<const uint8_t*>(data) + 12, reinterpret_cast<const uint8_t*>(data) + size);
     a.since = now_;
+    a.wanted = wanted;
     aheadBytes_ += a.pixels.rgba.size();
     ahead_.emplace(file, std::move(a));
     ++decodedByWorkers_;

@@ -62,7 +62,9 @@ public:
     // this thread, later). False when no worker is up to take it.
     bool callWorker(const char* function, std::string payload, std::function<void(const char*, int)> done);
     long waitedFor() const { return waitedFor_; }  // takes that found the picture still with a worker
-    // No drawing will want the picture soon: pixels decoded ahead of it are dropped.
+    // No drawing will want the picture soon: pixels decoded ahead of it are dropped
+    // (not those a drawing asked for: another sprite of the same picture may be far
+    // while this one waits for them, and dropping them would ask again every frame).
     void setAside(const std::string& file);
     // Pixels decoded ahead and not taken for more than idle frames are dropped.
     void forgetUntaken(uint64_t now, uint64_t idle);
@@ -75,6 +77,7 @@ private:
     struct Ahead {
         Pixels pixels;
         uint64_t since = 0;
+        bool wanted = false;  // asked for by a drawing, not ahead of one: not set aside
     };
     std::unordered_map<std::string, std::string> bytes_;
     std::deque<std::string> toDecode_;        // in the order named
