@@ -40,9 +40,9 @@ eng::ActionPtr cycle(int i) {
                                                  eng::act::scaleTo(1, 1.5f), eng::act::rotateTo(1, 90)));
 }
 
-void BM_EngineUpdate(benchmark::State& state) {
-    kSprites = int(state.range(0));
-    auto engine = makeEngine();
+// kSprites sprites on one layer, sprite i running actionFor(i), the scene running.
+template <typename ActionFor>
+void runAnimatedScene(ActionFor actionFor) {
     eng::Scene* scene = eng::Scene::create();
     eng::Layer* layer = eng::Layer::create();
     scene->addChild(layer);
@@ -50,9 +50,15 @@ void BM_EngineUpdate(benchmark::State& state) {
         eng::Sprite* s = eng::Sprite::create("bench.png");
         s->setPosition(float(i % 1024), float(i % 768));
         layer->addChild(s);
-        s->runAction(cycle(i));
+        s->runAction(actionFor(i));
     }
     eng::director().runWithScene(scene);
+}
+
+void BM_EngineUpdate(benchmark::State& state) {
+    kSprites = int(state.range(0));
+    auto engine = makeEngine();
+    runAnimatedScene(cycle);
     for (auto _ : state) eng::director().stepFrame(kDt);
     state.counters["ns_per_node"] =
         benchmark::Counter(double(kSprites) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -63,16 +69,7 @@ void BM_EngineUpdate(benchmark::State& state) {
 void BM_EngineUpdateStaggered(benchmark::State& state) {
     kSprites = int(state.range(0));
     auto engine = makeEngine();
-    eng::Scene* scene = eng::Scene::create();
-    eng::Layer* layer = eng::Layer::create();
-    scene->addChild(layer);
-    for (int i = 0; i < kSprites; ++i) {
-        eng::Sprite* s = eng::Sprite::create("bench.png");
-        s->setPosition(float(i % 1024), float(i % 768));
-        layer->addChild(s);
-        s->runAction(eng::act::seq(eng::act::delay(float(i % 180) / 60), cycle(i)));
-    }
-    eng::director().runWithScene(scene);
+    runAnimatedScene([](int i) { return eng::act::seq(eng::act::delay(float(i % 180) / 60), cycle(i)); });
     for (int i = 0; i < 180; ++i) eng::director().stepFrame(kDt);  // every cycle under way
     for (auto _ : state) eng::director().stepFrame(kDt);
     state.counters["ns_per_node"] =

@@ -118,21 +118,8 @@ Node* Node::findByName(const std::string& name) const {
 }
 
 Affine Node::turnedToParent() const {
-    const Size s = getContentSize();
-    const float ax = anchor_.x * s.width, ay = anchor_.y * s.height;
     const float rad = rotation_ * kPi / 180.f;
-    const float cs = std::cos(rad), sn = std::sin(rad);
-    Affine m;
-    // Clockwise rotation after the scale.
-    m.a = cs * scaleX_;
-    m.b = -sn * scaleX_;
-    m.c = sn * scaleY_;
-    m.d = cs * scaleY_;
-    const float px = pos_.x + (ignoreAnchorForPosition_ ? ax : 0.f);
-    const float py = pos_.y + (ignoreAnchorForPosition_ ? ay : 0.f);
-    m.tx = px - (m.a * ax + m.c * ay);
-    m.ty = py - (m.b * ax + m.d * ay);
-    return m;
+    return toParent(std::cos(rad), std::sin(rad));
 }
 
 Affine Node::nodeToWorldTransform() const {

@@ -164,6 +164,7 @@ private:
     void sortChildren() const;
     Size barSize() const;            // a progress bar's: its sprite's
     Affine turnedToParent() const;   // nodeToParentTransform of a turned node (a sine and a cosine)
+    Affine toParent(float cs, float sn) const;  // the transform for a turn's cosine and sine
     mutable std::vector<Ptr<Node>> children_;
     mutable bool unordered_ = false;
 
@@ -310,9 +311,12 @@ private:
 // itself (its sign kept), its cosine 1, as the turned node's calls would give.
 inline Affine Node::nodeToParentTransform() const {
     if (rotation_ != 0) return turnedToParent();
+    return toParent(1.f, rotation_);
+}
+
+inline Affine Node::toParent(float cs, float sn) const {
     const Size s = getContentSize();
     const float ax = anchor_.x * s.width, ay = anchor_.y * s.height;
-    const float cs = 1.f, sn = rotation_;
     Affine m;
     // Clockwise rotation after the scale.
     m.a = cs * scaleX_;
