@@ -41,7 +41,6 @@ RendererTarget::RendererTarget(SDL_Renderer* r, Calls calls, SDL_Surface* memory
     SDL_RendererInfo info;
     fans_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     ownTurns_ = fans_ && calls == Calls::Fastest;
-    ownUpright_ = ownTurns_;
 }
 
 draw::TextureId RendererTarget::makeTexture(const draw::Pixels& p, bool smooth) {
@@ -229,7 +228,7 @@ void RendererTarget::drawQuads(draw::TextureId t, draw::Blend blend, const draw:
         return own != nullptr;
     };
     PictureView picture;  // the texture's pixels, once locked
-    bool noPicture = !ownUpright_;
+    bool noPicture = !ownTurns_;
     auto releasePicture = [&] {
         if (picture.pixels) SDL_UnlockTexture(tex);
         picture.pixels = nullptr;

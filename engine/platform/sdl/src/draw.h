@@ -49,11 +49,11 @@ public:
 private:
     SDL_Renderer* r_;
     bool fans_;  // the software renderer: quads as fans (see drawQuads)
+    // ownTurns_: small turned quads, and upright ones from the texture's own pixels
+    // (a software renderer's texture is a surface, which a streaming one hands out),
+    // are drawn by our own code.
     bool copies_, ownTurns_;
     SDL_Surface* ownSurface();  // locked, SDL's drawing so far done; null: none we can draw into
-    // Upright quads are drawn by our own code from the texture's own pixels (a
-    // software renderer's texture is a surface, which a streaming one hands out).
-    bool ownUpright_ = false;
     UprightCopies upright_;
     static bool largerThanAPiece(const draw::Corner* c, int n);
     void pieces(const draw::Quad& q, int corners, SDL_Color c);
