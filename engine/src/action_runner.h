@@ -2,6 +2,8 @@
 #pragma once
 
 #include "engine/actions.h"
+#include "engine/node.h"
+#include "check.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +47,14 @@ public:
     struct Entry;
     struct Clocks;
 
+    // A node's position and its scales (x, then y) themselves, for a move's and a
+    // scale's own arithmetic.
+    static Vec2& position(Node* n) { return n->pos_; }
+    static float* scale(Node* n) {
+        ENG_ASSERT(&n->scaleY_ == &n->scaleX_ + 1);
+        return &n->scaleX_;
+    }
+
     // What the last frames did, for tests and benchmarks.
     struct Counts {
         uint64_t byKind = 0, inOrder = 0, afterLoops = 0, rebuilds = 0;
@@ -60,6 +70,8 @@ private:
     void stepByKind(double step, float dt);
     void stepInOrder(float dt);
     void stepWhole(size_t i, float dt);
+    Action* advanceable(size_t i) const;
+    float endFromClock(size_t i, float dt);
     bool canStepByKind(double step);
     bool alone(uint32_t i) const;
     static Group groupOf(const Tween* t);
