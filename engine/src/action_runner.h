@@ -57,7 +57,7 @@ public:
 
     // What the last frames did, for tests and benchmarks.
     struct Counts {
-        uint64_t byKind = 0, inOrder = 0, afterLoops = 0, rebuilds = 0;
+        uint64_t byKind = 0, inOrder = 0, afterLoops = 0, rebuilds = 0, advanced = 0;
     };
     const Counts& counts() const { return counts_; }
 

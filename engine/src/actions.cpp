@@ -137,6 +137,13 @@ struct ActionSteps {
     // The sequence a root is or repeats, or null.
     static Action* sequenceOf(Action* root);
     static Action* running(Action* seq);  // a sequence's running part
+    // Where a sequence goes when its running part has just ended with r seconds
+    // over, when that is simple: the tween of a kind it starts next (its first part
+    // again, through the repeat, when the part was its last), one that does not end
+    // in this frame too. Null otherwise. Changes nothing.
+    static Tween* nextTween(Action* root, Action* seq, float r);
+    // Goes on to that tween: what resume(root, seq, r) does then, without looking.
+    static void goOn(Action* root, Action* seq, Tween* next, float r);
 };
 
 float Tween::step(float dt) {
@@ -648,6 +655,43 @@ inline float ActionSteps::resume(Action* root, Action* seq, float r) {
     return r;
 }
 
+inline Tween* ActionSteps::nextTween(Action* root, Action* seq, float r) {
+    auto* s = static_cast<Sequence*>(seq);
+    if (r < 0 || s->cancelled_ || root->cancelled_) return nullptr;
+    const size_t n = s->parts_.size();
+    Action* next = nullptr;
+    if (s->idx_ + 1 < n) {
+        next = s->parts_[s->idx_ + 1].get();
+    } else if (root->form_ == Action::Form::RepeatForever) {
+        if (s->duration_ <= 0) return nullptr;  // its repeat goes no further this frame
+        next = s->parts_[0].get();
+    } else if (root->form_ == Action::Form::Repeat) {
+        const auto* rep = static_cast<const Repeat*>(root);
+        if (rep->count_ + 1 >= rep->times_) return nullptr;  // the repeat ends
+        next = s->parts_[0].get();
+    }
+    if (!next || next->form_ != Action::Form::KindTween) return nullptr;
+    auto* t = static_cast<Tween*>(next);
+    // Tween::step's test, on the clock its first step gives it.
+    if (t->duration_ <= 0 || static_cast<double>(r) >= t->duration_ - kEps) return nullptr;
+    return t;
+}
+
+inline void ActionSteps::goOn(Action* root, Action* seq, Tween* next, float r) {
+    auto* s = static_cast<Sequence*>(seq);
+    if (++s->idx_ >= s->parts_.size()) {
+        // The sequence has ended: its repeat counts it and starts it again (up to
+        // its first part's start, below).
+        if (root->form_ == Action::Form::Repeat) ++static_cast<Repeat*>(root)->count_;
+        s->Action::start(root->target_);
+        s->idx_ = 0;
+    }
+    start(next, s->target_);
+    const float left = step(next, r);
+    ENG_ASSERT(left < 0);  // nextTween saw that it goes on
+    (void)left;
+}
+
 inline float ActionSteps::duration(const Action* a) {
     switch (a->form_) {
     case Action::Form::KindTween: return static_cast<const Tween*>(a)->Tween::duration();
@@ -1120,7 +1164,14 @@ void ActionRunner::stepWhole(size_t i, float dt) {
         // Its clock's tween ends from the clock, and the sequence goes on from that
         // part: the calls the whole step makes after that part's step. No game code
         // runs, so the entries stay where they are.
-        const bool over = ActionSteps::resume(root, seq, endFromClock(i, dt)) >= 0;
+        const float r = endFromClock(i, dt);
+        if (Tween* next = ActionSteps::nextTween(root, seq, r)) {
+            ActionSteps::goOn(root, seq, next, r);
+            place(i, next);
+            ++counts_.advanced;
+            return;
+        }
+        const bool over = ActionSteps::resume(root, seq, r) >= 0;
         ENG_ASSERT(entries_[i].root == root);
         if (!over) {
             place(i, ActionSteps::leaf(seq));
