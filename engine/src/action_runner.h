@@ -18,6 +18,9 @@ namespace eng {
 // or delay keeps its clock and its changing state in a clock of its kind, in an
 // array of that kind's clocks, while the tween runs; the tween gets its state back
 // before the whole action steps (the frame its tween ends, or an instant fires).
+// In the frame the tween of a sequence (or of a repeated one) ends, the runner
+// ends it from its clock and takes the sequence on to its next part itself,
+// through the same calls the sequence's own step makes (see stepWhole).
 //
 // Two ways to step a frame, with the same values to the bit:
 // - kind by kind: one tight loop over each kind's clocks, writing one property a
