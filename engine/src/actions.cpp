@@ -1032,13 +1032,13 @@ void ActionRunner::stepByKind(double step, float dt) {
         const size_t n = v.size();
         const double by = step;  // a copy: the clocks' stores cannot alias it
         for (size_t i = 0; i < n; ++i) {
-            // A node's fields from its position to its active flag may straddle two
-            // cache lines: fetch both ends.
+            // A node's fields from its position to its scales may straddle two cache
+            // lines (its position, angle and active flag never do): fetch both ends.
             if constexpr (decltype(far)::value)
                 if (i + kAhead < n)
                     if (Node* ahead = c[i + kAhead].node) {
                         __builtin_prefetch(&ahead->pos_, 1);
-                        __builtin_prefetch(&ahead->opacity_, 1);
+                        __builtin_prefetch(&ahead->scaleY_, 1);
                     }
             Node* node = c[i].node;
             if constexpr (decltype(holes)::value)
@@ -1117,7 +1117,7 @@ void ActionRunner::stepInOrder(float dt) {
         if (i + kAhead < n)
             if (Node* ahead = entries_[i + kAhead].node) {
                 __builtin_prefetch(&ahead->pos_, 1);
-                __builtin_prefetch(&ahead->opacity_, 1);
+                __builtin_prefetch(&ahead->scaleY_, 1);
             }
         const Entry& e = entries_[i];
         ENG_ASSERT(!e.root || e.root->slot_ == i);

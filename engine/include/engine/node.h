@@ -139,16 +139,20 @@ private:
     friend class Director;
     friend class ActionRunner;
 
+    // What the action runner reads and writes every frame, together: a node is at
+    // least 16-byte aligned and these start 16 bytes in, so a move's position or a
+    // turn's angle shares one 16-byte block, and so one cache line, with the active
+    // flag the runner reads first (a scale's may lie in the next line).
     Vec2 pos_;
+    float rotation_ = 0;
+    bool active_ = false;
+    uint8_t opacity_ = 255;
+    bool visible_ = true;
+    bool inputPaused_ = false;
+    float scaleX_ = 1, scaleY_ = 1;  // side by side: the action runner writes both at once
     Vec2 anchor_;
     Size size_;
-    float scaleX_ = 1, scaleY_ = 1;  // side by side: the action runner writes both at once
-    float rotation_ = 0;
-    bool visible_ = true;
-    bool active_ = false;
-    bool inputPaused_ = false;
     bool everActive_ = false;
-    uint8_t opacity_ = 255;
     int tag_ = -1;
     int z_ = 0;
     uint64_t arrival_ = 0;
