@@ -954,6 +954,9 @@ void ActionRunner::save(size_t i) {
 }
 
 void ActionRunner::add(Node* node, Action* action) {
+    // A move's or a turn's frame reads one 16-byte block of its node (see Node's fields).
+    ENG_ASSERT(reinterpret_cast<const char*>(&node->active_) < reinterpret_cast<const char*>(&node->pos_) + 16);
+    ENG_ASSERT(reinterpret_cast<const char*>(&node->rotation_) < reinterpret_cast<const char*>(&node->pos_) + 16);
     // An action on a node that has others: none of them is alone any longer.
     bool alone = !action->callsBack();
     for (const ActionPtr& a : node->actions_)

@@ -139,8 +139,8 @@ private:
     friend class Director;
     friend class ActionRunner;
 
-    // What the action runner reads and writes every frame, together: a node is at
-    // least 16-byte aligned and these start 16 bytes in, so a move's position or a
+    // What the action runner reads and writes every frame, together: these start
+    // 16 bytes in and a 64-bit heap aligns a node to 16, so a move's position or a
     // turn's angle shares one 16-byte block, and so one cache line, with the active
     // flag the runner reads first (a scale's may lie in the next line).
     Vec2 pos_;
