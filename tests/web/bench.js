@@ -14,9 +14,10 @@
 //                               wall time against game time, each animation frame's work,
 //                               the WebAssembly heap and the textures at their peak;
 //                               trace: the browser's trace of it written to FILE
-//   node bench.js tours [N] [--cpu=K] [--for=S]
+//   node bench.js tours [N] [--cpu=K] [--for=S] [--against=SITE]
 //                               N tours of each kind in turns, the WebAssembly compiled as it
-//                               comes (the default) and up front: the slowest frame's median and range
+//                               comes (the default) and up front: the slowest frame's median and range;
+//                               against: this build and another built site instead, taking turns
 //   node bench.js resize [N] [--cpu=K] [--against=SITE]
 //                               the canvas given other pixels mid-game: the longest animation frame
 //                               callback after each change against a second without one (N loads;
@@ -240,33 +241,60 @@ async function tour(browser, base) {
   if (s.takenAhead !== undefined)
     console.log(`  pictures made textures: ${s.takenAhead} decoded ahead, ${s.takenUndecoded} decoded in the frame that drew them` +
       (s.decodedByWorkers !== undefined ? `; ${s.decodedByWorkers} decoded by the workers, ${s.waitedFor} times a frame waited for one` : ''));
+  if (s.warmed !== undefined)
+    console.log(`  warmed ahead: ${s.warmed} pieces${s.warmedAll ? ', all' : ''} (the functions later screens call first, run once and thrown away)`);
   console.log(`  peak WebAssembly heap ${mib(s.peakHeap)}; textures at most ${mib(s.peakTextures)} at once (engine frame ${s.peakTexturesFrame})`);
   if (sharp) console.log(`  the canvas: ${sharp.perUnit.toFixed(2)} pixels a design unit at the end` +
     `${sharp.dropped ? ', dropped to one since the display could not keep up' : ''}; the layout read ${s.layoutReads} times; ` +
     `resized ${s.resizes} times (${s.resizesAfterDrawing} right after a drawn frame), the slowest resize ${(s.slowestResizeMs || 0).toFixed(2)} ms`);
   console.log(`  console errors: ${errors.length}`);
+  s.dropped = !!(sharp && sharp.dropped);
   return s;
 }
 
 // Tours in turns, the browser compiling the WebAssembly as it comes and up front: each
-// run's slowest frame, then the median and the range of each kind.
-async function tours(base, runs) {
-  const kinds = { 'as it comes': [], 'up front': [] };
-  for (let i = 0; i < runs; i++) {
-    for (const kind of Object.keys(kinds)) {
-      const browser = await h.launch(kind === 'up front' ? ['--js-flags=--no-wasm-lazy-compilation'] : []);
-      try {
-        console.log(`run ${i + 1}, WebAssembly compiled ${kind}:`);
-        kinds[kind].push(await tour(browser, base));
-      } finally {
-        await browser.close();
+// run's slowest frame, then the median and the range of each kind. With --against=SITE,
+// this build and that built site instead, both compiled as it comes, the first side
+// swapped each round; the load average is told before and after.
+async function tours(runs) {
+  const os = require('node:os');
+  const against = (process.argv.find((a) => a.startsWith('--against=')) || '').slice(10);
+  const kinds = against
+    ? { 'this build': { site: h.site, flags: [] }, [against]: { site: path.resolve(against), flags: [] } }
+    : { 'as it comes': { site: h.site, flags: [] }, 'up front': { site: h.site, flags: ['--js-flags=--no-wasm-lazy-compilation'] } };
+  const load = () => os.loadavg().map((x) => x.toFixed(1)).join(', ');
+  console.log(`load average ${load()}`);
+  const got = {}, servers = {};
+  for (const [k, v] of Object.entries(kinds)) {
+    got[k] = [];
+    const server = await h.serve({ gzip, site: v.site });
+    servers[k] = { server, base: 'http://127.0.0.1:' + server.address().port };
+  }
+  try {
+    for (let i = 0; i < runs; i++) {
+      const order = Object.keys(kinds);
+      if (against && i % 2) order.reverse();
+      for (const kind of order) {
+        const browser = await h.launch(kinds[kind].flags);
+        try {
+          console.log(`run ${i + 1}, ${against ? kind : 'WebAssembly compiled ' + kind} (load average ${load()}):`);
+          got[kind].push(await tour(browser, servers[kind].base));
+        } finally {
+          await browser.close();
+        }
       }
     }
+  } finally {
+    for (const s of Object.values(servers)) s.server.close();
   }
-  for (const [kind, ss] of Object.entries(kinds)) {
+  console.log(`load average ${load()}`);
+  for (const [kind, ss] of Object.entries(got)) {
     const ms = ss.map((s) => s.slowestMs);
-    console.log(`compiled ${kind}, ${runs} runs: the slowest frame median ${median(ms).toFixed(1)} ms, ` +
-      `${Math.min(...ms).toFixed(1)}-${Math.max(...ms).toFixed(1)} (${ss.map((s) => `${s.slowestMs.toFixed(1)} at ${s.slowestFrame}`).join(', ')})`);
+    console.log(`${against ? kind : 'compiled ' + kind}, ${runs} runs: the slowest frame median ${median(ms).toFixed(1)} ms, ` +
+      `${Math.min(...ms).toFixed(1)}-${Math.max(...ms).toFixed(1)} (${ss.map((s) => `${s.slowestMs.toFixed(1)} at ${s.slowestFrame}` +
+      ` [steps ${s.slowestStepsMs.toFixed(1)}, drawing ${s.slowestDrawMs.toFixed(1)}]`).join(', ')}); ` +
+      `each frame's work on average ${median(ss.map((s) => s.averageMs)).toFixed(2)} ms; the canvas dropped to one pixel a unit in ` +
+      `${ss.filter((s) => s.dropped).length} of ${ss.length}`);
   }
 }
 
@@ -376,7 +404,8 @@ async function sharp(browser, base, turns) {
   const server = await h.serve({ gzip });
   const base = 'http://127.0.0.1:' + server.address().port;
   if (what === 'tours') {
-    try { await tours(base, Number(process.argv[3]) || 5); } finally { server.close(); }
+    server.close();
+    await tours(Number(process.argv[3]) || 5);
     return;
   }
   // --eager: WebAssembly compiled up front, not function by function at its first call.
