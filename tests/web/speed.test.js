@@ -138,3 +138,26 @@ test('a picture is sent to the decoding workers once, not again every frame whil
   const most = Math.max(...counts);
   assert.ok(most <= 2, `one picture was sent ${most} times (${counts.reduce((a, b) => a + b, 0)} sends for ${counts.length} pictures)`);
 });
+
+test('at CPU 4x the loading screen warms what later screens call first, and the trace stays the headless one', { timeout: 120000 }, async () => {
+  // The pieces: the listing, a line of the tree's dump, each particle file and each font of the packs.
+  const files = h.packs().flatMap((p) => p.files.map((f) => f.name));
+  const pieces = 2 + files.filter((f) => /\.(plist|ttf)$/i.test(f)).length;
+  assert.ok(pieces >= 4, `the packs hold particle files and a font: ${pieces - 2}`);
+  const { context, page, console: said } = await h.openThrottled(browser, base, 'script=fixtures/packs.play',
+    { link: null, cpu: 4, context: phone });
+  await h.waitEnded(page, 100000);
+  await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1100)));  // the loop publishes its figures each second
+  const s = await page.evaluate(() => window.playday.stats);
+  const trace = await page.evaluate(() => window.playday.trace);
+  await context.close();
+  assert.deepStrictEqual(problems(said), []);
+  assert.deepStrictEqual(h.firstDifference(trace, h.headless(['--script', 'packs.play'])), null);
+  assert.strictEqual(s.warmedAll, 1, `warmed ${s.warmed} of ${pieces} pieces`);
+  assert.strictEqual(s.warmed, pieces);
+  // Done while the loading screen waited for its PLAY: before the main menu's first frame.
+  const menu = trace.find((l) => l.endsWith('running HelloWorld'));
+  assert.ok(menu, 'the menu came');
+  const menuFrame = Number(menu.trim().split(/\s+/)[0]);
+  assert.ok(s.warmedFrame > 0 && s.warmedFrame < menuFrame, `warmed by frame ${s.warmedFrame}; the menu at ${menuFrame}`);
+});

@@ -174,6 +174,7 @@ struct Page {
     long resizes = 0, resizesAfterDrawing = 0;
     double slowestResizeMs = 0;
     std::unique_ptr<Warmup> warm;  // made once the engine runs
+    uint64_t warmedFrame = 0;      // the engine's frame that finished warming
 };
 Page g_page;
 
@@ -376,7 +377,8 @@ struct Stats {
                             static_cast<double>(g_page.gl ? g_page.gl->longTextsHere() : 0),
                             static_cast<double>(g_page.resizes), static_cast<double>(g_page.resizesAfterDrawing),
                             g_page.slowestResizeMs, static_cast<double>(g_page.warm ? g_page.warm->done() : 0),
-                            g_page.warm && g_page.warm->finished() ? 1.0 : 0.0};
+                            g_page.warm && g_page.warm->finished() ? 1.0 : 0.0,
+                            static_cast<double>(g_page.warmedFrame)};
         pw_stats(v, static_cast<int>(sizeof v / sizeof v[0]));
     }
 };
@@ -477,8 +479,10 @@ EM_BOOL animationFrame(double now, void* user) {
         g_page.pictures->decodeAhead(drawn, kAheadBudgetMs, d.frameCount());
         // And, once the first screen is whole and every pack in, warms what later screens will call.
         if (g_page.warm && !g_page.warm->finished() && pw_now() - start < kWarmIfUnderMs && !gpuFirst &&
-            g_page.gl && g_page.gl->wholeShown() && pw_assets_pending() == 0)
+            g_page.gl && g_page.gl->wholeShown() && pw_assets_pending() == 0) {
             g_page.warm->step();
+            if (g_page.warm->finished()) g_page.warmedFrame = d.frameCount();
+        }
         const double end = pw_now();
         g_stats.record(stepped - start, drawn - stepped, end - drawn, steps);
         if (end - g_stats.lastPublished > 1000) {
