@@ -22,6 +22,9 @@
 //                               the canvas given other pixels mid-game: the longest animation frame
 //                               callback after each change against a second without one (N loads;
 //                               against: another built site too, taking turns)
+//   node bench.js posts [--cpu=K] [--for=S]
+//                               the calls handed to the picture workers frame by frame over the first
+//                               S s of the demo: the frames that hand over the most, and the longest
 //   node bench.js frames FILE [N]
 //                               the N slowest animation frames of a trace (tour --trace) and
 //                               what the page's thread did in each
@@ -353,6 +356,44 @@ async function resize(browser, runs) {
       `of a second without one ${median(g.still).toFixed(1)} ms (${Math.min(...g.still).toFixed(1)}-${Math.max(...g.still).toFixed(1)})`);
 }
 
+// The pictures and texts handed to the workers while the demo plays at CPU K times slower,
+// frame by frame: the frames that hand over the most, and the longest of those frames (each
+// animation frame callback timed from outside the page), over the first S s.
+async function posts(browser, base) {
+  const cpu = option('cpu', 4), seconds = option('for', 40);
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    window.handedByFrame = [];
+    let frame = null;
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (f) => raf((t) => {
+      frame = { calls: 0, bytes: 0, ms: 0 };
+      const t0 = performance.now();
+      try { f(t); } finally {
+        frame.ms = performance.now() - t0;
+        if (frame.calls) window.handedByFrame.push(frame);
+        frame = null;
+      }
+    });
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (m, ...rest) {
+      if (frame && m && m.data && m.data.length) { frame.calls++; frame.bytes += m.data.length; }
+      return post.call(this, m, ...rest);
+    };
+  });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
+  await page.goto(base + '/?demo&seed=2');
+  await page.waitForTimeout(seconds * 1000);
+  const got = await page.evaluate(() => window.handedByFrame);
+  await context.close();
+  const show = (fs) => fs.map((f) => `${f.calls} (${f.bytes} bytes, ${f.ms.toFixed(1)} ms)`).join(', ');
+  console.log(`CPU ${cpu}x, the first ${seconds} s of the demo: ${got.length} frames handed the workers something; ` +
+    `the most in one frame: ${show([...got].sort((a, b) => b.calls - a.calls).slice(0, 5))}; ` +
+    `the longest of those frames: ${show([...got].sort((a, b) => b.ms - a.ms).slice(0, 5))}`);
+}
+
 // The display's frames as the page sees them while the demo plays: their
 // intervals, from a requestAnimationFrame loop of the bench's own.
 async function sharpRun(browser, base, maxScale) {
@@ -417,6 +458,7 @@ async function sharp(browser, base, turns) {
     else if (what === 'tour') await tour(browser, base);
     else if (what === 'sharp') await sharp(browser, base, Number(process.argv[3] || 3));
     else if (what === 'resize') await resize(browser, Number(process.argv[3] || 3));
+    else if (what === 'posts') await posts(browser, base);
     else throw new Error('node bench.js size | startup [N] | first [N] [--gzip] | transfer [N] | tour | tours [N] | frames FILE [N] | sharp [N]');
   } finally {
     await browser.close();
