@@ -378,7 +378,8 @@ struct Stats {
                             static_cast<double>(g_page.resizes), static_cast<double>(g_page.resizesAfterDrawing),
                             g_page.slowestResizeMs, static_cast<double>(g_page.warm ? g_page.warm->done() : 0),
                             g_page.warm && g_page.warm->finished() ? 1.0 : 0.0,
-                            static_cast<double>(g_page.warmedFrame)};
+                            static_cast<double>(g_page.warmedFrame),
+                            static_cast<double>(g_page.pictures->handOffsPutOff())};
         pw_stats(v, static_cast<int>(sizeof v / sizeof v[0]));
     }
 };
@@ -426,6 +427,7 @@ EM_BOOL animationFrame(double now, void* user) {
     Director& d = director();
     const double start = pw_now();
     int steps = 0;
+    g_page.pictures->beginFrame();
     if (g_page.audio) g_page.audio->loadArrived();
     if (loop->options.fast) {
         do {
