@@ -140,9 +140,9 @@ test('a picture is sent to the decoding workers once, not again every frame whil
 });
 
 test('at CPU 4x the loading screen warms what later screens call first, and the trace stays the headless one', { timeout: 120000 }, async () => {
-  // The pieces: the listing, a line of the tree's dump, each particle file and each font of the packs.
+  // The pieces: the listing, a line of the tree's dump, each particle file and the system font of the packs.
   const files = h.packs().flatMap((p) => p.files.map((f) => f.name));
-  const pieces = 2 + files.filter((f) => /\.(plist|ttf)$/i.test(f)).length;
+  const pieces = 2 + files.filter((f) => /\.plist$/i.test(f) || f === 'arial.ttf').length;
   assert.ok(pieces >= 4, `the packs hold particle files and a font: ${pieces - 2}`);
   const { context, page, console: said } = await h.openThrottled(browser, base, 'script=fixtures/packs.play',
     { link: null, cpu: 4, context: phone });

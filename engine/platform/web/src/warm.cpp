@@ -1,5 +1,6 @@
 #include "warm.h"
 
+#include "text.h"
 #include "textlayout.h"
 
 #include "particle_config.h"
@@ -32,6 +33,12 @@ std::string lowerExtension(const std::string& name) {
 // The files of the kinds warmed, in name order so that every visit warms alike; regular
 // files only (opening a FIFO would wait). Only those are looked at closer: a look costs.
 bool warmed(const std::string& ext) { return ext == "plist" || ext == "ttf"; }
+
+// Only the faces the text backend opens by itself: a font no label names is left unread.
+bool systemFont(const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    return std::any_of(std::begin(kSystemFonts), std::end(kSystemFonts), [&](const char* f) { return name == f; });
+}
 
 void walk(const std::string& dir, int depth, std::vector<std::pair<std::string, size_t>>& out) {
     DIR* d = ::opendir(dir.c_str());
@@ -80,7 +87,7 @@ void Warmup::list() {
                 std::string bytes;
                 if (readWhole(path, size, bytes)) (void)parseParticleConfig(bytes);
             });
-        } else if (ext == "ttf" && size <= kMaxFontBytes) {
+        } else if (ext == "ttf" && size <= kMaxFontBytes && systemFont(path)) {
             pieces_.push_back([path = path, size = size] {
                 std::string bytes;
                 stbtt_fontinfo info{};

@@ -2,7 +2,7 @@
 // one's first call, so a new screen's first step pays for compiling what it calls first:
 // at CPU 4x, reading the screen's particle files alone cost several milliseconds of it.
 // Work of those same functions that changes nothing (the asset pack's particle files
-// parsed, its TrueType faces opened and a text laid out, a line of the tree's dump) is
+// parsed, the system font's face opened and a text laid out, a line of the tree's dump) is
 // done once ahead, a piece in each frame that has time to spare, and thrown away: no
 // cache is filled, nothing is warned, the game's state and its trace stay as they were.
 #pragma once
