@@ -48,7 +48,7 @@ constexpr const char* kUsage =
     "               [--demo [--screenshots DIR]] [--monkey EVENTS] [--keep-open]\n"
     "  --headless        run without a window, as fast as it goes\n"
     "  --script FILE     play the commands of FILE (one a line: wait, tap, drag, back, dump, ...)\n"
-    "  --trace OUT       write the trace to OUT (headless: standard output by default)\n"
+    "  --trace OUT       write the trace to OUT (a headless script's: standard output by default)\n"
     "  --seed N          seed of the game's random source (default 1)\n"
     "  --start SCREEN    show SCREEN in place of the loading screen\n"
     "  --assets DIR      read pictures, particle files, sounds and font from DIR\n"

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #include <malloc.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +63,44 @@ void BM_EngineUpdate(benchmark::State& state) {
     for (auto _ : state) eng::director().stepFrame(kDt);
     state.counters["ns_per_node"] =
         benchmark::Counter(double(kSprites) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Where the update's time goes: the scene of BM_EngineUpdate stepped frame by frame for
+// cycles of three seconds, each frame timed by the thread's CPU clock. The medians (ns a
+// node) of the frames of each phase in which no tween ends (moves, scales, rotations) and
+// of those in which every sprite's tween ends (one in sixty), and those frames' share of
+// the whole.
+struct FrameSplit {
+    double phase[3], ending, share;
+};
+FrameSplit splitFrames(int n, int cycles) {
+    kSprites = n;
+    auto engine = makeEngine();
+    runAnimatedScene(cycle);
+    auto now = [] {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+    };
+    std::vector<double> phase[3], ending;
+    double total = 0, ends = 0;
+    for (int f = 0; f < 180 * cycles; ++f) {
+        const double start = now();
+        eng::director().stepFrame(kDt);
+        const double took = now() - start;
+        total += took;
+        if (f % 60 == 59) {
+            ending.push_back(took);
+            ends += took;
+        } else if (f % 60 != 0) {  // the first frame of a phase is left out too
+            phase[f % 180 / 60].push_back(took);
+        }
+    }
+    auto median = [n](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2] / n;
+    };
+    return {{median(phase[0]), median(phase[1]), median(phase[2])}, median(ending), ends / total};
 }
 
 // The same sprites out of step: each starts its cycle up to three seconds late, so that
@@ -528,6 +567,14 @@ int main(int argc, char** argv) {
                         "SSE2 structure-of-arrays floor %.2f ns, ratio %.2f (target <= 2.5)",
                         n, engine, floor, engine / floor, soa, engine / soa);
     }
+    if (reporter.perNode.count("BM_EngineUpdate/10000"))
+        for (const int n : {1000, 10000}) {
+            const FrameSplit f = splitFrames(n, 20);
+            std::printf("\n%d sprites, frame by frame (medians, the thread's CPU clock): %.2f / %.2f / %.2f ns a node in "
+                        "frames of moves / scales / rotations where no tween ends, %.2f ns in those where every "
+                        "sprite's tween ends (one in sixty: %.0f %% of the time)",
+                        n, f.phase[0], f.phase[1], f.phase[2], f.ending, 100 * f.share);
+        }
     {
         const double engine = reporter.perNode["BM_EngineUpdateStaggered/10000"];
         const double soa = reporter.perNode["BM_SoaFloor/10000"];

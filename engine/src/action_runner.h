@@ -2,6 +2,8 @@
 #pragma once
 
 #include "engine/actions.h"
+#include "engine/node.h"
+#include "check.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,9 @@ namespace eng {
 // or delay keeps its clock and its changing state in a clock of its kind, in an
 // array of that kind's clocks, while the tween runs; the tween gets its state back
 // before the whole action steps (the frame its tween ends, or an instant fires).
+// In the frame the tween of a sequence (or of a repeated one) ends, the runner
+// ends it from its clock and takes the sequence on to its next part itself,
+// through the same calls the sequence's own step makes (see stepWhole).
 //
 // Two ways to step a frame, with the same values to the bit:
 // - kind by kind: one tight loop over each kind's clocks, writing one property a
@@ -45,9 +50,17 @@ public:
     struct Entry;
     struct Clocks;
 
+    // A node's position and its scales (x, then y) themselves, for a move's and a
+    // scale's own arithmetic.
+    static Vec2& position(Node* n) { return n->pos_; }
+    static float* scale(Node* n) {
+        ENG_ASSERT(&n->scaleY_ == &n->scaleX_ + 1);
+        return &n->scaleX_;
+    }
+
     // What the last frames did, for tests and benchmarks.
     struct Counts {
-        uint64_t byKind = 0, inOrder = 0, afterLoops = 0, rebuilds = 0;
+        uint64_t byKind = 0, inOrder = 0, afterLoops = 0, rebuilds = 0, advanced = 0;
     };
     const Counts& counts() const { return counts_; }
 
@@ -60,6 +73,8 @@ private:
     void stepByKind(double step, float dt);
     void stepInOrder(float dt);
     void stepWhole(size_t i, float dt);
+    Action* advanceable(size_t i) const;
+    float endFromClock(size_t i, float dt);
     bool canStepByKind(double step);
     bool alone(uint32_t i) const;
     static Group groupOf(const Tween* t);

@@ -12,6 +12,10 @@
 #include <mutex>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace eng {
 
 namespace {
@@ -100,16 +104,50 @@ void Tween::start(Node* target) {
     done_ = false;
 }
 
-float Tween::step(float dt) {
-    if (done_) return dt;
-    elapsed_ += dt;
-    if (duration_ <= 0 || elapsed_ >= duration_ - kEps) {
-        update(1.f);
-        done_ = true;
-        return static_cast<float>(std::max(0.0, elapsed_ - duration_));
+// The engine's own actions stepped, started, measured and asked for their running
+// tween without a virtual call where their form says what they are. A frame in
+// which a tween of a repeated sequence ends goes through the repeat, the sequence,
+// the tween that ends and the next one's start and step: as virtual calls these
+// were most of such a frame's cost. The virtual members call these too, so both
+// ways run the same code.
+struct ActionSteps {
+    static float step(Action* a, float dt);
+    static void start(Action* a, Node* target);
+    static Tween* leaf(Action* a);
+    static float duration(const Action* a);
+    template <class Update>
+    static float stepTween(Tween* t, float dt, Update&& update) {
+        if (t->done_) return dt;
+        t->elapsed_ += dt;
+        if (t->duration_ <= 0 || t->elapsed_ >= t->duration_ - kEps) {
+            update(1.f);
+            t->done_ = true;
+            return static_cast<float>(std::max(0.0, t->elapsed_ - t->duration_));
+        }
+        update(static_cast<float>(t->elapsed_ * t->inverse_));
+        return -1;
     }
-    update(static_cast<float>(elapsed_ * inverse_));
-    return -1;
+    static void update(Tween* t, float x);  // by its kind
+    // What a step of a repeated sequence reads, fetched ahead in stages.
+    static void fetch(const Action* root, int stage);
+    // The frame a tween of a sequence (or of a repeated one) ends, from the point
+    // where that tween's step has returned r: what the sequence's and the repeat's
+    // steps do after it. seq is sequenceOf(root).
+    static float resume(Action* root, Action* seq, float r);
+    // The sequence a root is or repeats, or null.
+    static Action* sequenceOf(Action* root);
+    static Action* running(Action* seq);  // a sequence's running part
+    // Where a sequence goes when its running part has just ended with r seconds
+    // over, when that is simple: the tween of a kind it starts next (its first part
+    // again, through the repeat, when the part was its last), one that does not end
+    // in this frame too. Null otherwise. Changes nothing.
+    static Tween* nextTween(Action* root, Action* seq, float r);
+    // Goes on to that tween: what resume(root, seq, r) does then, without looking.
+    static void goOn(Action* root, Action* seq, Tween* next, float r);
+};
+
+float Tween::step(float dt) {
+    return ActionSteps::stepTween(this, dt, [this](float x) { update(x); });
 }
 
 namespace {
@@ -155,7 +193,22 @@ public:
         if (absolute_) hot.delta = to_ - hot.start;
     }
     void update(float t) override { apply(target_, hot, t); }
-    static void apply(Node* n, MoveHot& h, float t) { stackMove(n, h, h.delta * t); }
+    static void apply(Node* n, MoveHot& h, float t) {
+#if defined(__SSE2__)
+        // stackMove(n, h, h.delta * t), both coordinates in one register: the same
+        // operations in the same order, so the same values.
+        auto load = [](const Vec2& v) { return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v)); };
+        auto store = [](Vec2& v, __m128 x) { _mm_storel_pi(reinterpret_cast<__m64*>(&v), x); };
+        Vec2& pos = ActionRunner::position(n);
+        const __m128 start = _mm_add_ps(load(h.start), _mm_sub_ps(load(pos), load(h.prev)));
+        const __m128 now = _mm_add_ps(start, _mm_mul_ps(load(h.delta), _mm_set1_ps(t)));
+        store(h.start, start);
+        store(h.prev, now);
+        store(pos, now);
+#else
+        stackMove(n, h, h.delta * t);
+#endif
+    }
     ActionPtr clone() const override { return std::make_unique<MoveBy>(*this); }
 
     MoveHot hot;
@@ -195,7 +248,15 @@ public:
     }
     void update(float t) override { apply(target_, hot, t); }
     static void apply(Node* n, const ScaleHot& h, float t) {
+#if defined(__SSE2__)
+        // Both axes in one register: the same operations, so the same values.
+        const __m128 from = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&h.fromX));
+        const __m128 to = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&h.toX));
+        const __m128 now = _mm_add_ps(from, _mm_mul_ps(_mm_sub_ps(to, from), _mm_set1_ps(t)));
+        _mm_storel_pi(reinterpret_cast<__m64*>(ActionRunner::scale(n)), now);
+#else
         n->setScale(h.fromX + (h.toX - h.fromX) * t, h.fromY + (h.toY - h.fromY) * t);
+#endif
     }
     ActionPtr clone() const override { return std::make_unique<ScaleTo>(*this); }
 
@@ -326,33 +387,41 @@ std::vector<ActionPtr> cloneAll(const std::vector<ActionPtr>& v) {
     return out;
 }
 
-class Sequence : public Action {
+class Sequence final : public Action {
 public:
     explicit Sequence(std::vector<ActionPtr> parts) : parts_(std::move(parts)) {
+        form_ = Form::Sequence;
         for (const auto& p : parts_) duration_ += p->duration();
         callsBack_ = anyCallsBack(parts_);
     }
     void start(Node* t) override {
         Action::start(t);
         idx_ = 0;
-        if (!parts_.empty()) parts_[0]->start(t);
+        if (!parts_.empty()) ActionSteps::start(parts_[0].get(), t);
     }
     float step(float dt) override {
-        float left = dt;
-        while (idx_ < parts_.size()) {
-            const float r = parts_[idx_]->step(left);
-            if (r < 0 || cancelled_) return -1;
-            if (++idx_ < parts_.size()) parts_[idx_]->start(target_);
-            left = r;
-        }
-        return left;
+        if (idx_ >= parts_.size()) return dt;
+        return resume(ActionSteps::step(parts_[idx_].get(), dt));
     }
+    // What step does once the running part's step has returned r: the next parts
+    // get the time left over, in turn. The runner calls it where it has stepped
+    // that part itself.
+    float resume(float r) {
+        for (;;) {
+            if (r < 0 || cancelled_) return -1;
+            if (++idx_ >= parts_.size()) return r;
+            ActionSteps::start(parts_[idx_].get(), target_);
+            r = ActionSteps::step(parts_[idx_].get(), r);
+        }
+    }
+    Action* running() const { return idx_ < parts_.size() ? parts_[idx_].get() : nullptr; }
     bool isDone() const override { return idx_ >= parts_.size(); }
-    Tween* runningLeaf() override { return idx_ < parts_.size() ? parts_[idx_]->runningLeaf() : nullptr; }
+    Tween* runningLeaf() override { return idx_ < parts_.size() ? ActionSteps::leaf(parts_[idx_].get()) : nullptr; }
     float duration() const override { return duration_; }
     ActionPtr clone() const override { return std::make_unique<Sequence>(cloneAll(parts_)); }
 
 private:
+    friend struct eng::ActionSteps;
     std::vector<ActionPtr> parts_;
     size_t idx_ = 0;
     float duration_ = 0;  // the parts' sum: a part's duration never changes
@@ -367,13 +436,13 @@ public:
     void start(Node* t) override {
         Action::start(t);
         elapsed_ = 0;
-        for (auto& p : parts_) p->start(t);
+        for (auto& p : parts_) ActionSteps::start(p.get(), t);
     }
     float step(float dt) override {
         elapsed_ += dt;
         bool all = true;
         for (auto& p : parts_)
-            if (!p->isDone() && p->step(dt) < 0) all = false;
+            if (!p->isDone() && ActionSteps::step(p.get(), dt) < 0) all = false;
         if (!all) return -1;
         return static_cast<float>(std::max(0.0, elapsed_ - static_cast<double>(duration())));
     }
@@ -389,60 +458,70 @@ private:
     float duration_ = 0;  // the longest part's
 };
 
-class Repeat : public Action {
+class Repeat final : public Action {
 public:
-    Repeat(ActionPtr a, unsigned times) : inner_(std::move(a)), times_(times) { callsBack_ = inner_->callsBack(); }
+    Repeat(ActionPtr a, unsigned times) : inner_(std::move(a)), times_(times) {
+        form_ = Form::Repeat;
+        callsBack_ = inner_->callsBack();
+    }
     void start(Node* t) override {
         Action::start(t);
         count_ = 0;
-        if (times_ > 0) inner_->start(t);
+        if (times_ > 0) ActionSteps::start(inner_.get(), t);
     }
     float step(float dt) override {
         if (count_ >= times_) return dt;
-        float left = dt;
+        return resume(ActionSteps::step(inner_.get(), dt));
+    }
+    // What step does once the inner action's step has returned r.
+    float resume(float r) {
         for (;;) {
-            const float r = inner_->step(left);
             if (r < 0 || cancelled_) return -1;
             if (++count_ >= times_) return r;
-            inner_->start(target_);
-            left = r;
+            ActionSteps::start(inner_.get(), target_);
+            r = ActionSteps::step(inner_.get(), r);
         }
     }
     bool isDone() const override { return count_ >= times_; }
-    Tween* runningLeaf() override { return count_ < times_ ? inner_->runningLeaf() : nullptr; }
-    float duration() const override { return inner_->duration() * static_cast<float>(times_); }
+    Tween* runningLeaf() override { return count_ < times_ ? ActionSteps::leaf(inner_.get()) : nullptr; }
+    float duration() const override { return ActionSteps::duration(inner_.get()) * static_cast<float>(times_); }
     ActionPtr clone() const override { return std::make_unique<Repeat>(inner_->clone(), times_); }
 
 private:
+    friend struct eng::ActionSteps;
     ActionPtr inner_;
     unsigned times_, count_ = 0;
 };
 
-class RepeatForever : public Action {
+class RepeatForever final : public Action {
 public:
-    explicit RepeatForever(ActionPtr a) : inner_(std::move(a)) { callsBack_ = inner_->callsBack(); }
+    explicit RepeatForever(ActionPtr a) : inner_(std::move(a)) {
+        form_ = Form::RepeatForever;
+        callsBack_ = inner_->callsBack();
+    }
     void start(Node* t) override {
         Action::start(t);
-        inner_->start(t);
+        ActionSteps::start(inner_.get(), t);
     }
-    float step(float dt) override {
-        float left = dt;
+    float step(float dt) override { return resume(ActionSteps::step(inner_.get(), dt)); }
+    // What step does once the inner action's first step of the frame has returned r.
+    float resume(float r) {
         // A cycle that takes no time runs once a frame rather than for ever.
-        for (int guard = 0; guard < 1000; ++guard) {
-            const float r = inner_->step(left);
+        for (int guard = 1;; ++guard) {
             if (r < 0 || cancelled_) return -1;
-            inner_->start(target_);
-            if (inner_->duration() <= 0) return -1;
-            left = r;
+            ActionSteps::start(inner_.get(), target_);
+            if (ActionSteps::duration(inner_.get()) <= 0) return -1;
+            if (guard >= 1000) return -1;
+            r = ActionSteps::step(inner_.get(), r);
         }
-        return -1;
     }
     bool isDone() const override { return false; }
-    Tween* runningLeaf() override { return inner_->runningLeaf(); }
+    Tween* runningLeaf() override { return ActionSteps::leaf(inner_.get()); }
     float duration() const override { return INFINITY; }
     ActionPtr clone() const override { return std::make_unique<RepeatForever>(inner_->clone()); }
 
 private:
+    friend struct eng::ActionSteps;
     ActionPtr inner_;
 };
 
@@ -470,6 +549,157 @@ ActionPtr eased(ActionPtr a, std::function<float(float)> curve) {
 }
 
 }  // namespace
+
+// The forms' calls, each the same member its virtual call would reach.
+inline void ActionSteps::update(Tween* t, float x) {
+    switch (t->kind_) {
+    case Tween::Kind::Move: return static_cast<MoveBy*>(t)->update(x);
+    case Tween::Kind::Scale: return static_cast<ScaleTo*>(t)->update(x);
+    case Tween::Kind::Rotate: return static_cast<Rotate*>(t)->update(x);
+    case Tween::Kind::Fade: return static_cast<FadeTo*>(t)->update(x);
+    case Tween::Kind::Delay: return static_cast<Delay*>(t)->update(x);
+    case Tween::Kind::Other: break;
+    }
+    t->update(x);
+}
+
+inline float ActionSteps::step(Action* a, float dt) {
+    switch (a->form_) {
+    case Action::Form::KindTween: {
+        Tween* t = static_cast<Tween*>(a);
+        return stepTween(t, dt, [t](float x) { update(t, x); });
+    }
+    case Action::Form::Sequence: return static_cast<Sequence*>(a)->Sequence::step(dt);
+    case Action::Form::Repeat: return static_cast<Repeat*>(a)->Repeat::step(dt);
+    case Action::Form::RepeatForever: return static_cast<RepeatForever*>(a)->RepeatForever::step(dt);
+    case Action::Form::Other: break;
+    }
+    return a->step(dt);
+}
+
+inline void ActionSteps::start(Action* a, Node* target) {
+    switch (a->form_) {
+    case Action::Form::KindTween: {
+        Tween* t = static_cast<Tween*>(a);
+        switch (t->kind_) {
+        case Tween::Kind::Move: return static_cast<MoveBy*>(t)->start(target);
+        case Tween::Kind::Scale: return static_cast<ScaleTo*>(t)->start(target);
+        case Tween::Kind::Rotate: return static_cast<Rotate*>(t)->start(target);
+        case Tween::Kind::Fade: return static_cast<FadeTo*>(t)->start(target);
+        case Tween::Kind::Delay: return static_cast<Delay*>(t)->start(target);
+        case Tween::Kind::Other: break;
+        }
+        break;
+    }
+    case Action::Form::Sequence: return static_cast<Sequence*>(a)->Sequence::start(target);
+    case Action::Form::Repeat: return static_cast<Repeat*>(a)->Repeat::start(target);
+    case Action::Form::RepeatForever: return static_cast<RepeatForever*>(a)->RepeatForever::start(target);
+    case Action::Form::Other: break;
+    }
+    a->start(target);
+}
+
+inline Tween* ActionSteps::leaf(Action* a) {
+    switch (a->form_) {
+    case Action::Form::KindTween: return static_cast<Tween*>(a)->Tween::runningLeaf();
+    case Action::Form::Sequence: return static_cast<Sequence*>(a)->Sequence::runningLeaf();
+    case Action::Form::Repeat: return static_cast<Repeat*>(a)->Repeat::runningLeaf();
+    case Action::Form::RepeatForever: return static_cast<RepeatForever*>(a)->RepeatForever::runningLeaf();
+    case Action::Form::Other: break;
+    }
+    return a->runningLeaf();
+}
+
+// Stage 0 fetches the sequence a repeat runs (the root, if it is one), stage 1 its
+// list of parts where its running part is, stage 2 the part after it (the first,
+// when the running one is the last): each stage reads only what the one before
+// fetched, so that a stage a few entries ahead of the next never waits.
+inline void ActionSteps::fetch(const Action* root, int stage) {
+    const Action* a = root;
+    if (a->form_ == Action::Form::Repeat) a = static_cast<const Repeat*>(a)->inner_.get();
+    else if (a->form_ == Action::Form::RepeatForever) a = static_cast<const RepeatForever*>(a)->inner_.get();
+    if (stage == 0 || a->form_ != Action::Form::Sequence) {
+        __builtin_prefetch(a);
+        return;
+    }
+    const auto* seq = static_cast<const Sequence*>(a);
+    const size_t n = seq->parts_.size(), at = seq->idx_;
+    if (at >= n) return;
+    if (stage == 1) {
+        __builtin_prefetch(seq->parts_.data() + at);
+        return;
+    }
+    const Action* next = seq->parts_[at + 1 < n ? at + 1 : 0].get();
+    __builtin_prefetch(next);
+    __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+}
+
+inline Action* ActionSteps::sequenceOf(Action* root) {
+    Action* a = root;
+    if (a->form_ == Action::Form::Repeat) {
+        auto* r = static_cast<Repeat*>(a);
+        if (r->count_ >= r->times_) return nullptr;
+        a = r->inner_.get();
+    } else if (a->form_ == Action::Form::RepeatForever) {
+        a = static_cast<RepeatForever*>(a)->inner_.get();
+    }
+    return a->form_ == Action::Form::Sequence ? a : nullptr;
+}
+
+inline Action* ActionSteps::running(Action* seq) { return static_cast<Sequence*>(seq)->running(); }
+
+inline float ActionSteps::resume(Action* root, Action* seq, float r) {
+    r = static_cast<Sequence*>(seq)->resume(r);
+    if (root->form_ == Action::Form::Repeat) return static_cast<Repeat*>(root)->resume(r);
+    if (root->form_ == Action::Form::RepeatForever) return static_cast<RepeatForever*>(root)->resume(r);
+    return r;
+}
+
+inline Tween* ActionSteps::nextTween(Action* root, Action* seq, float r) {
+    auto* s = static_cast<Sequence*>(seq);
+    if (r < 0 || s->cancelled_ || root->cancelled_) return nullptr;
+    const size_t n = s->parts_.size();
+    Action* next = nullptr;
+    if (s->idx_ + 1 < n) {
+        next = s->parts_[s->idx_ + 1].get();
+    } else if (root->form_ == Action::Form::RepeatForever) {
+        if (s->duration_ <= 0) return nullptr;  // its repeat goes no further this frame
+        next = s->parts_[0].get();
+    } else if (root->form_ == Action::Form::Repeat) {
+        const auto* rep = static_cast<const Repeat*>(root);
+        if (rep->count_ + 1 >= rep->times_) return nullptr;  // the repeat ends
+        next = s->parts_[0].get();
+    }
+    if (!next || next->form_ != Action::Form::KindTween) return nullptr;
+    auto* t = static_cast<Tween*>(next);
+    // Tween::step's test, on the clock its first step gives it.
+    if (t->duration_ <= 0 || static_cast<double>(r) >= t->duration_ - kEps) return nullptr;
+    return t;
+}
+
+inline void ActionSteps::goOn(Action* root, Action* seq, Tween* next, float r) {
+    auto* s = static_cast<Sequence*>(seq);
+    if (++s->idx_ >= s->parts_.size()) {
+        // The sequence has ended: its repeat counts it and starts it again (up to
+        // its first part's start, below).
+        if (root->form_ == Action::Form::Repeat) ++static_cast<Repeat*>(root)->count_;
+        s->Action::start(root->target_);
+        s->idx_ = 0;
+    }
+    start(next, s->target_);
+    const float left = step(next, r);
+    ENG_ASSERT(left < 0);  // nextTween saw that it goes on
+    (void)left;
+}
+
+inline float ActionSteps::duration(const Action* a) {
+    switch (a->form_) {
+    case Action::Form::KindTween: return static_cast<const Tween*>(a)->Tween::duration();
+    case Action::Form::Sequence: return static_cast<const Sequence*>(a)->Sequence::duration();
+    default: break;
+    }
+    return a->duration();
+}
 
 // ============================================================== factories
 namespace act {
@@ -679,7 +909,7 @@ void ActionRunner::place(size_t i, Tween* t) {
         return;
     }
     // A clock appended behind a clock of its node's later action breaks their order.
-    if (!reuse && e.node->actions_.size() > 1) mixed_ = true;
+    if (!reuse && !e.alone && e.node->actions_.size() > 1) mixed_ = true;  // alone: its node's one action
     std::vector<uint32_t>& free = clocks_->free[static_cast<size_t>(now)];
     clocks_->visit(now, [&](auto& v, size_t& holes) {
         if (reuse) {
@@ -739,7 +969,7 @@ void ActionRunner::add(Node* node, Action* action) {
     ++special_;  // a Whole entry until placed
     // Appended behind every clock there is: in order.
     const bool wasMixed = mixed_;
-    place(entries_.size() - 1, action->runningLeaf());
+    place(entries_.size() - 1, ActionSteps::leaf(action));
     mixed_ = wasMixed;
 }
 
@@ -842,13 +1072,21 @@ void ActionRunner::stepByKind(double step, float dt) {
     const size_t late = deferred_.size();
     for (size_t k = 0; k < late; ++k) {
         // Their entries, actions and nodes lie wherever the heap put them: fetched ahead.
-        if (k + 2 * kAhead < late) __builtin_prefetch(&entries_[deferred_[k + 2 * kAhead]]);
-        if (k + kAhead < late) {
-            const Entry& ahead = entries_[deferred_[k + kAhead]];
+        // In stages, each reading what the one before fetched: the entry, its action
+        // and tween and node, then the action's parts down to the next tween.
+        constexpr size_t kStage = 4;
+        if (k + 5 * kStage < late) __builtin_prefetch(&entries_[deferred_[k + 5 * kStage]]);
+        if (k + 4 * kStage < late) {
+            const Entry& ahead = entries_[deferred_[k + 4 * kStage]];
             __builtin_prefetch(ahead.root);
             __builtin_prefetch(ahead.leaf);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.leaf) + 64);
             if (ahead.node) __builtin_prefetch(&ahead.node->pos_);
         }
+        for (int stage = 0; stage < 3; ++stage)
+            if (k + (3 - stage) * kStage < late)
+                if (const Action* root = entries_[deferred_[k + (3 - stage) * kStage]].root)
+                    ActionSteps::fetch(root, stage);
         const uint32_t i = deferred_[k];
         const Entry& e = entries_[i];
         ENG_ASSERT(e.root && alone(i));
@@ -920,21 +1158,69 @@ void ActionRunner::stepInOrder(float dt) {
 }
 
 void ActionRunner::stepWhole(size_t i, float dt) {
-    save(i);
     Action* root = entries_[i].root;
     Node* node = entries_[i].node;
+    if (Action* seq = advanceable(i)) {
+        // Its clock's tween ends from the clock, and the sequence goes on from that
+        // part: the calls the whole step makes after that part's step. No game code
+        // runs, so the entries stay where they are.
+        const float r = endFromClock(i, dt);
+        if (Tween* next = ActionSteps::nextTween(root, seq, r)) {
+            ActionSteps::goOn(root, seq, next, r);
+            place(i, next);
+            ++counts_.advanced;
+            return;
+        }
+        const bool over = ActionSteps::resume(root, seq, r) >= 0;
+        ENG_ASSERT(entries_[i].root == root);
+        if (!over) {
+            place(i, ActionSteps::leaf(seq));
+            return;
+        }
+        remove(root);
+        auto& owned = node->actions_;
+        auto it = std::find_if(owned.begin(), owned.end(), [&](const ActionPtr& a) { return a.get() == root; });
+        if (it != owned.end()) owned.erase(it);
+        return;
+    }
+    save(i);
     Ptr<Node> keep(node);  // a call-back may remove the node from its parent
-    const bool over = root->step(dt) >= 0;
+    const bool over = ActionSteps::step(root, dt) >= 0;
     // The step may have run or stopped actions: the entries may have moved.
     if (entries_[i].root != root) return;  // stopped from inside its own step
     if (!over) {
-        place(i, root->runningLeaf());
+        place(i, ActionSteps::leaf(root));
         return;
     }
     remove(root);
     auto& owned = node->actions_;
     auto it = std::find_if(owned.begin(), owned.end(), [&](const ActionPtr& a) { return a.get() == root; });
     if (it != owned.end()) owned.erase(it);
+}
+
+// An entry whose clock's tween is the running part of a sequence, or of a repeated
+// sequence, with no call-back of the game's anywhere in it: its sequence, or null.
+Action* ActionRunner::advanceable(size_t i) const {
+    const Entry& e = entries_[i];
+    if (!isClock(e.group) || e.root->callsBack()) return nullptr;
+    Action* seq = ActionSteps::sequenceOf(e.root);
+    return seq && ActionSteps::running(seq) == e.leaf ? seq : nullptr;
+}
+
+// The step of a clock's tween in the frame it ends, as Tween::step makes it from
+// the tween's own state: the tween gets its end state and the node its end value.
+// What it returns is the time left over (or -1 if after all it has not ended).
+float ActionRunner::endFromClock(size_t i, float dt) {
+    const Entry& e = entries_[i];
+    Tween* t = e.leaf;
+    float r = -1;
+    clocks_->visit(e.group, [&](auto& v, size_t&) {
+        auto& c = v[e.at];
+        t->elapsed_ = c.elapsed;
+        r = ActionSteps::stepTween(t, dt, [&](float x) { apply(e.node, c.hot, x); });
+        hotFrom(c.hot, t);
+    });
+    return r;
 }
 
 // Drops dead entries and let-go clocks, and lays each kind's clocks out in the

@@ -388,7 +388,7 @@ size_t Director::liveActions() const { return s_->actions.live(); }
 
 Director::ActionFrames Director::actionFrames() const {
     const ActionRunner::Counts& c = s_->actions.counts();
-    return {c.byKind, c.inOrder, c.afterLoops, c.rebuilds};
+    return {c.byKind, c.inOrder, c.afterLoops, c.rebuilds, c.advanced};
 }
 
 size_t Director::liveListeners() const {

@@ -484,6 +484,117 @@ TEST_F(EngineTest, FramesSteppedKindByKindGiveTheValuesOfActionsSteppedInOrder) 
     EXPECT_GT(after.rebuilds, before.rebuilds);
 }
 
+// The frame a tween of a sequence (or of a repeated one) ends, the runner ends it
+// from its clock and takes the sequence on to its next tween itself, where that is
+// a tween of a kind that goes on past the frame; else the sequence and the repeat
+// go on as their own step would. Each shape must give the values of the action
+// stepped by hand, alone on its node (kind-by-kind frames) and beside another
+// action (frames in order), at frame lengths that end tweens mid-frame, and in
+// frames where a part, or a whole cycle, is shorter than the frame.
+TEST_F(EngineTest, ASequenceTakenOnByTheRunnerGivesTheValuesOfItsOwnStep) {
+    struct Case {
+        const char* name;
+        ActionPtr (*make)();
+    };
+    const Case cases[] = {
+        {"instants between", [] { return act::repeatForever(act::seq(act::moveBy(0.3f, {7.1f, 3.3f}), act::show(),
+                                                                     act::scaleTo(0.25f, 1.6f), act::hide(),
+                                                                     act::rotateBy(0.2f, 40))); }},
+        {"call-back inside", [] { return act::repeat(act::seq(act::moveBy(0.2f, {5, -2}), act::callFunc([] {}),
+                                                              act::scaleTo(0.3f, 2)), 4); }},
+        {"sequence of one", [] { return act::repeatForever(act::seq(act::rotateBy(0.25f, 30.3f))); }},
+        {"repeat ends", [] { return act::repeat(act::seq(act::moveBy(0.2f, {9.9f, 1}), act::scaleTo(0.15f, 3),
+                                                         act::fadeTo(0.1f, 40)), 3); }},
+        {"parts shorter than a frame", [] { return act::repeatForever(act::seq(act::moveBy(0.005f, {1, 0}), act::scaleTo(0.3f, 2),
+                                                                               act::fadeTo(0.004f, 20), act::delay(0.02f),
+                                                                               act::rotateBy(0.21f, 15))); }},
+        {"a cycle shorter than a frame", [] { return act::repeatForever(act::seq(act::moveBy(0.003f, {1, 1}),
+                                                                                 act::scaleTo(0.002f, 1.1f))); }},
+        {"parts of no time", [] { return act::repeat(act::seq(act::scaleTo(0, 2), act::moveBy(0.2f, {5, 5}),
+                                                              act::rotateTo(0, 90), act::delay(0.1f)), 3); }},
+        {"a sequence that ends", [] { return act::seq(act::moveTo(0.2f, {40, 1}), act::scaleTo(0.3f, 0.5f), act::fadeOut(0.1f)); }},
+        {"one repeat", [] { return act::repeat(act::seq(act::delay(0.1f), act::moveBy(0.15f, {2, 2})), 1); }},
+    };
+    const float steps[] = {kFrame, kFrame, 0.004f, kFrame, kFrame, 0.09f, kFrame, 0.0005f};
+    for (const bool beside : {false, true})
+        for (const Case& c : cases) {
+            const Director::ActionFrames before = director().actionFrames();
+            Node* run = Node::create();
+            run->setPosition(3, 4);
+            layer->addChild(run);
+            run->runAction(c.make());
+            Ptr<Node> byHand(Node::create());
+            byHand->setPosition(3, 4);
+            ActionPtr own = c.make();
+            own->start(byHand.get());
+            ActionPtr other;  // beside it: a move that stacks with its moves
+            if (beside) {
+                run->runAction(act::moveBy(1.3f, {0.7f, 11}));
+                other = act::moveBy(1.3f, {0.7f, 11});
+                other->start(byHand.get());
+            }
+            for (int f = 1; f <= 200; ++f) {
+                const float dt = steps[f % 8];
+                director().stepFrame(dt);
+                if (!own->isDone()) own->step(dt);
+                if (other && !other->isDone()) other->step(dt);
+                const std::string at = std::string(c.name) + (beside ? " beside a move" : "") + " frame " + std::to_string(f);
+                ASSERT_EQ(run->getPosition(), byHand->getPosition()) << at;
+                ASSERT_EQ(run->getScaleX(), byHand->getScaleX()) << at;
+                ASSERT_EQ(run->getScaleY(), byHand->getScaleY()) << at;
+                ASSERT_EQ(run->getRotation(), byHand->getRotation()) << at;
+                ASSERT_EQ(run->getOpacity(), byHand->getOpacity()) << at;
+                ASSERT_EQ(run->isVisible(), byHand->isVisible()) << at;
+            }
+            const size_t running = (own->isDone() ? 0u : 1u) + (other && !other->isDone() ? 1u : 0u);
+            EXPECT_EQ(run->numberOfRunningActions(), running) << c.name;
+            const Director::ActionFrames after = director().actionFrames();
+            const bool simple = std::string(c.name) != "call-back inside" && std::string(c.name) != "a cycle shorter than a frame";
+            if (simple) {
+                EXPECT_GT(after.advanced, before.advanced) << c.name << (beside ? " beside a move" : "");
+            }
+            run->removeFromParent();
+        }
+}
+
+// Stopped in the frame its tween ends, by a call-back run before it (the runner
+// never steps it again) or after it (the runner has taken its sequence on first).
+TEST_F(EngineTest, AnActionStoppedInTheFrameItsSequenceGoesOn) {
+    for (const bool stopperFirst : {true, false}) {
+        auto make = [] { return act::repeatForever(act::seq(act::moveBy(0.5f, {50, 0}), act::scaleTo(0.5f, 2))); };
+        Node* stopper = Node::create();
+        Node* target = Node::create();
+        layer->addChild(stopper);
+        layer->addChild(target);
+        auto stop = [] (Node* t) { return act::seq(act::delay(0.5f), act::callFunc([t] { t->stopAllActions(); })); };
+        if (stopperFirst) stopper->runAction(stop(target));
+        target->runAction(make());
+        if (!stopperFirst) stopper->runAction(stop(target));
+        Ptr<Node> byHand(Node::create());
+        ActionPtr own = make();
+        own->start(byHand.get());
+        const size_t live = director().liveActions();
+        int f = 0;
+        for (; target->numberOfRunningActions() > 0 && f < 60; ++f) {
+            frames(1);
+            if (target->numberOfRunningActions() > 0 || !stopperFirst) own->step(kFrame);
+        }
+        EXPECT_EQ(f, 30) << (stopperFirst ? "stopper first" : "stopper after");
+        // Where the move ended and the scale took its first step, or the frame before.
+        EXPECT_EQ(target->getPosition(), byHand->getPosition()) << (stopperFirst ? "stopper first" : "stopper after");
+        EXPECT_EQ(target->getScaleX(), byHand->getScaleX()) << (stopperFirst ? "stopper first" : "stopper after");
+        EXPECT_EQ(stopperFirst, target->getPositionX() < 50);
+        const Vec2 where = target->getPosition();
+        const float scale = target->getScaleX();
+        frames(30);
+        EXPECT_EQ(target->getPosition(), where);
+        EXPECT_EQ(target->getScaleX(), scale);
+        EXPECT_EQ(director().liveActions(), live - 2);
+        stopper->removeFromParent();
+        target->removeFromParent();
+    }
+}
+
 // A call-back runs where its action stands in the order run: the nodes whose
 // actions were run after it have not moved yet in that frame, those before it have.
 TEST_F(EngineTest, ACallBackSeesTheFrameUpToItsOwnActionAndNoFurther) {

@@ -26,7 +26,8 @@ public:
     Action() = default;
     // A copy (a clone) is a new action: it has no record in the runner until it
     // runs, whatever record the action it was copied from has.
-    Action(const Action& o) : target_(o.target_), cancelled_(o.cancelled_), callsBack_(o.callsBack_) {}
+    Action(const Action& o)
+        : target_(o.target_), cancelled_(o.cancelled_), callsBack_(o.callsBack_), form_(o.form_) {}
     Action& operator=(const Action& o) {
         target_ = o.target_;
         cancelled_ = o.cancelled_;
@@ -59,12 +60,18 @@ public:
     bool callsBack() const { return callsBack_; }
 
 protected:
+    // What the engine's own stepping may call without a virtual call: a tween of
+    // one of the runner's kinds, a sequence, a repeat; anything else is Other.
+    enum class Form : uint8_t { Other, KindTween, Sequence, Repeat, RepeatForever };
+
     Node* target_ = nullptr;
     bool cancelled_ = false;
     bool callsBack_ = false;
+    Form form_ = Form::Other;  // set by the engine's own classes
 
 private:
     friend class ActionRunner;
+    friend struct ActionSteps;
     uint32_t slot_ = UINT32_MAX;  // its record in the director's runner
 };
 using ActionPtr = std::unique_ptr<Action>;
@@ -75,7 +82,9 @@ public:
     // The tweens the runner updates without a virtual call; Other is any tween.
     enum class Kind : uint8_t { Move, Scale, Rotate, Fade, Delay, Other };
 
-    explicit Tween(float d, Kind kind = Kind::Other) : inverse_(d > 0 ? 1.0 / d : 0.0), duration_(d), kind_(kind) {}
+    explicit Tween(float d, Kind kind = Kind::Other) : inverse_(d > 0 ? 1.0 / d : 0.0), duration_(d), kind_(kind) {
+        if (kind != Kind::Other) form_ = Form::KindTween;
+    }
     void start(Node* target) override;
     float step(float dt) override;
     bool isDone() const override { return done_; }
@@ -85,6 +94,7 @@ public:
 
 protected:
     friend class ActionRunner;
+    friend struct ActionSteps;
     double elapsed_ = 0;
     double inverse_;  // 1 / duration: a division per frame per action is not free
     float duration_;

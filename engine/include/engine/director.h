@@ -158,9 +158,10 @@ public:
     size_t liveListeners() const;
     // Frames whose actions were stepped kind by kind (one loop a kind of tween) or
     // in order (entry by entry), the actions such frames stepped after their loops,
-    // and how often the runner laid its clocks out again.
+    // how often the runner laid its clocks out again, and the tweens that ended in
+    // a sequence the runner took on to its next tween itself.
     struct ActionFrames {
-        uint64_t byKind = 0, inOrder = 0, afterLoops = 0, rebuilds = 0;
+        uint64_t byKind = 0, inOrder = 0, afterLoops = 0, rebuilds = 0, advanced = 0;
     };
     ActionFrames actionFrames() const;
 

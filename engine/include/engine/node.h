@@ -142,7 +142,7 @@ private:
     Vec2 pos_;
     Vec2 anchor_;
     Size size_;
-    float scaleX_ = 1, scaleY_ = 1;
+    float scaleX_ = 1, scaleY_ = 1;  // side by side: the action runner writes both at once
     float rotation_ = 0;
     bool visible_ = true;
     bool active_ = false;
