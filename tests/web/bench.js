@@ -14,13 +14,17 @@
 //                               wall time against game time, each animation frame's work,
 //                               the WebAssembly heap and the textures at their peak;
 //                               trace: the browser's trace of it written to FILE
-//   node bench.js tours [N] [--cpu=K] [--for=S]
+//   node bench.js tours [N] [--cpu=K] [--for=S] [--against=SITE]
 //                               N tours of each kind in turns, the WebAssembly compiled as it
-//                               comes (the default) and up front: the slowest frame's median and range
+//                               comes (the default) and up front: the slowest frame's median and range;
+//                               against: this build and another built site instead, taking turns
 //   node bench.js resize [N] [--cpu=K] [--against=SITE]
 //                               the canvas given other pixels mid-game: the longest animation frame
 //                               callback after each change against a second without one (N loads;
 //                               against: another built site too, taking turns)
+//   node bench.js posts [--cpu=K] [--for=S]
+//                               the calls handed to the picture workers frame by frame over the first
+//                               S s of the demo: the frames that hand over the most, and the longest
 //   node bench.js frames FILE [N]
 //                               the N slowest animation frames of a trace (tour --trace) and
 //                               what the page's thread did in each
@@ -240,33 +244,60 @@ async function tour(browser, base) {
   if (s.takenAhead !== undefined)
     console.log(`  pictures made textures: ${s.takenAhead} decoded ahead, ${s.takenUndecoded} decoded in the frame that drew them` +
       (s.decodedByWorkers !== undefined ? `; ${s.decodedByWorkers} decoded by the workers, ${s.waitedFor} times a frame waited for one` : ''));
+  if (s.warmed !== undefined)
+    console.log(`  warmed ahead: ${s.warmed} pieces${s.warmedAll ? ', all' : ''} (the functions later screens call first, run once and thrown away)`);
   console.log(`  peak WebAssembly heap ${mib(s.peakHeap)}; textures at most ${mib(s.peakTextures)} at once (engine frame ${s.peakTexturesFrame})`);
   if (sharp) console.log(`  the canvas: ${sharp.perUnit.toFixed(2)} pixels a design unit at the end` +
     `${sharp.dropped ? ', dropped to one since the display could not keep up' : ''}; the layout read ${s.layoutReads} times; ` +
     `resized ${s.resizes} times (${s.resizesAfterDrawing} right after a drawn frame), the slowest resize ${(s.slowestResizeMs || 0).toFixed(2)} ms`);
   console.log(`  console errors: ${errors.length}`);
+  s.dropped = !!(sharp && sharp.dropped);
   return s;
 }
 
 // Tours in turns, the browser compiling the WebAssembly as it comes and up front: each
-// run's slowest frame, then the median and the range of each kind.
-async function tours(base, runs) {
-  const kinds = { 'as it comes': [], 'up front': [] };
-  for (let i = 0; i < runs; i++) {
-    for (const kind of Object.keys(kinds)) {
-      const browser = await h.launch(kind === 'up front' ? ['--js-flags=--no-wasm-lazy-compilation'] : []);
-      try {
-        console.log(`run ${i + 1}, WebAssembly compiled ${kind}:`);
-        kinds[kind].push(await tour(browser, base));
-      } finally {
-        await browser.close();
+// run's slowest frame, then the median and the range of each kind. With --against=SITE,
+// this build and that built site instead, both compiled as it comes, the first side
+// swapped each round; the load average is told before and after.
+async function tours(runs) {
+  const os = require('node:os');
+  const against = (process.argv.find((a) => a.startsWith('--against=')) || '').slice(10);
+  const kinds = against
+    ? { 'this build': { site: h.site, flags: [] }, [against]: { site: path.resolve(against), flags: [] } }
+    : { 'as it comes': { site: h.site, flags: [] }, 'up front': { site: h.site, flags: ['--js-flags=--no-wasm-lazy-compilation'] } };
+  const load = () => os.loadavg().map((x) => x.toFixed(1)).join(', ');
+  console.log(`load average ${load()}`);
+  const got = {}, servers = {};
+  for (const [k, v] of Object.entries(kinds)) {
+    got[k] = [];
+    const server = await h.serve({ gzip, site: v.site });
+    servers[k] = { server, base: 'http://127.0.0.1:' + server.address().port };
+  }
+  try {
+    for (let i = 0; i < runs; i++) {
+      const order = Object.keys(kinds);
+      if (against && i % 2) order.reverse();
+      for (const kind of order) {
+        const browser = await h.launch(kinds[kind].flags);
+        try {
+          console.log(`run ${i + 1}, ${against ? kind : 'WebAssembly compiled ' + kind} (load average ${load()}):`);
+          got[kind].push(await tour(browser, servers[kind].base));
+        } finally {
+          await browser.close();
+        }
       }
     }
+  } finally {
+    for (const s of Object.values(servers)) s.server.close();
   }
-  for (const [kind, ss] of Object.entries(kinds)) {
+  console.log(`load average ${load()}`);
+  for (const [kind, ss] of Object.entries(got)) {
     const ms = ss.map((s) => s.slowestMs);
-    console.log(`compiled ${kind}, ${runs} runs: the slowest frame median ${median(ms).toFixed(1)} ms, ` +
-      `${Math.min(...ms).toFixed(1)}-${Math.max(...ms).toFixed(1)} (${ss.map((s) => `${s.slowestMs.toFixed(1)} at ${s.slowestFrame}`).join(', ')})`);
+    console.log(`${against ? kind : 'compiled ' + kind}, ${runs} runs: the slowest frame median ${median(ms).toFixed(1)} ms, ` +
+      `${Math.min(...ms).toFixed(1)}-${Math.max(...ms).toFixed(1)} (${ss.map((s) => `${s.slowestMs.toFixed(1)} at ${s.slowestFrame}` +
+      ` [steps ${s.slowestStepsMs.toFixed(1)}, drawing ${s.slowestDrawMs.toFixed(1)}]`).join(', ')}); ` +
+      `each frame's work on average ${median(ss.map((s) => s.averageMs)).toFixed(2)} ms; the canvas dropped to one pixel a unit in ` +
+      `${ss.filter((s) => s.dropped).length} of ${ss.length}`);
   }
 }
 
@@ -325,6 +356,44 @@ async function resize(browser, runs) {
       `of a second without one ${median(g.still).toFixed(1)} ms (${Math.min(...g.still).toFixed(1)}-${Math.max(...g.still).toFixed(1)})`);
 }
 
+// The pictures and texts handed to the workers while the demo plays at CPU K times slower,
+// frame by frame: the frames that hand over the most, and the longest of those frames (each
+// animation frame callback timed from outside the page), over the first S s.
+async function posts(browser, base) {
+  const cpu = option('cpu', 4), seconds = option('for', 40);
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    window.handedByFrame = [];
+    let frame = null;
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (f) => raf((t) => {
+      frame = { calls: 0, bytes: 0, ms: 0 };
+      const t0 = performance.now();
+      try { f(t); } finally {
+        frame.ms = performance.now() - t0;
+        if (frame.calls) window.handedByFrame.push(frame);
+        frame = null;
+      }
+    });
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (m, ...rest) {
+      if (frame && m && m.data && m.data.length) { frame.calls++; frame.bytes += m.data.length; }
+      return post.call(this, m, ...rest);
+    };
+  });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
+  await page.goto(base + '/?demo&seed=2');
+  await page.waitForTimeout(seconds * 1000);
+  const got = await page.evaluate(() => window.handedByFrame);
+  await context.close();
+  const show = (fs) => fs.map((f) => `${f.calls} (${f.bytes} bytes, ${f.ms.toFixed(1)} ms)`).join(', ');
+  console.log(`CPU ${cpu}x, the first ${seconds} s of the demo: ${got.length} frames handed the workers something; ` +
+    `the most in one frame: ${show([...got].sort((a, b) => b.calls - a.calls).slice(0, 5))}; ` +
+    `the longest of those frames: ${show([...got].sort((a, b) => b.ms - a.ms).slice(0, 5))}`);
+}
+
 // The display's frames as the page sees them while the demo plays: their
 // intervals, from a requestAnimationFrame loop of the bench's own.
 async function sharpRun(browser, base, maxScale) {
@@ -376,7 +445,8 @@ async function sharp(browser, base, turns) {
   const server = await h.serve({ gzip });
   const base = 'http://127.0.0.1:' + server.address().port;
   if (what === 'tours') {
-    try { await tours(base, Number(process.argv[3]) || 5); } finally { server.close(); }
+    server.close();
+    await tours(Number(process.argv[3]) || 5);
     return;
   }
   // --eager: WebAssembly compiled up front, not function by function at its first call.
@@ -388,6 +458,7 @@ async function sharp(browser, base, turns) {
     else if (what === 'tour') await tour(browser, base);
     else if (what === 'sharp') await sharp(browser, base, Number(process.argv[3] || 3));
     else if (what === 'resize') await resize(browser, Number(process.argv[3] || 3));
+    else if (what === 'posts') await posts(browser, base);
     else throw new Error('node bench.js size | startup [N] | first [N] [--gzip] | transfer [N] | tour | tours [N] | frames FILE [N] | sharp [N]');
   } finally {
     await browser.close();

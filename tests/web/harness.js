@@ -148,4 +148,19 @@ function imagePixels(page, url, reduce) {
   }, [url, reduce.toString()]);
 }
 
-module.exports = { problems, imagePixels, serve, launch, launchPersistent, open, openThrottled, slowLink, waitEnded, packs, packed, root, site };
+// The headless game's trace for the same arguments (the optimised build's playday, or PLAYDAY_HEADLESS).
+const playday = process.env.PLAYDAY_HEADLESS || path.join(root, 'build', 'release', 'app', 'playday');
+function headless(args, cwd = fixtures) {
+  const { execFileSync } = require('node:child_process');
+  return execFileSync(playday, ['--headless', ...args], { cwd, maxBuffer: 1 << 28 })
+    .toString().split('\n').filter((l) => l.length > 0);
+}
+
+// The first line where two traces part, or null.
+function firstDifference(a, b) {
+  for (let i = 0; i < Math.max(a.length, b.length); i++)
+    if (a[i] !== b[i]) return { line: i + 1, page: a[i], headless: b[i] };
+  return null;
+}
+
+module.exports = { headless, firstDifference, problems, imagePixels, serve, launch, launchPersistent, open, openThrottled, slowLink, waitEnded, packs, packed, root, site };

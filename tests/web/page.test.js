@@ -4,26 +4,13 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const h = require('./harness');
 
-const playday = process.env.PLAYDAY_HEADLESS || path.join(h.root, 'build', 'release', 'app', 'playday');
 const fixtures = path.join(__dirname, 'fixtures');
-
-function headless(args, cwd = fixtures) {
-  return execFileSync(playday, ['--headless', ...args], { cwd, maxBuffer: 1 << 28 })
-    .toString().split('\n').filter((l) => l.length > 0);
-}
-
-// The first line where two traces part, or null.
-function firstDifference(a, b) {
-  for (let i = 0; i < Math.max(a.length, b.length); i++)
-    if (a[i] !== b[i]) return { line: i + 1, page: a[i], headless: b[i] };
-  return null;
-}
+const { headless, firstDifference } = h;
 
 const problems = h.problems;
 
@@ -361,6 +348,32 @@ test('a browser without WebGL gets a plain message, not a blank page', async () 
   } finally {
     await plain.close();
   }
+});
+
+test('a browser without WebAssembly\'s exceptions gets a plain message, and the game\'s code is not loaded', async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => { WebAssembly.validate = () => false; });
+  const page = await context.newPage();
+  const asked = [];
+  page.on('request', (r) => asked.push(r.url().split('/').pop()));
+  await page.goto(base + '/');
+  await h.waitEnded(page, 30000);
+  const message = await page.evaluate(() => {
+    const m = document.getElementById('message');
+    return getComputedStyle(m).display === 'none' ? '' : m.textContent;
+  });
+  await context.close();
+  assert.match(message, /exceptions/);
+  assert.ok(!asked.includes('playday.js'), asked.join(', '));
+});
+
+test('this browser has WebAssembly\'s exceptions: the page\'s probe validates', async () => {
+  const page = await (await browser.newContext()).newPage();
+  await page.goto(base + '/');
+  const ok = await page.evaluate(() => WebAssembly.validate(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 13, 3, 1, 0, 0])) &&
+    !WebAssembly.validate(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 13, 3, 1, 0, 5])));
+  await page.context().close();
+  assert.ok(ok, 'the one-tag module validates and a tag of an unknown type does not');
 });
 
 // A phone held sideways: the 4:3 frame stands in the middle, black on both sides.

@@ -138,3 +138,68 @@ test('a picture is sent to the decoding workers once, not again every frame whil
   const most = Math.max(...counts);
   assert.ok(most <= 2, `one picture was sent ${most} times (${counts.reduce((a, b) => a + b, 0)} sends for ${counts.length} pictures)`);
 });
+
+test('at CPU 4x the loading screen warms what later screens call first, and the trace stays the headless one', { timeout: 120000 }, async () => {
+  // The pieces: the listing, a line of the tree's dump, each particle file and the system font of the packs.
+  const files = h.packs().flatMap((p) => p.files.map((f) => f.name));
+  const pieces = 2 + files.filter((f) => /\.plist$/i.test(f) || f === 'arial.ttf').length;
+  assert.ok(pieces >= 4, `the packs hold particle files and a font: ${pieces - 2}`);
+  const { context, page, console: said } = await h.openThrottled(browser, base, 'script=fixtures/packs.play',
+    { link: null, cpu: 4, context: phone });
+  await h.waitEnded(page, 100000);
+  await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1100)));  // the loop publishes its figures each second
+  const s = await page.evaluate(() => window.playday.stats);
+  const trace = await page.evaluate(() => window.playday.trace);
+  await context.close();
+  assert.deepStrictEqual(problems(said), []);
+  assert.deepStrictEqual(h.firstDifference(trace, h.headless(['--script', 'packs.play'])), null);
+  assert.strictEqual(s.warmedAll, 1, `warmed ${s.warmed} of ${pieces} pieces`);
+  assert.strictEqual(s.warmed, pieces);
+  // Done while the loading screen waited for its PLAY: before the main menu's first frame.
+  const menu = trace.find((l) => l.endsWith('running HelloWorld'));
+  assert.ok(menu, 'the menu came');
+  const menuFrame = Number(menu.trim().split(/\s+/)[0]);
+  assert.ok(s.warmedFrame > 0 && s.warmedFrame < menuFrame, `warmed by frame ${s.warmedFrame}; the menu at ${menuFrame}`);
+});
+
+test('no animation frame hands the decoding workers more than 8 pictures or 512 KiB of them (one however large)', { timeout: 180000 }, async () => {
+  // Each hand-off copies the picture's bytes into a message on the page's thread: a new screen's
+  // pictures go over a few frames, not all in its first.
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    window.handOffs = [];
+    let frame = null;
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (f) => raf((t) => {
+      frame = { calls: 0, bytes: 0 };
+      try { f(t); } finally {
+        if (frame.calls) window.handOffs.push(frame);
+        frame = null;
+      }
+    });
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (m, ...rest) {
+      if (frame && m && m.funcName === 'pw_decode_picture' && m.data && m.data.length) { frame.calls++; frame.bytes += m.data.length; }
+      return post.call(this, m, ...rest);
+    };
+  });
+  const page = await context.newPage();
+  const said = [];
+  page.on('console', (m) => said.push({ type: m.type(), text: m.text() }));
+  page.on('pageerror', (e) => said.push({ type: 'pageerror', text: String(e) }));
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  // The level selection, a level through the in-out transition, the pop-up: three screens' pictures.
+  await page.goto(base + '/?start=select&script=fixtures/frames.play');
+  await h.waitEnded(page, 150000);
+  await page.evaluate(() => new Promise((ok) => setTimeout(ok, 1100)));  // the loop publishes its figures each second
+  const got = await page.evaluate(() => ({ handOffs: window.handOffs, trace: window.playday.trace, stats: window.playday.stats }));
+  await context.close();
+  assert.deepStrictEqual(problems(said), []);
+  assert.deepStrictEqual(got.trace.filter((l) => l.includes(' warning ')), [], 'every new screen was shown whole, none late');
+  const handed = got.handOffs.reduce((n, f) => n + f.calls, 0);
+  assert.ok(handed >= 20, `pictures handed to the workers in frames: ${handed}`);
+  const over = got.handOffs.filter((f) => f.calls > 8 || (f.calls > 1 && f.bytes > 512 * 1024));
+  assert.deepStrictEqual(over, [], 'frames that handed over more than their share');
+  assert.ok(got.stats.handOffsPutOff > 0, 'some screen had more pictures than one frame hands over');
+});

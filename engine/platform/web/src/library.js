@@ -29,7 +29,7 @@ mergeInto(LibraryManager.library, {
       'slowestTextures', 'slowestFrame', 'peakHeap', 'peakTextures', 'peakTexturesFrame', 'slowestDecodeMs',
       'slowestUploadMs', 'slowestAheadMs', 'takenAhead', 'takenUndecoded', 'layoutReads',
       'decodedByWorkers', 'waitedFor', 'slowestTextMs', 'longTextsHere', 'resizes', 'resizesAfterDrawing',
-      'slowestResizeMs'];
+      'slowestResizeMs', 'warmed', 'warmedAll', 'warmedFrame', 'handOffsPutOff'];
     var s = {};
     for (var i = 0; i < n && i < names.length; i++) s[names[i]] = HEAPF64[(values >> 3) + i];
     window.playday.stats = s;

@@ -61,7 +61,7 @@ void PictureStore::decodeAhead(double startMs, double budgetMs, uint64_t now) {
             const size_t waiting = aheadBytes_ + callsAheadBytes_;
             if (waiting > 0 && waiting + expected > aheadLimit_) return;  // room again once one is taken
             const int worker = idleWorker(true);
-            if (worker < 0) return;
+            if (worker < 0 || !mayHand(b->second.size())) return;
             toDecode_.pop_front();
             pending_.erase(file);
             ask(worker, file, true);
@@ -140,6 +140,12 @@ bool PictureStore::take(const std::string& file, bool wait, Pixels& out, bool& n
         }
         const int worker = idleWorker(false);
         if (worker >= 0 && bytes(file, error)) {
+            if (!mayHand(bytes_[file].size())) {  // handed over in a later frame; the drawing waits meanwhile
+                notYet = true;
+                ++waitedFor_;
+                ++putOff_;
+                return false;
+            }
             ask(worker, file, false);
             notYet = true;
             ++waitedFor_;
@@ -210,8 +216,15 @@ int PictureStore::idleWorker(bool ahead) const {
     return best;
 }
 
+bool PictureStore::mayHand(size_t bytes) const {
+    if (handedCalls_ == 0) return true;
+    return handedCalls_ < kHandOffsPerFrame && handedBytes_ + bytes <= kHandOffBytesPerFrame;
+}
+
 void PictureStore::ask(int worker, const std::string& file, bool ahead) {
     const std::string& b = bytes_[file];
+    ++handedCalls_;
+    handedBytes_ += b.size();
     uint32_t w = 0, h = 0;
     const size_t expected = draw::pngHeader(b, w, h) ? size_t(w) * size_t(h) * 4u : 0;
     calls_[file] = {worker, ahead, expected, pw_now()};

@@ -26,6 +26,11 @@ namespace eng::web {
 
 constexpr int kMaxPictureSide = 8192;   // as headless
 constexpr double kUnansweredMs = 10000;  // a worker silent this long on a call is taken for lost
+// Each picture handed to a worker is copied into a message of its own, on the page's thread:
+// a frame hands over at most this many pictures and bytes (one, however large, when it has
+// handed none yet); the rest wait for the next frames.
+constexpr int kHandOffsPerFrame = 8;
+constexpr size_t kHandOffBytesPerFrame = 512u * 1024u;
 
 struct Pixels {
     int w = 0, h = 0;
@@ -62,6 +67,9 @@ public:
     // this thread, later). False when no worker is up to take it.
     bool callWorker(const char* function, std::string payload, std::function<void(const char*, int)> done);
     long waitedFor() const { return waitedFor_; }  // takes that found the picture still with a worker
+    // A new animation frame: its hand-offs to the workers are counted from none.
+    void beginFrame() { handedCalls_ = 0, handedBytes_ = 0; }
+    long handOffsPutOff() const { return putOff_; }  // takes that waited for a later frame's hand-off
     // No drawing will want the picture soon: pixels decoded ahead of it are dropped
     // (not those a drawing asked for: another sprite of the same picture may be far
     // while this one waits for them, and dropping them would ask again every frame).
@@ -111,7 +119,11 @@ private:
     std::unordered_map<std::string, Call> calls_;         // file -> its call, not answered yet
     std::unordered_set<std::string> workerFailed_;        // decoded here, to say why
     std::vector<std::string> untilUp_;                    // wanted while the workers were starting
+    bool mayHand(size_t bytes) const;  // within this frame's hand-offs
     size_t callsAheadBytes_ = 0;
+    int handedCalls_ = 0;
+    size_t handedBytes_ = 0;
+    long putOff_ = 0;
     uint64_t now_ = 0;
     long decodedByWorkers_ = 0, waitedFor_ = 0;
 };

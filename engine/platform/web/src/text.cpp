@@ -22,8 +22,6 @@ namespace {
 
 constexpr size_t kShortText = 16;  // characters
 
-// The pack's face for the game's system font (Liberation Sans, metric-compatible with Arial).
-constexpr const char* kSystemFonts[] = {"arial.ttf"};
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

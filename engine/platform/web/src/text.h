@@ -11,6 +11,9 @@
 
 namespace eng::web {
 
+// The pack's face for the game's system font (Liberation Sans, metric-compatible with Arial).
+inline constexpr const char* kSystemFonts[] = {"arial.ttf"};
+
 class PictureStore;
 
 class TrueTypeText : public draw::TextSource {

@@ -3,6 +3,7 @@
 
 #include "page.h"
 #include "pictures.h"
+#include "warm.h"
 #include "webgl.h"
 
 #include <engine/application.h>
@@ -32,6 +33,7 @@ constexpr double kJitterMs = 0.5;     // a display's frame times wobble around 1
 constexpr int kMaxCatchUp = 4;        // steps run at once after a stall, at most
 constexpr double kFastBudgetMs = 30;  // fast: steps per animation frame for about this long
 constexpr double kAheadBudgetMs = 4;  // after its drawing, a frame begins decoding pictures ahead for this long
+constexpr double kWarmIfUnderMs = 4;  // a frame whose work took less than this warms one piece (warm.h)
 
 // ---------------------------------------------------------------- audio
 // Each file is read through the engine's assets once (a missing one is the one
@@ -171,6 +173,8 @@ struct Page {
     bool drewLastFrame = false;  // the last animation frame gave the GPU a drawing
     long resizes = 0, resizesAfterDrawing = 0;
     double slowestResizeMs = 0;
+    std::unique_ptr<Warmup> warm;  // made once the engine runs
+    uint64_t warmedFrame = 0;      // the engine's frame that finished warming
 };
 Page g_page;
 
@@ -372,7 +376,10 @@ struct Stats {
                             static_cast<double>(g_page.pictures->waitedFor()), slowestTextMs,
                             static_cast<double>(g_page.gl ? g_page.gl->longTextsHere() : 0),
                             static_cast<double>(g_page.resizes), static_cast<double>(g_page.resizesAfterDrawing),
-                            g_page.slowestResizeMs};
+                            g_page.slowestResizeMs, static_cast<double>(g_page.warm ? g_page.warm->done() : 0),
+                            g_page.warm && g_page.warm->finished() ? 1.0 : 0.0,
+                            static_cast<double>(g_page.warmedFrame),
+                            static_cast<double>(g_page.pictures->handOffsPutOff())};
         pw_stats(v, static_cast<int>(sizeof v / sizeof v[0]));
     }
 };
@@ -420,6 +427,7 @@ EM_BOOL animationFrame(double now, void* user) {
     Director& d = director();
     const double start = pw_now();
     int steps = 0;
+    g_page.pictures->beginFrame();
     if (g_page.audio) g_page.audio->loadArrived();
     if (loop->options.fast) {
         do {
@@ -471,6 +479,12 @@ EM_BOOL animationFrame(double now, void* user) {
         if (g_page.gl && g_page.gl->wholeShown()) g_page.pictures->startWorkers(g_page.pictureWorker, g_page.pictureWorkers);
         // The frame's spare time decodes what the new scenes named, before the frame that shows it.
         g_page.pictures->decodeAhead(drawn, kAheadBudgetMs, d.frameCount());
+        // And, once the first screen is whole and every pack in, warms what later screens will call.
+        if (g_page.warm && !g_page.warm->finished() && pw_now() - start < kWarmIfUnderMs && !gpuFirst &&
+            g_page.gl && g_page.gl->wholeShown() && pw_assets_pending() == 0) {
+            g_page.warm->step();
+            if (g_page.warm->finished()) g_page.warmedFrame = d.frameCount();
+        }
         const double end = pw_now();
         g_stats.record(stepped - start, drawn - stepped, end - drawn, steps);
         if (end - g_stats.lastPublished > 1000) {
@@ -488,6 +502,10 @@ EM_BOOL animationFrame(double now, void* user) {
 // ---------------------------------------------------------------- public
 void install(PlatformParts& parts, const WebOptions& o) {
     g_page.assetsRoot = o.assetsRoot;
+    if (!g_page.warm)
+        g_page.warm = std::make_unique<Warmup>(o.assetsRoot, []() -> const Node* {
+            return Engine::exists() ? director().getRunningScene() : nullptr;
+        });
     g_page.pictureWorker = o.pictureWorker;
     g_page.pictureWorkers = o.pictureWorkers;
     parts.assetsRoot = o.assetsRoot;
