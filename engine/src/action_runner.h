@@ -73,6 +73,7 @@ private:
     void stepByKind(double step, float dt);
     void stepInOrder(float dt);
     void stepWhole(size_t i, float dt);
+    void settle(size_t i, Node* node, Action* root, Action* from, bool over);
     Action* advanceable(size_t i) const;
     float endFromClock(size_t i, float dt);
     bool canStepByKind(double step);

@@ -1176,14 +1176,7 @@ void ActionRunner::stepWhole(size_t i, float dt) {
         }
         const bool over = ActionSteps::resume(root, seq, r) >= 0;
         ENG_ASSERT(entries_[i].root == root);
-        if (!over) {
-            place(i, ActionSteps::leaf(seq));
-            return;
-        }
-        remove(root);
-        auto& owned = node->actions_;
-        auto it = std::find_if(owned.begin(), owned.end(), [&](const ActionPtr& a) { return a.get() == root; });
-        if (it != owned.end()) owned.erase(it);
+        settle(i, node, root, seq, over);
         return;
     }
     save(i);
@@ -1191,8 +1184,14 @@ void ActionRunner::stepWhole(size_t i, float dt) {
     const bool over = ActionSteps::step(root, dt) >= 0;
     // The step may have run or stopped actions: the entries may have moved.
     if (entries_[i].root != root) return;  // stopped from inside its own step
+    settle(i, node, root, root, over);
+}
+
+// After an entry's action stepped from `from` down: its running tween into a clock,
+// or, the action over, the action out of the runner and off its node.
+void ActionRunner::settle(size_t i, Node* node, Action* root, Action* from, bool over) {
     if (!over) {
-        place(i, ActionSteps::leaf(root));
+        place(i, ActionSteps::leaf(from));
         return;
     }
     remove(root);
