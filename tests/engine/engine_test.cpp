@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace eng;
@@ -20,6 +21,24 @@ using namespace eng;
 namespace {
 
 constexpr float kFrame = 1.f / 60.f;
+
+// A node the director ran an action on against one whose action was stepped by hand:
+// the animated properties must be the same to the bit.
+::testing::AssertionResult sameAnimatedValues(const Node& run, const Node& byHand) {
+    auto differ = [](const char* what, const auto& a, const auto& b) {
+        return ::testing::AssertionFailure() << what << " " << ::testing::PrintToString(a) << " against "
+                                             << ::testing::PrintToString(b) << " by hand";
+    };
+    if (run.getPositionX() != byHand.getPositionX() || run.getPositionY() != byHand.getPositionY())
+        return differ("position", std::pair(run.getPositionX(), run.getPositionY()),
+                      std::pair(byHand.getPositionX(), byHand.getPositionY()));
+    if (run.getScaleX() != byHand.getScaleX()) return differ("scale x", run.getScaleX(), byHand.getScaleX());
+    if (run.getScaleY() != byHand.getScaleY()) return differ("scale y", run.getScaleY(), byHand.getScaleY());
+    if (run.getRotation() != byHand.getRotation()) return differ("rotation", run.getRotation(), byHand.getRotation());
+    if (run.getOpacity() != byHand.getOpacity()) return differ("opacity", int(run.getOpacity()), int(byHand.getOpacity()));
+    if (run.isVisible() != byHand.isVisible()) return differ("visible", run.isVisible(), byHand.isVisible());
+    return ::testing::AssertionSuccess();
+}
 
 // A running engine with one empty scene, stepped a frame at a time.
 class EngineTest : public ::testing::Test {
@@ -390,12 +409,7 @@ TEST_F(EngineTest, TheDirectorStepsAnActionExactlyAsTheActionStepsItself) {
         for (int f = 1; f <= 150; ++f) {
             frames(1);
             if (!own->isDone()) own->step(kFrame);
-            ASSERT_EQ(run->getPosition(), byHand->getPosition()) << c.name << " frame " << f;
-            ASSERT_EQ(run->getScaleX(), byHand->getScaleX()) << c.name << " frame " << f;
-            ASSERT_EQ(run->getScaleY(), byHand->getScaleY()) << c.name << " frame " << f;
-            ASSERT_EQ(run->getRotation(), byHand->getRotation()) << c.name << " frame " << f;
-            ASSERT_EQ(run->getOpacity(), byHand->getOpacity()) << c.name << " frame " << f;
-            ASSERT_EQ(run->isVisible(), byHand->isVisible()) << c.name << " frame " << f;
+            ASSERT_TRUE(sameAnimatedValues(*run, *byHand)) << c.name << " frame " << f;
         }
         EXPECT_EQ(run->numberOfRunningActions(), own->isDone() ? 0u : 1u) << c.name;
     }
@@ -468,11 +482,7 @@ TEST_F(EngineTest, FramesSteppedKindByKindGiveTheValuesOfActionsSteppedInOrder) 
             Pair& p = pairs[k];
             for (ActionPtr& a : p.own)
                 if (!a->isDone()) a->step(dt);
-            ASSERT_EQ(p.run->getPosition(), p.byHand->getPosition()) << "node " << k << " frame " << f;
-            ASSERT_EQ(p.run->getScaleX(), p.byHand->getScaleX()) << "node " << k << " frame " << f;
-            ASSERT_EQ(p.run->getScaleY(), p.byHand->getScaleY()) << "node " << k << " frame " << f;
-            ASSERT_EQ(p.run->getRotation(), p.byHand->getRotation()) << "node " << k << " frame " << f;
-            ASSERT_EQ(p.run->getOpacity(), p.byHand->getOpacity()) << "node " << k << " frame " << f;
+            ASSERT_TRUE(sameAnimatedValues(*p.run, *p.byHand)) << "node " << k << " frame " << f;
         }
     }
     // Both ways were taken, whole actions were stepped after the loops, and the
@@ -539,12 +549,7 @@ TEST_F(EngineTest, ASequenceTakenOnByTheRunnerGivesTheValuesOfItsOwnStep) {
                 if (!own->isDone()) own->step(dt);
                 if (other && !other->isDone()) other->step(dt);
                 const std::string at = std::string(c.name) + (beside ? " beside a move" : "") + " frame " + std::to_string(f);
-                ASSERT_EQ(run->getPosition(), byHand->getPosition()) << at;
-                ASSERT_EQ(run->getScaleX(), byHand->getScaleX()) << at;
-                ASSERT_EQ(run->getScaleY(), byHand->getScaleY()) << at;
-                ASSERT_EQ(run->getRotation(), byHand->getRotation()) << at;
-                ASSERT_EQ(run->getOpacity(), byHand->getOpacity()) << at;
-                ASSERT_EQ(run->isVisible(), byHand->isVisible()) << at;
+                ASSERT_TRUE(sameAnimatedValues(*run, *byHand)) << at;
             }
             const size_t running = (own->isDone() ? 0u : 1u) + (other && !other->isDone() ? 1u : 0u);
             EXPECT_EQ(run->numberOfRunningActions(), running) << c.name;
