@@ -362,31 +362,13 @@ async function resize(browser, runs) {
 async function posts(browser, base) {
   const cpu = option('cpu', 4), seconds = option('for', 40);
   const context = await browser.newContext(phone);
-  await context.addInitScript(() => {
-    window.handedByFrame = [];
-    let frame = null;
-    const raf = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (f) => raf((t) => {
-      frame = { calls: 0, bytes: 0, ms: 0 };
-      const t0 = performance.now();
-      try { f(t); } finally {
-        frame.ms = performance.now() - t0;
-        if (frame.calls) window.handedByFrame.push(frame);
-        frame = null;
-      }
-    });
-    const post = Worker.prototype.postMessage;
-    Worker.prototype.postMessage = function (m, ...rest) {
-      if (frame && m && m.data && m.data.length) { frame.calls++; frame.bytes += m.data.length; }
-      return post.call(this, m, ...rest);
-    };
-  });
+  await h.countHandOffs(context);
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
   await page.goto(base + '/?demo&seed=2');
   await page.waitForTimeout(seconds * 1000);
-  const got = await page.evaluate(() => window.handedByFrame);
+  const got = await page.evaluate(() => window.handOffs);
   await context.close();
   const show = (fs) => fs.map((f) => `${f.calls} (${f.bytes} bytes, ${f.ms.toFixed(1)} ms)`).join(', ');
   console.log(`CPU ${cpu}x, the first ${seconds} s of the demo: ${got.length} frames handed the workers something; ` +

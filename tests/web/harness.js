@@ -163,4 +163,29 @@ function firstDifference(a, b) {
   return null;
 }
 
-module.exports = { headless, firstDifference, problems, imagePixels, serve, launch, launchPersistent, open, openThrottled, slowLink, waitEnded, packs, packed, root, site };
+// Counts in window.handOffs, frame by frame, what the page hands its workers with bytes in the
+// message (only the calls named `only`, if given): each animation frame that handed something,
+// with its calls, their bytes and how long the frame's callback took.
+function countHandOffs(context, only) {
+  return context.addInitScript((name) => {
+    window.handOffs = [];
+    let frame = null;
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (f) => raf((t) => {
+      frame = { calls: 0, bytes: 0, ms: 0 };
+      const t0 = performance.now();
+      try { f(t); } finally {
+        frame.ms = performance.now() - t0;
+        if (frame.calls) window.handOffs.push(frame);
+        frame = null;
+      }
+    });
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (m, ...rest) {
+      if (frame && m && (!name || m.funcName === name) && m.data && m.data.length) { frame.calls++; frame.bytes += m.data.length; }
+      return post.call(this, m, ...rest);
+    };
+  }, only || null);
+}
+
+module.exports = { countHandOffs, headless, firstDifference, problems, imagePixels, serve, launch, launchPersistent, open, openThrottled, slowLink, waitEnded, packs, packed, root, site };

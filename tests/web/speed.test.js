@@ -166,23 +166,7 @@ test('no animation frame hands the decoding workers more than 8 pictures or 512 
   // Each hand-off copies the picture's bytes into a message on the page's thread: a new screen's
   // pictures go over a few frames, not all in its first.
   const context = await browser.newContext(phone);
-  await context.addInitScript(() => {
-    window.handOffs = [];
-    let frame = null;
-    const raf = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (f) => raf((t) => {
-      frame = { calls: 0, bytes: 0 };
-      try { f(t); } finally {
-        if (frame.calls) window.handOffs.push(frame);
-        frame = null;
-      }
-    });
-    const post = Worker.prototype.postMessage;
-    Worker.prototype.postMessage = function (m, ...rest) {
-      if (frame && m && m.funcName === 'pw_decode_picture' && m.data && m.data.length) { frame.calls++; frame.bytes += m.data.length; }
-      return post.call(this, m, ...rest);
-    };
-  });
+  await h.countHandOffs(context, 'pw_decode_picture');
   const page = await context.newPage();
   const said = [];
   page.on('console', (m) => said.push({ type: m.type(), text: m.text() }));
