@@ -13,6 +13,8 @@ namespace eng::web {
 
 // The pack's face for the game's system font (Liberation Sans, metric-compatible with Arial).
 inline constexpr const char* kSystemFonts[] = {"arial.ttf"};
+// ASCII letters made small: font and file names are matched whatever their case.
+std::string lower(std::string s);
 
 class PictureStore;
 

@@ -8,7 +8,6 @@
 #include <engine/node.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -25,9 +24,7 @@ constexpr size_t kMaxFontBytes = 16u << 20;     // a face larger than this is no
 
 std::string lowerExtension(const std::string& name) {
     const size_t dot = name.rfind('.');
-    std::string e = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return e;
+    return dot == std::string::npos ? std::string() : lower(name.substr(dot + 1));
 }
 
 // The files of the kinds warmed, in name order so that every visit warms alike; regular
