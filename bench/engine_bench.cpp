@@ -567,9 +567,10 @@ int main(int argc, char** argv) {
                         "SSE2 structure-of-arrays floor %.2f ns, ratio %.2f (target <= 2.5)",
                         n, engine, floor, engine / floor, soa, engine / soa);
     }
-    if (reporter.perNode.count("BM_EngineUpdate/10000"))
-        for (const int n : {1000, 10000}) {
-            const FrameSplit f = splitFrames(n, 20);
+    // A million sprites take a second a cycle: three cycles there.
+    for (const int n : {1000, 10000, 1000000})
+        if (reporter.perNode.count("BM_EngineUpdate/" + std::to_string(n))) {
+            const FrameSplit f = splitFrames(n, n >= 1000000 ? 3 : 20);
             std::printf("\n%d sprites, frame by frame (medians, the thread's CPU clock): %.2f / %.2f / %.2f ns a node in "
                         "frames of moves / scales / rotations where no tween ends, %.2f ns in those where every "
                         "sprite's tween ends (one in sixty: %.0f %% of the time)",

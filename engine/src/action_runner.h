@@ -50,13 +50,9 @@ public:
     struct Entry;
     struct Clocks;
 
-    // A node's position and its scales (x, then y) themselves, for a move's and a
-    // scale's own arithmetic.
-    static Vec2& position(Node* n) { return n->pos_; }
-    static float* scale(Node* n) {
-        ENG_ASSERT(&n->scaleY_ == &n->scaleX_ + 1);
-        return &n->scaleX_;
-    }
+    // A node's block: what a move, scale, turn or fade writes, and its active flag.
+    using Block = Node::Block;
+    static Block* block(Node* n) { return n->block_; }
 
     // What the last frames did, for tests and benchmarks.
     struct Counts {

@@ -178,11 +178,14 @@ union TweenHot {
 
 // Moves stack: each frame a move adds what it moved since its last frame, so a
 // jump and a slide on one node add up.
-inline void stackMove(Node* n, MoveHot& h, Vec2 offset) {
-    h.start = h.start + (n->getPosition() - h.prev);
+inline void stackMove(Vec2& pos, MoveHot& h, Vec2 offset) {
+    h.start = h.start + (pos - h.prev);
     h.prev = h.start + offset;
-    n->setPosition(h.prev);
+    pos = h.prev;
 }
+inline void stackMove(Node* n, MoveHot& h, Vec2 offset) { stackMove(ActionRunner::block(n)->pos, h, offset); }
+
+using Block = ActionRunner::Block;
 
 class MoveBy final : public Tween {
 public:
@@ -192,21 +195,21 @@ public:
         hot.start = hot.prev = t->getPosition();
         if (absolute_) hot.delta = to_ - hot.start;
     }
-    void update(float t) override { apply(target_, hot, t); }
-    static void apply(Node* n, MoveHot& h, float t) {
+    void update(float t) override { apply(*ActionRunner::block(target_), hot, t); }
+    static void apply(Block& b, MoveHot& h, float t) {
 #if defined(__SSE2__)
         // stackMove(n, h, h.delta * t), both coordinates in one register: the same
         // operations in the same order, so the same values.
         auto load = [](const Vec2& v) { return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v)); };
         auto store = [](Vec2& v, __m128 x) { _mm_storel_pi(reinterpret_cast<__m64*>(&v), x); };
-        Vec2& pos = ActionRunner::position(n);
+        Vec2& pos = b.pos;
         const __m128 start = _mm_add_ps(load(h.start), _mm_sub_ps(load(pos), load(h.prev)));
         const __m128 now = _mm_add_ps(start, _mm_mul_ps(load(h.delta), _mm_set1_ps(t)));
         store(h.start, start);
         store(h.prev, now);
         store(pos, now);
 #else
-        stackMove(n, h, h.delta * t);
+        stackMove(b.pos, h, h.delta * t);
 #endif
     }
     ActionPtr clone() const override { return std::make_unique<MoveBy>(*this); }
@@ -246,16 +249,18 @@ public:
         hot.fromX = t->getScaleX();
         hot.fromY = t->getScaleY();
     }
-    void update(float t) override { apply(target_, hot, t); }
-    static void apply(Node* n, const ScaleHot& h, float t) {
+    void update(float t) override { apply(*ActionRunner::block(target_), hot, t); }
+    static void apply(Block& b, const ScaleHot& h, float t) {
 #if defined(__SSE2__)
         // Both axes in one register: the same operations, so the same values.
         const __m128 from = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&h.fromX));
         const __m128 to = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&h.toX));
         const __m128 now = _mm_add_ps(from, _mm_mul_ps(_mm_sub_ps(to, from), _mm_set1_ps(t)));
-        _mm_storel_pi(reinterpret_cast<__m64*>(ActionRunner::scale(n)), now);
+        static_assert(offsetof(Block, scaleY) == offsetof(Block, scaleX) + sizeof(float));
+        _mm_storel_pi(reinterpret_cast<__m64*>(&b.scaleX), now);
 #else
-        n->setScale(h.fromX + (h.toX - h.fromX) * t, h.fromY + (h.toY - h.fromY) * t);
+        b.scaleX = h.fromX + (h.toX - h.fromX) * t;
+        b.scaleY = h.fromY + (h.toY - h.fromY) * t;
 #endif
     }
     ActionPtr clone() const override { return std::make_unique<ScaleTo>(*this); }
@@ -278,8 +283,8 @@ public:
             hot.diff = angle_;
         }
     }
-    void update(float t) override { apply(target_, hot, t); }
-    static void apply(Node* n, const RotateHot& h, float t) { n->setRotation(h.from + h.diff * t); }
+    void update(float t) override { apply(*ActionRunner::block(target_), hot, t); }
+    static void apply(Block& b, const RotateHot& h, float t) { b.rotation = h.from + h.diff * t; }
     ActionPtr clone() const override { return std::make_unique<Rotate>(*this); }
 
     RotateHot hot{0, 0};
@@ -296,10 +301,10 @@ public:
         Tween::start(t);
         hot.from = t->getOpacity();
     }
-    void update(float t) override { apply(target_, hot, t); }
-    static void apply(Node* n, const FadeHot& h, float t) {
+    void update(float t) override { apply(*ActionRunner::block(target_), hot, t); }
+    static void apply(Block& b, const FadeHot& h, float t) {
         const float v = static_cast<float>(h.from) + (static_cast<float>(h.to) - static_cast<float>(h.from)) * t;
-        n->setOpacity(static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)));
+        b.opacity = static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
     }
     ActionPtr clone() const override { return std::make_unique<FadeTo>(*this); }
 
@@ -775,7 +780,7 @@ struct NoHot {};
 // Tween::step: a frame whose clock reaches the limit steps the whole action.
 template <class Hot>
 struct Clock {
-    Node* node;      // null once let go
+    Block* block;    // its node's; null once let go
     double elapsed;  // the running tween's clock
     double limit;    // the clock at which it ends
     double inverse;  // 1 / its duration
@@ -784,11 +789,11 @@ struct Clock {
     bool shared;     // its entry is not alone on its node: its end needs a frame in order
 };
 
-inline void apply(Node* n, MoveHot& h, float t) { MoveBy::apply(n, h, t); }
-inline void apply(Node* n, ScaleHot& h, float t) { ScaleTo::apply(n, h, t); }
-inline void apply(Node* n, RotateHot& h, float t) { Rotate::apply(n, h, t); }
-inline void apply(Node* n, FadeHot& h, float t) { FadeTo::apply(n, h, t); }
-inline void apply(Node*, NoHot&, float) {}
+inline void apply(Block& b, MoveHot& h, float t) { MoveBy::apply(b, h, t); }
+inline void apply(Block& b, ScaleHot& h, float t) { ScaleTo::apply(b, h, t); }
+inline void apply(Block& b, RotateHot& h, float t) { Rotate::apply(b, h, t); }
+inline void apply(Block& b, FadeHot& h, float t) { FadeTo::apply(b, h, t); }
+inline void apply(Block&, NoHot&, float) {}
 
 inline void hotInto(MoveHot& h, Tween* t) { h = static_cast<MoveBy*>(t)->hot; }
 inline void hotInto(ScaleHot& h, Tween* t) { h = static_cast<ScaleTo*>(t)->hot; }
@@ -881,7 +886,7 @@ void ActionRunner::unplace(size_t i) {
     std::vector<uint32_t>& free = clocks_->free[static_cast<size_t>(e.group)];
     clocks_->visit(e.group, [&](auto& v, size_t& holes) {
         shared_ -= v[e.at].shared;
-        v[e.at].node = nullptr;
+        v[e.at].block = nullptr;
         ++dead_;
         // A kind whose clocks are all let go starts again empty: when every tween
         // of a kind ends in one frame, no entry needs to be laid out again.
@@ -916,7 +921,7 @@ void ActionRunner::place(size_t i, Tween* t) {
         } else if (e.alone && !free.empty()) {
             e.at = free.back();
             free.pop_back();
-            ENG_ASSERT(e.at < v.size() && v[e.at].node == nullptr);
+            ENG_ASSERT(e.at < v.size() && v[e.at].block == nullptr);
             --holes;
             --dead_;
             v[e.at].shared = false;
@@ -926,7 +931,7 @@ void ActionRunner::place(size_t i, Tween* t) {
             v.back().shared = false;
         }
         auto& c = v[e.at];
-        c.node = e.node;
+        c.block = block(e.node);
         c.elapsed = t->elapsed_;
         c.limit = static_cast<double>(t->duration_) - kEps;
         c.inverse = t->inverse_;
@@ -954,9 +959,6 @@ void ActionRunner::save(size_t i) {
 }
 
 void ActionRunner::add(Node* node, Action* action) {
-    // A move's or a turn's frame reads one 16-byte block of its node (see Node's fields).
-    ENG_ASSERT(reinterpret_cast<const char*>(&node->active_) < reinterpret_cast<const char*>(&node->pos_) + 16);
-    ENG_ASSERT(reinterpret_cast<const char*>(&node->rotation_) < reinterpret_cast<const char*>(&node->pos_) + 16);
     // An action on a node that has others: none of them is alone any longer.
     bool alone = !action->callsBack();
     for (const ActionPtr& a : node->actions_)
@@ -1035,18 +1037,14 @@ void ActionRunner::stepByKind(double step, float dt) {
         const size_t n = v.size();
         const double by = step;  // a copy: the clocks' stores cannot alias it
         for (size_t i = 0; i < n; ++i) {
-            // A node's fields from its position to its scales may straddle two cache
-            // lines (its position, angle and active flag never do): fetch both ends.
+            // The clock's node's block: one cache line, the node itself not touched.
             if constexpr (decltype(far)::value)
                 if (i + kAhead < n)
-                    if (Node* ahead = c[i + kAhead].node) {
-                        __builtin_prefetch(&ahead->pos_, 1);
-                        __builtin_prefetch(&ahead->scaleY_, 1);
-                    }
-            Node* node = c[i].node;
+                    if (Block* ahead = c[i + kAhead].block) __builtin_prefetch(ahead, 1);
+            Block* b = c[i].block;
             if constexpr (decltype(holes)::value)
-                if (!node) continue;
-            if (!node->active_) {
+                if (!b) continue;
+            if (!b->active) {
                 if constexpr (decltype(shared)::value)
                     if (c[i].shared) left = std::min(left, c[i].limit - c[i].elapsed);
                 continue;
@@ -1054,7 +1052,7 @@ void ActionRunner::stepByKind(double step, float dt) {
             const double e = c[i].elapsed + by;
             if (e < c[i].limit) {
                 c[i].elapsed = e;
-                apply(node, c[i].hot, static_cast<float>(e * c[i].inverse));
+                apply(*b, c[i].hot, static_cast<float>(e * c[i].inverse));
                 if constexpr (decltype(shared)::value)
                     if (c[i].shared) left = std::min(left, c[i].limit - e);
             } else {
@@ -1084,8 +1082,10 @@ void ActionRunner::stepByKind(double step, float dt) {
             __builtin_prefetch(ahead.root);
             __builtin_prefetch(ahead.leaf);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead.leaf) + 64);
-            if (ahead.node) __builtin_prefetch(&ahead.node->pos_);
+            if (ahead.node) __builtin_prefetch(ahead.node);
         }
+        if (k + 3 * kStage < late)
+            if (Node* ahead = entries_[deferred_[k + 3 * kStage]].node) __builtin_prefetch(block(ahead));
         for (int stage = 0; stage < 3; ++stage)
             if (k + (3 - stage) * kStage < late)
                 if (const Action* root = entries_[deferred_[k + (3 - stage) * kStage]].root)
@@ -1093,7 +1093,7 @@ void ActionRunner::stepByKind(double step, float dt) {
         const uint32_t i = deferred_[k];
         const Entry& e = entries_[i];
         ENG_ASSERT(e.root && alone(i));
-        if (!e.node->active_) continue;
+        if (!block(e.node)->active) continue;
         ++counts_.afterLoops;
         if (e.group == Group::Leaf) {
             Tween* t = e.leaf;
@@ -1117,11 +1117,11 @@ void ActionRunner::stepInOrder(float dt) {
     double left = kNever;   // the shared clocks' new bound, from those that stay
     minShared_ = kNever;    // lowered by the clocks placed as it goes
     for (size_t i = 0; i < n; ++i) {
+        // The node, then (when it has come) its block.
+        if (i + 2 * kAhead < n)
+            if (Node* ahead = entries_[i + 2 * kAhead].node) __builtin_prefetch(ahead);
         if (i + kAhead < n)
-            if (Node* ahead = entries_[i + kAhead].node) {
-                __builtin_prefetch(&ahead->pos_, 1);
-                __builtin_prefetch(&ahead->scaleY_, 1);
-            }
+            if (Node* ahead = entries_[i + kAhead].node) __builtin_prefetch(block(ahead), 1);
         const Entry& e = entries_[i];
         ENG_ASSERT(!e.root || e.root->slot_ == i);
         if (!e.root) continue;
@@ -1129,8 +1129,8 @@ void ActionRunner::stepInOrder(float dt) {
         if (isClock(e.group)) {
             clocks_->visit(e.group, [&](auto& v, size_t&) {
                 auto& c = v[e.at];
-                ENG_ASSERT(c.node == e.node);
-                if (!e.node->active_) {  // not stepped; its clock still bounds the next frames'
+                ENG_ASSERT(c.block == block(e.node));
+                if (!c.block->active) {  // not stepped; its clock still bounds the next frames'
                     if (c.shared) left = std::min(left, c.limit - c.elapsed);
                     done = true;
                     return;
@@ -1138,12 +1138,12 @@ void ActionRunner::stepInOrder(float dt) {
                 const double t = c.elapsed + step;
                 if (t < c.limit) {
                     c.elapsed = t;
-                    apply(e.node, c.hot, static_cast<float>(t * c.inverse));
+                    apply(*c.block, c.hot, static_cast<float>(t * c.inverse));
                     if (c.shared) left = std::min(left, c.limit - t);
                     done = true;
                 }
             });
-        } else if (!e.node->active_) {
+        } else if (!block(e.node)->active) {
             done = true;
         } else if (e.group == Group::Leaf) {
             // The same test as Tween::step: only a frame the tween survives is done here.
@@ -1219,7 +1219,7 @@ float ActionRunner::endFromClock(size_t i, float dt) {
     clocks_->visit(e.group, [&](auto& v, size_t&) {
         auto& c = v[e.at];
         t->elapsed_ = c.elapsed;
-        r = ActionSteps::stepTween(t, dt, [&](float x) { apply(e.node, c.hot, x); });
+        r = ActionSteps::stepTween(t, dt, [&](float x) { apply(*c.block, c.hot, x); });
         hotFrom(c.hot, t);
     });
     return r;
@@ -1242,7 +1242,7 @@ void ActionRunner::rebuild() {
                 from.visit(e.group, [&](auto& old, size_t&) {
                     using V = std::remove_reference_t<decltype(to)>;
                     if constexpr (std::is_same_v<V, std::remove_reference_t<decltype(old)>>) {
-                        ENG_ASSERT(old[e.at].node == e.node);
+                        ENG_ASSERT(old[e.at].block == block(e.node));
                         to.push_back(old[e.at]);
                         to.back().entry = static_cast<uint32_t>(w);
                         to.back().shared = !e.alone;
@@ -1283,7 +1283,7 @@ void ActionRunner::checkAll() const {
         ++clocks;
         ENG_ASSERT(e.leaf != nullptr && groupOf(e.leaf) == e.group);
         const_cast<Clocks&>(*clocks_).visit(e.group, [&](const auto& v, size_t) {
-            ENG_ASSERT(e.at < v.size() && v[e.at].node == e.node && v[e.at].entry == i);
+            ENG_ASSERT(e.at < v.size() && v[e.at].block == block(e.node) && v[e.at].entry == i);
             ENG_ASSERT(v[e.at].shared == !e.alone);
         });
     }
@@ -1292,10 +1292,10 @@ void ActionRunner::checkAll() const {
     clocks_->each([&](const auto& v, size_t holes) {
         size_t gone = 0;
         for (const auto& c : v) {
-            gone += c.node == nullptr;
-            held += c.node != nullptr;
-            shared += c.node && c.shared;
-            ENG_ASSERT(!c.node || !c.shared || c.limit - c.elapsed >= bound);
+            gone += c.block == nullptr;
+            held += c.block != nullptr;
+            shared += c.block && c.shared;
+            ENG_ASSERT(!c.block || !c.shared || c.limit - c.elapsed >= bound);
         }
         ENG_ASSERT(gone == holes);
         (void)gone;

@@ -282,7 +282,7 @@ void Director::State::dispatchInput() {
             fingers.clear();
             continue;
         }
-        auto usable = [](const Listener& l) { return !l.dead && l.owner->active_ && !l.owner->inputPaused_; };
+        auto usable = [](const Listener& l) { return !l.dead && l.owner->isActive() && !l.owner->inputPaused_; };
         auto finger = std::find_if(fingers.begin(), fingers.end(), [&](const Finger& f) { return f.id == ev.finger; });
         switch (ev.kind) {
         case InputEvent::Began: {
@@ -364,7 +364,7 @@ void Director::State::stepActions(float dt) {
     const size_t u = updated.size();
     for (size_t i = 0; i < u; ++i) {
         Node* node = updated[i];
-        if (!node || !node->active_) continue;
+        if (!node || !node->isActive()) continue;
         Ptr<Node> guard(node);
         node->update(dt);
     }
@@ -495,7 +495,7 @@ void Director::State::stepTimers(float dt) {
     inTimerPhase = true;
     const size_t n = timers.size();
     for (size_t i = 0; i < n; ++i) {
-        if (timers[i].dead || !timers[i].target->active_) continue;
+        if (timers[i].dead || !timers[i].target->isActive()) continue;
         if (timers[i].armedInPhase) {  // started while timers fire: from the next frame on
             timers[i].armedInPhase = false;
             continue;

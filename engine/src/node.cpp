@@ -20,7 +20,7 @@ constexpr float kPi = 3.14159265358979323846f;
 }  // namespace
 
 // ============================================================== Node
-Node::Node() : serial_(++g_serial) {}
+Node::Node() : block_(takeBlock()), serial_(++g_serial) {}
 
 Node::~Node() {
     if (Engine::exists()) Engine::current().director().forgetNode(this);
@@ -32,12 +32,14 @@ Node::~Node() {
     if (freeing) {
         for (auto& c : children_) freeing->push_back(std::move(c));
         children_.clear();
+        giveBlock(block_);
         return;
     }
     std::vector<Ptr<Node>> queue = std::move(children_);
     freeing = &queue;
     for (size_t i = 0; i < queue.size(); ++i) queue[i].reset();  // may append their children
     freeing = nullptr;
+    giveBlock(block_);
 }
 
 void Node::sortChildren() const {
@@ -59,7 +61,7 @@ void Node::addChild(Node* child, int z) {
     child->arrival_ = ++g_arrival;
     if (!children_.empty() && z < children_.back()->z_) unordered_ = true;
     children_.push_back(Ptr<Node>(child));
-    if (active_) child->setActiveRecursive(true);
+    if (isActive()) child->setActiveRecursive(true);
 }
 
 void Node::addChild(Node* child, int z, int tag) {
@@ -118,7 +120,7 @@ Node* Node::findByName(const std::string& name) const {
 }
 
 Affine Node::turnedToParent() const {
-    const float rad = rotation_ * kPi / 180.f;
+    const float rad = block_->rotation * kPi / 180.f;
     return toParent(std::cos(rad), std::sin(rad));
 }
 
@@ -195,13 +197,13 @@ void Node::setActiveRecursive(bool active) {
         size_t next;
     };
     std::vector<Visit> stack{{this, 0}};
-    active_ = active;
+    block_->active = active;
     while (!stack.empty()) {
         Node* n = stack.back().node;
         const auto& kids = n->ordered();
         if (stack.back().next < kids.size()) {
             Node* c = kids[stack.back().next++].get();
-            c->active_ = active;
+            c->block_->active = active;
             stack.push_back({c, 0});
             continue;
         }

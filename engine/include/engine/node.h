@@ -41,24 +41,24 @@ public:
     ~Node() override;
 
     // Transform ------------------------------------------------------------
-    void setPosition(float x, float y) { pos_ = {x, y}; }
+    void setPosition(float x, float y) { block_->pos = {x, y}; }
     void setPosition(Vec2 p) { setPosition(p.x, p.y); }
-    void setPositionX(float x) { setPosition(x, pos_.y); }
-    void setPositionY(float y) { setPosition(pos_.x, y); }
-    Vec2 getPosition() const { return pos_; }
-    float getPositionX() const { return pos_.x; }
-    float getPositionY() const { return pos_.y; }
+    void setPositionX(float x) { setPosition(x, block_->pos.y); }
+    void setPositionY(float y) { setPosition(block_->pos.x, y); }
+    Vec2 getPosition() const { return block_->pos; }
+    float getPositionX() const { return block_->pos.x; }
+    float getPositionY() const { return block_->pos.y; }
     void setAnchorPoint(Vec2 a) { anchor_ = a; }
     Vec2 getAnchorPoint() const { return anchor_; }
     void setScale(float s) { setScale(s, s); }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
-    void setScaleX(float sx) { setScale(sx, scaleY_); }
-    void setScaleY(float sy) { setScale(scaleX_, sy); }
-    float getScale() const { return scaleX_; }  // the x scale; uniform scales set both
-    float getScaleX() const { return scaleX_; }
-    float getScaleY() const { return scaleY_; }
-    void setRotation(float degrees) { rotation_ = degrees; }
-    float getRotation() const { return rotation_; }
+    void setScale(float sx, float sy) { block_->scaleX = sx; block_->scaleY = sy; }
+    void setScaleX(float sx) { setScale(sx, block_->scaleY); }
+    void setScaleY(float sy) { setScale(block_->scaleX, sy); }
+    float getScale() const { return block_->scaleX; }  // the x scale; uniform scales set both
+    float getScaleX() const { return block_->scaleX; }
+    float getScaleY() const { return block_->scaleY; }
+    void setRotation(float degrees) { block_->rotation = degrees; }
+    float getRotation() const { return block_->rotation; }
     // A progress bar's is its sprite's; any other node's its own (read inline: the
     // drawing walk asks every node).
     Size getContentSize() const { return kind_ == NodeKind::ProgressBar ? barSize() : size_; }
@@ -67,8 +67,8 @@ public:
     // Appearance -----------------------------------------------------------
     void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
-    void setOpacity(uint8_t o) { opacity_ = o; }
-    uint8_t getOpacity() const { return opacity_; }
+    void setOpacity(uint8_t o) { block_->opacity = o; }
+    uint8_t getOpacity() const { return block_->opacity; }
 
     // Identity ---------------------------------------------------------------
     void setTag(int t) { tag_ = t; }
@@ -126,7 +126,7 @@ public:
     bool isInputPaused() const { return inputPaused_; }
 
     // Lifecycle (the director calls these) ------------------------------------
-    bool isActive() const { return active_; }
+    bool isActive() const { return block_->active; }
     void setActiveRecursive(bool active);
 
 protected:
@@ -139,17 +139,23 @@ private:
     friend class Director;
     friend class ActionRunner;
 
-    // What the action runner reads and writes every frame, together: these start
-    // 16 bytes in and a 64-bit heap aligns a node to 16, so a move's position or a
-    // turn's angle shares one 16-byte block, and so one cache line, with the active
-    // flag the runner reads first (a scale's may lie in the next line).
-    Vec2 pos_;
-    float rotation_ = 0;
-    bool active_ = false;
-    uint8_t opacity_ = 255;
+    // What the action runner reads and writes every frame lies outside the node, in a
+    // 32-byte block of a dense store (engine/src/node_blocks.cpp): nodes made one after
+    // another have their blocks side by side, so a frame's clocks, which run in the
+    // order their actions were run, stream through them instead of reading a line of
+    // each node wherever the heap put it. The block is the node's for its whole life.
+    struct Block {
+        Vec2 pos;
+        float rotation = 0;
+        float scaleX = 1, scaleY = 1;  // side by side: the action runner writes both at once
+        bool active = false;
+        uint8_t opacity = 255;
+    };
+    static Block* takeBlock();
+    static void giveBlock(Block* b);
+    Block* const block_;
     bool visible_ = true;
     bool inputPaused_ = false;
-    float scaleX_ = 1, scaleY_ = 1;  // side by side: the action runner writes both at once
     Vec2 anchor_;
     Size size_;
     bool everActive_ = false;
@@ -314,21 +320,23 @@ private:
 // Unturned (most nodes): no sine or cosine. Its sine is the zero of the rotation
 // itself (its sign kept), its cosine 1, as the turned node's calls would give.
 inline Affine Node::nodeToParentTransform() const {
-    if (rotation_ != 0) return turnedToParent();
-    return toParent(1.f, rotation_);
+    const float r = block_->rotation;
+    if (r != 0) return turnedToParent();
+    return toParent(1.f, r);
 }
 
 inline Affine Node::toParent(float cs, float sn) const {
     const Size s = getContentSize();
+    const Block& b = *block_;
     const float ax = anchor_.x * s.width, ay = anchor_.y * s.height;
     Affine m;
     // Clockwise rotation after the scale.
-    m.a = cs * scaleX_;
-    m.b = -sn * scaleX_;
-    m.c = sn * scaleY_;
-    m.d = cs * scaleY_;
-    const float px = pos_.x + (ignoreAnchorForPosition_ ? ax : 0.f);
-    const float py = pos_.y + (ignoreAnchorForPosition_ ? ay : 0.f);
+    m.a = cs * b.scaleX;
+    m.b = -sn * b.scaleX;
+    m.c = sn * b.scaleY;
+    m.d = cs * b.scaleY;
+    const float px = b.pos.x + (ignoreAnchorForPosition_ ? ax : 0.f);
+    const float py = b.pos.y + (ignoreAnchorForPosition_ ? ay : 0.f);
     m.tx = px - (m.a * ax + m.c * ay);
     m.ty = py - (m.b * ax + m.d * ay);
     return m;
