@@ -1391,6 +1391,59 @@ TEST_F(EngineTest, ATreeDeeperThanTheStackIsActivatedSearchedPlacedDumpedAndFree
     EXPECT_EQ(Ref::liveCount(), before);
 }
 
+// A node's position, angle, scales, opacity and active flag live in a block of a
+// store the engine reuses: a node made where others were freed starts from the
+// defaults, and no two live nodes (nor their running actions) share a block, across
+// more nodes than one chunk of the store holds.
+TEST_F(EngineTest, NodesMadeWhereOthersWereFreedStartFreshAndKeepTheirOwnValues) {
+    constexpr int kNodes = 10000;
+    auto give = [](Node* n, int i) {
+        n->setPosition(float(i), float(-i));
+        n->setRotation(float(i % 360) + 0.5f);
+        n->setScale(float(i) + 2, float(i) + 3);
+        n->setOpacity(uint8_t(i % 200));
+    };
+    auto holds = [](const Node& n, int i) {
+        return n.getPositionX() == float(i) && n.getPositionY() == float(-i) && n.getRotation() == float(i % 360) + 0.5f &&
+               n.getScaleX() == float(i) + 2 && n.getScaleY() == float(i) + 3 && n.getOpacity() == uint8_t(i % 200);
+    };
+    std::vector<Ptr<Node>> old;
+    for (int i = 0; i < kNodes; ++i) {
+        old.emplace_back(Node::create());
+        give(old.back().get(), i);
+        if (i % 3 == 0) layer->addChild(old.back().get());  // active, the others not
+    }
+    for (int i = 0; i < kNodes; i += 2) {  // every other one freed
+        if (old[size_t(i)]->getParent()) old[size_t(i)]->removeFromParent();
+        old[size_t(i)].reset();
+    }
+    drainAutoreleasePool();
+    std::vector<Ptr<Node>> fresh;
+    for (int i = 0; i < kNodes; ++i) {
+        fresh.emplace_back(Node::create());
+        const Node& n = *fresh.back();
+        ASSERT_TRUE(n.getPosition() == Vec2(0, 0) && n.getRotation() == 0 && n.getScaleX() == 1 && n.getScaleY() == 1 &&
+                    n.getOpacity() == 255 && !n.isActive())
+            << "new node " << i;
+    }
+    for (int i = 0; i < kNodes; ++i) {
+        give(fresh[size_t(i)].get(), kNodes + i);
+        layer->addChild(fresh[size_t(i)].get());
+        fresh[size_t(i)]->runAction(act::moveBy(1, {1, 0}));
+    }
+    frames(90);  // the moves over
+    for (int i = 1; i < kNodes; i += 2) {
+        ASSERT_TRUE(holds(*old[size_t(i)], i)) << "old node " << i;
+        EXPECT_EQ(old[size_t(i)]->isActive(), i % 3 == 0) << "old node " << i;
+    }
+    for (int i = 0; i < kNodes; ++i) {
+        Node& n = *fresh[size_t(i)];
+        ASSERT_TRUE(n.isActive());
+        n.setPositionX(n.getPositionX() - 1);  // the move's
+        ASSERT_TRUE(holds(n, kNodes + i)) << "new node " << i;
+    }
+}
+
 TEST_F(EngineTest, ChildrenAddedInAnyZOrderDrawByZThenByOrderOfAdding) {
     const std::vector<std::vector<int>> cases = {
         {5, 4, 3, 2, 1, 0, -1},           // falling
