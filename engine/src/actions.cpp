@@ -806,8 +806,6 @@ inline void hotFrom(const RotateHot& h, Tween* t) { static_cast<Rotate*>(t)->hot
 inline void hotFrom(const FadeHot& h, Tween* t) { static_cast<FadeTo*>(t)->hot = h; }
 inline void hotFrom(const NoHot&, Tween*) {}
 
-constexpr size_t kAhead = 16;     // nodes prefetched ahead: they lie all over the heap
-constexpr size_t kFar = 1 << 16;  // clocks of a kind from which their nodes are prefetched (see the design note)
 // A kind-by-kind frame needs every shared clock further from its end than the
 // frame, by more than the rounding of a clock's sum.
 constexpr double kMargin = 1e-6;
@@ -815,9 +813,8 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 
 // Calls f with each flag as a std::bool_constant, so that each mix is a loop of its own.
 template <class F>
-void withFlags(bool a, bool b, bool c, F&& f) {
-    auto third = [&](auto A, auto B) { c ? f(A, B, std::true_type{}) : f(A, B, std::false_type{}); };
-    auto second = [&](auto A) { b ? third(A, std::true_type{}) : third(A, std::false_type{}); };
+void withFlags(bool a, bool b, F&& f) {
+    auto second = [&](auto A) { b ? f(A, std::true_type{}) : f(A, std::false_type{}); };
     a ? second(std::true_type{}) : second(std::false_type{});
 }
 }  // namespace
@@ -1032,15 +1029,14 @@ void ActionRunner::step(float dt) {
 void ActionRunner::stepByKind(double step, float dt) {
     double left = kNever;  // the shared clocks' new bound
     // One kind's clocks; a clock this frame ends (alone on its node) joins deferred_.
-    auto advance = [&](auto& v, auto holes, auto far, auto shared) {
+    auto advance = [&](auto& v, auto holes, auto shared) {
         auto* c = v.data();
         const size_t n = v.size();
         const double by = step;  // a copy: the clocks' stores cannot alias it
         for (size_t i = 0; i < n; ++i) {
-            // The clock's node's block: one cache line, the node itself not touched.
-            if constexpr (decltype(far)::value)
-                if (i + kAhead < n)
-                    if (Block* ahead = c[i + kAhead].block) __builtin_prefetch(ahead, 1);
+            // The node's block alone, not the node. Nothing is fetched ahead: the
+            // clocks and, for nodes made one after another, their blocks are two
+            // streams the processor fetches ahead by itself.
             Block* b = c[i].block;
             if constexpr (decltype(holes)::value)
                 if (!b) continue;
@@ -1062,10 +1058,7 @@ void ActionRunner::stepByKind(double step, float dt) {
         }
     };
     clocks_->each([&](auto& v, size_t holes) {
-        // Fewer nodes than kFar stay in the nearer caches, where fetching ahead costs
-        // more instructions than it saves waits.
-        withFlags(holes > 0, v.size() >= kFar, shared_ > 0,
-                  [&](auto h, auto f, auto s) { advance(v, h, f, s); });
+        withFlags(holes > 0, shared_ > 0, [&](auto h, auto s) { advance(v, h, s); });
     });
     // The entries alone on their nodes, in the order run.
     if (!std::is_sorted(deferred_.begin(), deferred_.end())) std::sort(deferred_.begin(), deferred_.end());
@@ -1116,12 +1109,9 @@ void ActionRunner::stepInOrder(float dt) {
     const double step = static_cast<double>(dt);
     double left = kNever;   // the shared clocks' new bound, from those that stay
     minShared_ = kNever;    // lowered by the clocks placed as it goes
+    // Nothing fetched ahead: a clock's entry, the clock and its node's block are
+    // streams the processor fetches by itself (the node is not read).
     for (size_t i = 0; i < n; ++i) {
-        // The node, then (when it has come) its block.
-        if (i + 2 * kAhead < n)
-            if (Node* ahead = entries_[i + 2 * kAhead].node) __builtin_prefetch(ahead);
-        if (i + kAhead < n)
-            if (Node* ahead = entries_[i + kAhead].node) __builtin_prefetch(block(ahead), 1);
         const Entry& e = entries_[i];
         ENG_ASSERT(!e.root || e.root->slot_ == i);
         if (!e.root) continue;
