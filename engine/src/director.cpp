@@ -459,7 +459,7 @@ void Director::schedule(Node* target, std::string key, TimerFn fn, float interva
     }
     s.armedWhileFiring = s.armedWhileFiring || s.inTimerPhase;
     s.timerIndex[target][key] = s.timers.size();
-    s.timers.push_back({target, std::max(0.0, double(interval)), std::max(0.0, double(delay)), 0.0, repeat, 0,
+    s.timers.push_back({target, target->block_, std::max(0.0, double(interval)), std::max(0.0, double(delay)), 0.0, repeat, 0,
                         delay > 0, false, s.inTimerPhase, std::move(key), std::move(fn)});
     ++target->timerCount_;
 }
@@ -495,7 +495,7 @@ void Director::State::stepTimers(float dt) {
     inTimerPhase = true;
     const size_t n = timers.size();
     for (size_t i = 0; i < n; ++i) {
-        if (timers[i].dead || !timers[i].target->isActive()) continue;
+        if (timers[i].dead || !timers[i].block->active) continue;
         if (timers[i].armedInPhase) {  // started while timers fire: from the next frame on
             timers[i].armedInPhase = false;
             continue;

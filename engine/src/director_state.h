@@ -14,8 +14,10 @@ namespace eng {
 
 struct Director::State {
     struct Timer {
-        // What every frame reads first, together: a timer that does not fire touches only these.
+        // What every frame reads first, together: a timer that does not fire touches only these
+        // and its node's block (for the active flag), not the node.
         Node* target;
+        const Node::Block* block;  // target's
         double interval, delay, elapsed;
         unsigned repeat, fired;
         bool useDelay, dead, armedInPhase;
