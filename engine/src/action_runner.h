@@ -66,6 +66,15 @@ private:
     void save(size_t i);                   // the clock's state back into its tween
     template <class C>
     void share(C& clock, bool shared);
+    template <class Hot>
+    void letGo(uint32_t at);
+    template <class Hot>
+    void fill(size_t i, Tween* t, bool reuse);
+    bool handOver(size_t i, float dt);
+    template <class From>
+    bool handOverFrom(size_t i, float dt);
+    template <class From, class To>
+    void handOverTo(size_t i, Tween* next, float r, Node* target);
     void stepByKind(double step, float dt);
     void stepInOrder(float dt);
     void stepWhole(size_t i, float dt);

@@ -144,6 +144,9 @@ struct ActionSteps {
     static Tween* nextTween(Action* root, Action* seq, float r);
     // Goes on to that tween: what resume(root, seq, r) does then, without looking.
     static void goOn(Action* root, Action* seq, Tween* next, float r);
+    // goOn's first half: the sequence's index on to its next part (its first again,
+    // counted by its repeat, after its last). Returns the target that part starts on.
+    static Node* nextPart(Action* root, Action* seq);
 };
 
 float Tween::step(float dt) {
@@ -682,16 +685,20 @@ inline Tween* ActionSteps::nextTween(Action* root, Action* seq, float r) {
     return t;
 }
 
-inline void ActionSteps::goOn(Action* root, Action* seq, Tween* next, float r) {
+inline Node* ActionSteps::nextPart(Action* root, Action* seq) {
     auto* s = static_cast<Sequence*>(seq);
     if (++s->idx_ >= s->parts_.size()) {
         // The sequence has ended: its repeat counts it and starts it again (up to
-        // its first part's start, below).
+        // its first part's start, which the caller makes).
         if (root->form_ == Action::Form::Repeat) ++static_cast<Repeat*>(root)->count_;
         s->Action::start(root->target_);
         s->idx_ = 0;
     }
-    start(next, s->target_);
+    return s->target_;
+}
+
+inline void ActionSteps::goOn(Action* root, Action* seq, Tween* next, float r) {
+    start(next, nextPart(root, seq));
     const float left = step(next, r);
     ENG_ASSERT(left < 0);  // nextTween saw that it goes on
     (void)left;
@@ -780,6 +787,7 @@ struct NoHot {};
 // Tween::step: a frame whose clock reaches the limit steps the whole action.
 template <class Hot>
 struct Clock {
+    using Kind = Hot;
     Block* block;    // its node's; null once let go
     double elapsed;  // the running tween's clock
     double limit;    // the clock at which it ends
@@ -805,6 +813,36 @@ inline void hotFrom(const ScaleHot& h, Tween* t) { static_cast<ScaleTo*>(t)->hot
 inline void hotFrom(const RotateHot& h, Tween* t) { static_cast<Rotate*>(t)->hot = h; }
 inline void hotFrom(const FadeHot& h, Tween* t) { static_cast<FadeTo*>(t)->hot = h; }
 inline void hotFrom(const NoHot&, Tween*) {}
+
+// The tween class whose state a kind's clock keeps, and that kind's place among
+// the clock arrays (the order of Group).
+template <class Hot>
+struct KindOf;
+template <>
+struct KindOf<MoveHot> {
+    using Tween = MoveBy;
+    static constexpr size_t index = 0;
+};
+template <>
+struct KindOf<ScaleHot> {
+    using Tween = ScaleTo;
+    static constexpr size_t index = 1;
+};
+template <>
+struct KindOf<RotateHot> {
+    using Tween = Rotate;
+    static constexpr size_t index = 2;
+};
+template <>
+struct KindOf<FadeHot> {
+    using Tween = FadeTo;
+    static constexpr size_t index = 3;
+};
+template <>
+struct KindOf<NoHot> {
+    using Tween = Delay;
+    static constexpr size_t index = 4;
+};
 
 // A kind-by-kind frame needs every shared clock further from its end than the
 // frame, by more than the rounding of a clock's sum.
@@ -837,6 +875,14 @@ struct ActionRunner::Clocks {
     template <class F>
     void each(F&& f) const {
         f(move, holes[0]), f(scale, holes[1]), f(rotate, holes[2]), f(fade, holes[3]), f(delay, holes[4]);
+    }
+    template <class Hot>
+    std::vector<Clock<Hot>>& of() {
+        if constexpr (KindOf<Hot>::index == 0) return move;
+        else if constexpr (KindOf<Hot>::index == 1) return scale;
+        else if constexpr (KindOf<Hot>::index == 2) return rotate;
+        else if constexpr (KindOf<Hot>::index == 3) return fade;
+        else return delay;
     }
     // f(the kind's array, its holes) for a clock group.
     template <class F>
@@ -874,28 +920,75 @@ ActionRunner::Group ActionRunner::groupOf(const Tween* t) {
     return G::Leaf;
 }
 
+// A clock's shared mark and the count and bound that go with it.
+template <class C>
+void ActionRunner::share(C& c, bool shared) {
+    if (shared && !c.shared) ++shared_;
+    if (!shared && c.shared) --shared_;
+    c.shared = shared;
+    if (shared) minShared_ = std::min(minShared_, c.limit - c.elapsed);
+}
+
+// A kind's clock at `at` let go.
+template <class Hot>
+void ActionRunner::letGo(uint32_t at) {
+    constexpr size_t k = KindOf<Hot>::index;
+    auto& v = clocks_->of<Hot>();
+    shared_ -= v[at].shared;
+    v[at].block = nullptr;
+    ++dead_;
+    // A kind whose clocks are all let go starts again empty: when every tween
+    // of a kind ends in one frame, no entry needs to be laid out again.
+    if (++clocks_->holes[k] < v.size()) {
+        clocks_->free[k].push_back(at);
+        return;
+    }
+    dead_ -= clocks_->holes[k];
+    v.clear();
+    clocks_->free[k].clear();
+    clocks_->holes[k] = 0;
+}
+
+// Entry i's running tween t, of the kind Hot, into a clock of that kind: the one
+// it has (reuse), a let-go one (when alone), or a new one at the end. Field by
+// field, in place: a clock made whole aside and copied in would be read back in
+// wider loads than its fields were stored with, which stalls.
+template <class Hot>
+void ActionRunner::fill(size_t i, Tween* t, bool reuse) {
+    constexpr size_t k = KindOf<Hot>::index;
+    Entry& e = entries_[i];
+    auto& v = clocks_->of<Hot>();
+    std::vector<uint32_t>& free = clocks_->free[k];
+    if (reuse) {
+    } else if (e.alone && !free.empty()) {
+        e.at = free.back();
+        free.pop_back();
+        ENG_ASSERT(e.at < v.size() && v[e.at].block == nullptr);
+        --clocks_->holes[k];
+        --dead_;
+        v[e.at].shared = false;
+    } else {
+        e.at = static_cast<uint32_t>(v.size());
+        v.emplace_back();
+        v.back().shared = false;
+    }
+    auto& c = v[e.at];
+    c.block = block(e.node);
+    c.elapsed = t->elapsed_;
+    c.limit = static_cast<double>(t->duration_) - kEps;
+    c.inverse = t->inverse_;
+    c.entry = static_cast<uint32_t>(i);
+    hotInto(c.hot, t);
+    share(c, !e.alone);
+}
+
 void ActionRunner::unplace(size_t i) {
     Entry& e = entries_[i];
     if (!isClock(e.group)) {
         --special_;
         return;
     }
-    std::vector<uint32_t>& free = clocks_->free[static_cast<size_t>(e.group)];
-    clocks_->visit(e.group, [&](auto& v, size_t& holes) {
-        shared_ -= v[e.at].shared;
-        v[e.at].block = nullptr;
-        ++dead_;
-        // A kind whose clocks are all let go starts again empty: when every tween
-        // of a kind ends in one frame, no entry needs to be laid out again.
-        if (++holes < v.size()) {
-            free.push_back(e.at);
-            return;
-        }
-        dead_ -= holes;
-        v.clear();
-        free.clear();
-        holes = 0;
-    });
+    clocks_->visit(e.group, [&](auto& v, size_t&) { letGo<typename std::decay_t<decltype(v)>::value_type::Kind>(e.at); });
 }
 
 void ActionRunner::place(size_t i, Tween* t) {
@@ -912,39 +1005,7 @@ void ActionRunner::place(size_t i, Tween* t) {
     }
     // A clock appended behind a clock of its node's later action breaks their order.
     if (!reuse && !e.alone && e.node->actions_.size() > 1) mixed_ = true;  // alone: its node's one action
-    std::vector<uint32_t>& free = clocks_->free[static_cast<size_t>(now)];
-    clocks_->visit(now, [&](auto& v, size_t& holes) {
-        if (reuse) {
-        } else if (e.alone && !free.empty()) {
-            e.at = free.back();
-            free.pop_back();
-            ENG_ASSERT(e.at < v.size() && v[e.at].block == nullptr);
-            --holes;
-            --dead_;
-            v[e.at].shared = false;
-        } else {
-            e.at = static_cast<uint32_t>(v.size());
-            v.emplace_back();
-            v.back().shared = false;
-        }
-        auto& c = v[e.at];
-        c.block = block(e.node);
-        c.elapsed = t->elapsed_;
-        c.limit = static_cast<double>(t->duration_) - kEps;
-        c.inverse = t->inverse_;
-        c.entry = static_cast<uint32_t>(i);
-        hotInto(c.hot, t);
-        share(c, !e.alone);
-    });
-}
-
-// A clock's shared mark and the count and bound that go with it.
-template <class C>
-void ActionRunner::share(C& c, bool shared) {
-    if (shared && !c.shared) ++shared_;
-    if (!shared && c.shared) --shared_;
-    c.shared = shared;
-    if (shared) minShared_ = std::min(minShared_, c.limit - c.elapsed);
+    clocks_->visit(now, [&](auto& v, size_t&) { fill<typename std::decay_t<decltype(v)>::value_type::Kind>(i, t, reuse); });
 }
 
 void ActionRunner::save(size_t i) {
@@ -1150,7 +1211,78 @@ void ActionRunner::stepInOrder(float dt) {
     minShared_ = std::min(minShared_, left);
 }
 
+// The frame an entry alone on its node ends its clock's tween and its sequence
+// goes on to a tween of a kind that does not end in it too: what stepWhole's
+// first branch does (endFromClock, goOn, place), with both kinds known, so that
+// no call in it asks an action's form or a clock's kind again. False where it
+// does not apply, and then it has changed nothing.
+bool ActionRunner::handOver(size_t i, float dt) {
+    switch (entries_[i].group) {
+    case Group::Move: return handOverFrom<MoveHot>(i, dt);
+    case Group::Scale: return handOverFrom<ScaleHot>(i, dt);
+    case Group::Rotate: return handOverFrom<RotateHot>(i, dt);
+    case Group::Fade: return handOverFrom<FadeHot>(i, dt);
+    case Group::Delay: return handOverFrom<NoHot>(i, dt);
+    case Group::Leaf:
+    case Group::Whole: break;
+    }
+    return false;
+}
+
+template <class From>
+bool ActionRunner::handOverFrom(size_t i, float dt) {
+    Entry& e = entries_[i];
+    Action* root = e.root;
+    if (!e.alone) return false;  // the order of a node's clocks would need place's care
+    Action* seq = ActionSteps::sequenceOf(root);
+    if (!seq || ActionSteps::running(seq) != e.leaf) return false;
+    auto& c = clocks_->of<From>()[e.at];
+    Tween* t = e.leaf;
+    ENG_ASSERT(!t->done_ && c.block == block(e.node));
+    // Tween::step's end, reckoned from the clock before anything changes.
+    const double at = c.elapsed + dt;
+    if (!(t->duration_ <= 0 || at >= t->duration_ - kEps)) return false;
+    const float r = static_cast<float>(std::max(0.0, at - t->duration_));
+    Tween* next = ActionSteps::nextTween(root, seq, r);
+    if (!next) return false;
+    // The tween ends: the node gets its end value, the tween its end state.
+    t->elapsed_ = at;
+    apply(*c.block, c.hot, 1.f);
+    t->done_ = true;
+    hotFrom(c.hot, t);
+    Node* target = ActionSteps::nextPart(root, seq);
+    switch (next->kind_) {
+    case Tween::Kind::Move: handOverTo<From, MoveHot>(i, next, r, target); break;
+    case Tween::Kind::Scale: handOverTo<From, ScaleHot>(i, next, r, target); break;
+    case Tween::Kind::Rotate: handOverTo<From, RotateHot>(i, next, r, target); break;
+    case Tween::Kind::Fade: handOverTo<From, FadeHot>(i, next, r, target); break;
+    case Tween::Kind::Delay: handOverTo<From, NoHot>(i, next, r, target); break;
+    case Tween::Kind::Other: ENG_ASSERT(false); break;  // nextTween gives a tween of a kind
+    }
+    ++counts_.advanced;
+    return true;
+}
+
+// The next tween started on target and stepped by r, then placed in a clock of its
+// kind: the one the entry has when the kinds are the same, else a new one.
+template <class From, class To>
+void ActionRunner::handOverTo(size_t i, Tween* next, float r, Node* target) {
+    using T = typename KindOf<To>::Tween;
+    auto* n = static_cast<T*>(next);
+    n->T::start(target);
+    const float left = ActionSteps::stepTween(n, r, [n](float x) { n->T::update(x); });
+    ENG_ASSERT(left < 0);  // nextTween saw that it goes on
+    (void)left;
+    Entry& e = entries_[i];
+    constexpr bool same = std::is_same_v<From, To>;
+    if constexpr (!same) letGo<From>(e.at);
+    e.leaf = next;
+    e.group = static_cast<Group>(KindOf<To>::index);
+    fill<To>(i, next, same);
+}
+
 void ActionRunner::stepWhole(size_t i, float dt) {
+    if (handOver(i, dt)) return;
     Action* root = entries_[i].root;
     Node* node = entries_[i].node;
     if (Action* seq = advanceable(i)) {
