@@ -417,15 +417,22 @@ void BM_IdleTimerFloor(benchmark::State& state) {
         benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Bytes the heap has handed out, those of blocks it maps on their own (large arrays,
+// the nodes' blocks' chunks) included.
+size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 // What one one-shot timer holds on the heap: n of them on n nodes, by the heap's own count.
 size_t bytesPerOneShot(int n) {
     auto engine = makeEngine();
     std::vector<eng::Ptr<eng::Node>> nodes;
     for (int i = 0; i < n; ++i) nodes.emplace_back(eng::Node::create());
     eng::drainAutoreleasePool();
-    const size_t before = mallinfo2().uordblks;
+    const size_t before = heapInUse();
     for (auto& node : nodes) node->scheduleOnce("Open_Level", [](float) {}, 1);
-    const size_t after = mallinfo2().uordblks;
+    const size_t after = heapInUse();
     return (after - before) / size_t(n);
 }
 
@@ -442,17 +449,17 @@ SpriteBytes bytesPerAnimatedSprite(int n) {
     scene->addChild(layer);
     eng::director().runWithScene(scene);
     eng::director().stepFrame(kDt);
-    const size_t start = mallinfo2().uordblks;
+    const size_t start = heapInUse();
     std::vector<eng::Sprite*> sprites;
     for (int i = 0; i < n; ++i) {
         sprites.push_back(eng::Sprite::create("bench.png"));
         layer->addChild(sprites.back());
     }
     eng::director().stepFrame(kDt);
-    const size_t bare = mallinfo2().uordblks;
+    const size_t bare = heapInUse();
     for (int i = 0; i < n; ++i) sprites[size_t(i)]->runAction(cycle(i));
     eng::director().stepFrame(kDt);
-    const size_t animated = mallinfo2().uordblks;
+    const size_t animated = heapInUse();
     return {(bare - start) / size_t(n), (animated - bare) / size_t(n)};
 }
 
