@@ -790,12 +790,26 @@ struct Clock {
     using Kind = Hot;
     Block* block;    // its node's; null once let go
     double elapsed;  // the running tween's clock
-    double limit;    // the clock at which it ends
     double inverse;  // 1 / its duration
-    Hot hot;
-    uint32_t entry;  // its entry
-    bool shared;     // its entry is not alone on its node: its end needs a frame in order
+    [[no_unique_address]] Hot hot;
+    float duration;  // the tween's
+    // Its entry, shifted up by one; the low bit is set when the entry is not alone
+    // on its node (its end then needs a frame in order). One word for both keeps a
+    // move's clock at 56 bytes: the loops stream the clocks, so bytes are time.
+    uint32_t mark;
+
+    // The clock at which it ends: Tween::step's test, in double.
+    double limit() const { return static_cast<double>(duration) - kEps; }
+    uint32_t entry() const { return mark >> 1; }
+    bool shared() const { return (mark & 1u) != 0; }
+    void setEntry(uint32_t e) {
+        ENG_ASSERT(e < (1u << 31));
+        mark = e << 1 | (mark & 1u);
+    }
+    void setShared(bool s) { mark = (mark & ~1u) | (s ? 1u : 0u); }
 };
+static_assert(sizeof(void*) != 8 || sizeof(Clock<MoveHot>) == 56, "a move's clock: 56 bytes");
+
 
 inline void apply(Block& b, MoveHot& h, float t) { MoveBy::apply(b, h, t); }
 inline void apply(Block& b, ScaleHot& h, float t) { ScaleTo::apply(b, h, t); }
@@ -923,10 +937,10 @@ ActionRunner::Group ActionRunner::groupOf(const Tween* t) {
 // A clock's shared mark and the count and bound that go with it.
 template <class C>
 void ActionRunner::share(C& c, bool shared) {
-    if (shared && !c.shared) ++shared_;
-    if (!shared && c.shared) --shared_;
-    c.shared = shared;
-    if (shared) minShared_ = std::min(minShared_, c.limit - c.elapsed);
+    if (shared && !c.shared()) ++shared_;
+    if (!shared && c.shared()) --shared_;
+    c.setShared(shared);
+    if (shared) minShared_ = std::min(minShared_, c.limit() - c.elapsed);
 }
 
 // A kind's clock at `at` let go.
@@ -934,7 +948,7 @@ template <class Hot>
 void ActionRunner::letGo(uint32_t at) {
     constexpr size_t k = KindOf<Hot>::index;
     auto& v = clocks_->of<Hot>();
-    shared_ -= v[at].shared;
+    shared_ -= v[at].shared();
     v[at].block = nullptr;
     ++dead_;
     // A kind whose clocks are all let go starts again empty: when every tween
@@ -966,18 +980,18 @@ void ActionRunner::fill(size_t i, Tween* t, bool reuse) {
         ENG_ASSERT(e.at < v.size() && v[e.at].block == nullptr);
         --clocks_->holes[k];
         --dead_;
-        v[e.at].shared = false;
+        v[e.at].setShared(false);
     } else {
         e.at = static_cast<uint32_t>(v.size());
         v.emplace_back();
-        v.back().shared = false;
+        v.back().setShared(false);
     }
     auto& c = v[e.at];
     c.block = block(e.node);
     c.elapsed = t->elapsed_;
-    c.limit = static_cast<double>(t->duration_) - kEps;
+    c.duration = t->duration_;
     c.inverse = t->inverse_;
-    c.entry = static_cast<uint32_t>(i);
+    c.setEntry(static_cast<uint32_t>(i));
     hotInto(c.hot, t);
     share(c, !e.alone);
 }
@@ -1103,18 +1117,18 @@ void ActionRunner::stepByKind(double step, float dt) {
                 if (!b) continue;
             if (!b->active) {
                 if constexpr (decltype(shared)::value)
-                    if (c[i].shared) left = std::min(left, c[i].limit - c[i].elapsed);
+                    if (c[i].shared()) left = std::min(left, c[i].limit() - c[i].elapsed);
                 continue;
             }
             const double e = c[i].elapsed + by;
-            if (e < c[i].limit) {
+            if (e < c[i].limit()) {
                 c[i].elapsed = e;
                 apply(*b, c[i].hot, static_cast<float>(e * c[i].inverse));
                 if constexpr (decltype(shared)::value)
-                    if (c[i].shared) left = std::min(left, c[i].limit - e);
+                    if (c[i].shared()) left = std::min(left, c[i].limit() - e);
             } else {
-                ENG_ASSERT(!c[i].shared);  // the frame was checked to end no shared clock
-                deferred_.push_back(c[i].entry);
+                ENG_ASSERT(!c[i].shared());  // the frame was checked to end no shared clock
+                deferred_.push_back(c[i].entry());
             }
         }
     };
@@ -1182,15 +1196,15 @@ void ActionRunner::stepInOrder(float dt) {
                 auto& c = v[e.at];
                 ENG_ASSERT(c.block == block(e.node));
                 if (!c.block->active) {  // not stepped; its clock still bounds the next frames'
-                    if (c.shared) left = std::min(left, c.limit - c.elapsed);
+                    if (c.shared()) left = std::min(left, c.limit() - c.elapsed);
                     done = true;
                     return;
                 }
                 const double t = c.elapsed + step;
-                if (t < c.limit) {
+                if (t < c.limit()) {
                     c.elapsed = t;
                     apply(*c.block, c.hot, static_cast<float>(t * c.inverse));
-                    if (c.shared) left = std::min(left, c.limit - t);
+                    if (c.shared()) left = std::min(left, c.limit() - t);
                     done = true;
                 }
             });
@@ -1366,8 +1380,8 @@ void ActionRunner::rebuild() {
                     if constexpr (std::is_same_v<V, std::remove_reference_t<decltype(old)>>) {
                         ENG_ASSERT(old[e.at].block == block(e.node));
                         to.push_back(old[e.at]);
-                        to.back().entry = static_cast<uint32_t>(w);
-                        to.back().shared = !e.alone;
+                        to.back().setEntry(static_cast<uint32_t>(w));
+                        to.back().setShared(!e.alone);
                         shared += !e.alone;
                         e.at = static_cast<uint32_t>(to.size() - 1);
                     }
@@ -1405,8 +1419,8 @@ void ActionRunner::checkAll() const {
         ++clocks;
         ENG_ASSERT(e.leaf != nullptr && groupOf(e.leaf) == e.group);
         const_cast<Clocks&>(*clocks_).visit(e.group, [&](const auto& v, size_t) {
-            ENG_ASSERT(e.at < v.size() && v[e.at].block == block(e.node) && v[e.at].entry == i);
-            ENG_ASSERT(v[e.at].shared == !e.alone);
+            ENG_ASSERT(e.at < v.size() && v[e.at].block == block(e.node) && v[e.at].entry() == i);
+            ENG_ASSERT(v[e.at].shared() == !e.alone);
         });
     }
     ENG_ASSERT(special == special_);
@@ -1416,8 +1430,8 @@ void ActionRunner::checkAll() const {
         for (const auto& c : v) {
             gone += c.block == nullptr;
             held += c.block != nullptr;
-            shared += c.block && c.shared;
-            ENG_ASSERT(!c.block || !c.shared || c.limit - c.elapsed >= bound);
+            shared += c.block && c.shared();
+            ENG_ASSERT(!c.block || !c.shared() || c.limit() - c.elapsed >= bound);
         }
         ENG_ASSERT(gone == holes);
         (void)gone;
