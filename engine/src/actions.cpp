@@ -809,6 +809,10 @@ struct Clock {
     void setShared(bool s) { mark = (mark & ~1u) | (s ? 1u : 0u); }
 };
 static_assert(sizeof(void*) != 8 || sizeof(Clock<MoveHot>) == 56, "a move's clock: 56 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(Clock<ScaleHot>) == 48, "a scale's clock: 48 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(Clock<RotateHot>) == 40, "a rotation's clock: 40 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(Clock<FadeHot>) == 40, "a fade's clock: 40 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(Clock<NoHot>) == 32, "a delay's clock: 32 bytes");
 
 
 inline void apply(Block& b, MoveHot& h, float t) { MoveBy::apply(b, h, t); }
