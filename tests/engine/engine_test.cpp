@@ -60,6 +60,22 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) director().stepFrame(kFrame);
     }
+    // An action run on a node of the layer, and a copy of it started by hand on a
+    // node the director does not know, both nodes at the same place.
+    struct Twins {
+        Node* run;
+        Ptr<Node> byHand;
+        ActionPtr own;
+    };
+    Twins twins(ActionPtr (*make)()) {
+        Twins t{Node::create(), Ptr<Node>(Node::create()), make()};
+        t.run->setPosition(3, 4);
+        layer->addChild(t.run);
+        t.run->runAction(make());
+        t.byHand->setPosition(3, 4);
+        t.own->start(t.byHand.get());
+        return t;
+    }
     std::unique_ptr<Engine> engine;
     Scene* scene = nullptr;
     Layer* layer = nullptr;
@@ -398,14 +414,7 @@ TEST_F(EngineTest, TheDirectorStepsAnActionExactlyAsTheActionStepsItself) {
                                            act::repeat(act::moveBy(0.1f, {1, 1}), 4)); }},
     };
     for (const Case& c : cases) {
-        Node* run = Node::create();
-        run->setPosition(3, 4);
-        layer->addChild(run);
-        run->runAction(c.make());
-        Ptr<Node> byHand(Node::create());
-        byHand->setPosition(3, 4);
-        ActionPtr own = c.make();
-        own->start(byHand.get());
+        auto [run, byHand, own] = twins(c.make);
         for (int f = 1; f <= 150; ++f) {
             frames(1);
             if (!own->isDone()) own->step(kFrame);
@@ -529,14 +538,7 @@ TEST_F(EngineTest, ASequenceTakenOnByTheRunnerGivesTheValuesOfItsOwnStep) {
     for (const bool beside : {false, true})
         for (const Case& c : cases) {
             const Director::ActionFrames before = director().actionFrames();
-            Node* run = Node::create();
-            run->setPosition(3, 4);
-            layer->addChild(run);
-            run->runAction(c.make());
-            Ptr<Node> byHand(Node::create());
-            byHand->setPosition(3, 4);
-            ActionPtr own = c.make();
-            own->start(byHand.get());
+            auto [run, byHand, own] = twins(c.make);
             ActionPtr other;  // beside it: a move that stacks with its moves
             if (beside) {
                 run->runAction(act::moveBy(1.3f, {0.7f, 11}));
