@@ -115,14 +115,18 @@ struct ActionSteps {
     static void start(Action* a, Node* target);
     static Tween* leaf(Action* a);
     static float duration(const Action* a);
+    // Tween::step's end: a tween whose clock has reached `at` is over, with the
+    // time past its end left over for what follows.
+    static bool endsAt(const Tween* t, double at) { return t->duration_ <= 0 || at >= t->duration_ - kEps; }
+    static float leftOver(const Tween* t, double at) { return static_cast<float>(std::max(0.0, at - t->duration_)); }
     template <class Update>
     static float stepTween(Tween* t, float dt, Update&& update) {
         if (t->done_) return dt;
         t->elapsed_ += dt;
-        if (t->duration_ <= 0 || t->elapsed_ >= t->duration_ - kEps) {
+        if (endsAt(t, t->elapsed_)) {
             update(1.f);
             t->done_ = true;
-            return static_cast<float>(std::max(0.0, t->elapsed_ - t->duration_));
+            return leftOver(t, t->elapsed_);
         }
         update(static_cast<float>(t->elapsed_ * t->inverse_));
         return -1;
@@ -681,7 +685,7 @@ inline Tween* ActionSteps::nextTween(Action* root, Action* seq, float r) {
     if (!next || next->form_ != Action::Form::KindTween) return nullptr;
     auto* t = static_cast<Tween*>(next);
     // Tween::step's test, on the clock its first step gives it.
-    if (t->duration_ <= 0 || static_cast<double>(r) >= t->duration_ - kEps) return nullptr;
+    if (endsAt(t, r)) return nullptr;
     return t;
 }
 
@@ -834,33 +838,23 @@ inline void hotFrom(const NoHot&, Tween*) {}
 
 // The tween class whose state a kind's clock keeps, and that kind's place among
 // the clock arrays (the order of Group).
+template <class T, size_t I>
+struct Kind {
+    using Tween = T;
+    static constexpr size_t index = I;
+};
 template <class Hot>
 struct KindOf;
 template <>
-struct KindOf<MoveHot> {
-    using Tween = MoveBy;
-    static constexpr size_t index = 0;
-};
+struct KindOf<MoveHot> : Kind<MoveBy, 0> {};
 template <>
-struct KindOf<ScaleHot> {
-    using Tween = ScaleTo;
-    static constexpr size_t index = 1;
-};
+struct KindOf<ScaleHot> : Kind<ScaleTo, 1> {};
 template <>
-struct KindOf<RotateHot> {
-    using Tween = Rotate;
-    static constexpr size_t index = 2;
-};
+struct KindOf<RotateHot> : Kind<Rotate, 2> {};
 template <>
-struct KindOf<FadeHot> {
-    using Tween = FadeTo;
-    static constexpr size_t index = 3;
-};
+struct KindOf<FadeHot> : Kind<FadeTo, 3> {};
 template <>
-struct KindOf<NoHot> {
-    using Tween = Delay;
-    static constexpr size_t index = 4;
-};
+struct KindOf<NoHot> : Kind<Delay, 4> {};
 
 // A kind-by-kind frame needs every shared clock further from its end than the
 // frame, by more than the rounding of a clock's sum.
@@ -1252,6 +1246,8 @@ bool ActionRunner::handOverFrom(size_t i, float dt) {
     Entry& e = entries_[i];
     Action* root = e.root;
     if (!e.alone) return false;  // the order of a node's clocks would need place's care
+    // What advanceable(i) asks, less its group and call-back tests, which an entry
+    // alone on a clock has passed: calling it cost this frame a tenth.
     Action* seq = ActionSteps::sequenceOf(root);
     if (!seq || ActionSteps::running(seq) != e.leaf) return false;
     auto& c = clocks_->of<From>()[e.at];
@@ -1259,8 +1255,8 @@ bool ActionRunner::handOverFrom(size_t i, float dt) {
     ENG_ASSERT(!t->done_ && c.block == block(e.node));
     // Tween::step's end, reckoned from the clock before anything changes.
     const double at = c.elapsed + dt;
-    if (!(t->duration_ <= 0 || at >= t->duration_ - kEps)) return false;
-    const float r = static_cast<float>(std::max(0.0, at - t->duration_));
+    if (!ActionSteps::endsAt(t, at)) return false;
+    const float r = ActionSteps::leftOver(t, at);
     Tween* next = ActionSteps::nextTween(root, seq, r);
     if (!next) return false;
     // The tween ends: the node gets its end value, the tween its end state.
